@@ -354,6 +354,27 @@ TEST_F(FlowDisplayTest, SettingsSummary) {
     EXPECT_TRUE(gMeterColumns[kFlowColumn].Visible);
 }
 
+TEST_F(FlowDisplayTest, AlarmHoursOnTheTwelveHourClock) {
+    // 12 for hour 0, hour - 12 for 13 to 23, any other stored hour as it
+    // is; " PM" from hour 12 on.
+    struct Case {
+        int hour;
+        const char* text;
+    } cases[] = {
+        {0, "12:05:07 AM"},  {1, "1:05:07 AM"},   {11, "11:05:07 AM"}, {12, "12:05:07 PM"},
+        {13, "1:05:07 PM"},  {23, "11:05:07 PM"}, {24, "24:05:07 PM"}, {25, "25:05:07 PM"},
+        {99, "99:05:07 PM"}, {165, "165:05:07 PM"},
+    };
+    AlarmMin = {5, 5};
+    AlarmSec = {7, 7};
+    for (const auto& c : cases) {
+        AlarmHour = {c.hour, c.hour};
+        flow::ShowSettingsSummary();
+        EXPECT_EQ(D().Alarm[0], c.text) << c.hour;
+        EXPECT_EQ(D().Alarm[1], c.text) << c.hour;
+    }
+}
+
 // ------------------------------------------------------------ history list
 
 std::vector<std::string> Headers() {
