@@ -37,13 +37,16 @@ case "$mode" in
 esac
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-if [ "$mode" = run ]; then
+# TAVIMO_DEMO_BUILT=1: the programs are built already (the test that takes
+# the picture runs from ctest, inside the build).
+if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
   cmake --build "$build" -j "$(nproc)" --target TavimoAccess tavimo-radio-emulator tavimo-access-demo
-  if [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    cat >&2 <<'MSG'
+fi
+if [ "$mode" = run ] && [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
 run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
   TavimoAccess is a desktop program: run this script in a desktop session,
   or over ssh -X. To start it on a virtual display anyway (nothing to see):
@@ -51,10 +54,7 @@ run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
   To get a picture of it connected to the emulated radio:
       scripts/screenshot.sh TavimoAccess
 MSG
-    exit 1
-  fi
-else
-  cmake --build "$build" -j "$(nproc)" --target tavimo-radio-emulator tavimo-access-demo
+  exit 1
 fi
 
 tmp=$(mktemp -d)
@@ -89,7 +89,10 @@ export TAVIMO_COMPORTS="COM9=$tmp/radio"
 if [ "$mode" = screenshot ]; then
   # English texts and dates in the month/day/year order.
   LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/tavimo-access-demo" snapshot "$out"
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/tavimo-access-demo" snapshot "$out" | tee "$tmp/snapshot.txt"
+  # The three loggers listed and no message on the way.
+  grep -q ", 3 loggers listed, 0 message boxes" "$tmp/snapshot.txt" ||
+    { echo "access-demo: the picture does not show the program as it should be" >&2; exit 1; }
   echo "screenshot: $out"
   exit 0
 fi
