@@ -27,6 +27,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,13 @@ constexpr const char* kBookName = "Demo.tvb";
 constexpr int kDemoRecords = 96; // a day of quarter-hour records
 
 int Prepare(const std::string& folder) {
+    // The demo's settings go into a folder of its own, never over the
+    // operator's.
+    const char* settings = std::getenv("TAVIMO_SETTINGS_DIR");
+    if (!settings || !*settings) {
+        std::fprintf(stderr, "tavimo-access-demo: set TAVIMO_SETTINGS_DIR to the demo's settings folder\n");
+        return 2;
+    }
     const std::vector<DemoLogger> loggers = DemoLoggers();
     std::vector<multi::ClientEntry> book;
     std::vector<std::string> clients;
