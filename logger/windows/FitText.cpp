@@ -1,0 +1,229 @@
+#include "logger/windows/FitText.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace fittext {
+
+namespace {
+
+// Re-runs the fit of its root from the event queue when a text under it
+// changes (a control whose size hint changes posts a layout request to its
+// holder), when the root is shown, or when a font changes.
+class Watcher : public QObject {
+public:
+    explicit Watcher(QWidget* root) : QObject(root), root_(root) { setObjectName(QStringLiteral("fittext-watcher")); }
+
+    void Watch(QWidget* w) {
+        if (w->property(kWatched).toBool()) return;
+        w->setProperty(kWatched, true);
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            if (!pending_) {
+                pending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    pending_ = false;
+                    if (root_) FitTexts(root_);
+                });
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kWatched = "fittext-watched";
+    QPointer<QWidget> root_;
+    bool pending_ = false;
+};
+
+Watcher* WatcherOf(QWidget* root) { return root->findChild<Watcher*>(QStringLiteral("fittext-watcher"), Qt::FindDirectChildrenOnly); }
+
+// A widget whose children are controls of the design: a plain widget, a
+// frame or a group box. Anything else (a list, a combo box, a tab strip)
+// places its own parts.
+bool IsHolder(const QWidget* w) {
+    const QMetaObject* m = w->metaObject();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w);
+}
+
+// The children of w that its design places (no layout manages them).
+std::vector<QWidget*> PlacedChildren(QWidget* w) {
+    std::vector<QWidget*> kids;
+    QLayout* layout = w->layout();
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow()) continue;
+        if (layout && layout->indexOf(c) >= 0) continue;
+        kids.push_back(c);
+    }
+    return kids;
+}
+
+QSize TextSize(const QFontMetrics& fm, const QString& text, int flags) { return fm.size(flags, text); }
+
+// The size a control needs for its text, from the room its style leaves for
+// the text inside it; its own size where it has no text to fit.
+QSize Need(QWidget* w) {
+    const QSize has = w->size();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        const QString text = l->text();
+        if (text.isEmpty() || l->textFormat() == Qt::RichText) return has;
+        if (l->wordWrap()) return QSize(has.width(), std::max(has.height(), l->heightForWidth(has.width())));
+        const int m = l->margin();
+        const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+        const QSize text_ = TextSize(QFontMetrics(l->font()), text, l->buddy() ? Qt::TextShowMnemonic : 0);
+        return has.expandedTo(text_ + (has - room.size()));
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = b->text();
+        if (text.isEmpty()) return has;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = text;
+        QStyle::SubElement part = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox*>(b))
+            part = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<QRadioButton*>(b))
+            part = QStyle::SE_RadioButtonContents;
+        else if (!qobject_cast<QPushButton*>(b))
+            return has;
+        QRect room = b->style()->subElementRect(part, &opt, b).intersected(b->rect());
+        int extra = 0;
+        if (auto* p = qobject_cast<QPushButton*>(b); p && !p->icon().isNull()) extra = p->iconSize().width() + 4;
+        const QSize text_ = TextSize(QFontMetrics(b->font()), text, Qt::TextShowMnemonic) + QSize(extra, 0);
+        return has.expandedTo(text_ + (has - room.size()));
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->title().isEmpty()) return has;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const int title = TextSize(QFontMetrics(g->font()), g->title(), Qt::TextShowMnemonic).width();
+        const int left = std::max(label.left(), 0);
+        return has.expandedTo(QSize(left + std::max(label.width(), title) + left, 0));
+    }
+    if (auto* t = qobject_cast<QTabBar*>(w)) return has.expandedTo(QSize(t->sizeHint().width(), 0));
+    return has;
+}
+
+bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); }
+
+// Gives w the size want (never less than it has): a fixed size stays
+// fixed; a widget in a layout gets it as its least size.
+void Grow(QWidget* w, QSize want) {
+    want = want.expandedTo(w->size());
+    if (want == w->size()) return;
+    if (FixedSize(w)) {
+        w->setFixedSize(want);
+        return;
+    }
+    const QWidget* p = w->parentWidget();
+    const bool inLayout = p && p->layout() && p->layout()->indexOf(w) >= 0;
+    if (inLayout || w->isWindow()) w->setMinimumSize(w->minimumSize().expandedTo(want));
+    w->resize(want);
+}
+
+// Fits the controls under holder w; returns nothing, grows w as needed.
+void FitHolder(QWidget* w, Watcher* watcher) {
+    if (watcher) watcher->Watch(w);
+    std::vector<QWidget*> kids = PlacedChildren(w);
+    if (kids.empty()) return;
+    // The room the design leaves right of and below what it holds.
+    int right = 0, bottom = 0;
+    for (QWidget* k : kids) {
+        right = std::max(right, k->x() + k->width());
+        bottom = std::max(bottom, k->y() + k->height());
+    }
+    const int marginRight = std::max(0, w->width() - right);
+    const int marginBottom = std::max(0, w->height() - bottom);
+
+    std::stable_sort(kids.begin(), kids.end(), [](const QWidget* a, const QWidget* b) {
+        return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+    });
+    // Hidden controls are fitted too: a page or an indicator that shows
+    // later has its room already.
+    for (QWidget* k : kids) {
+        const QRect before = k->geometry();
+        if (IsHolder(k))
+            FitHolder(k, watcher);
+        else
+            Grow(k, Need(k));
+        // Group titles: a frame needs room for its own title too.
+        if (qobject_cast<QGroupBox*>(k)) Grow(k, Need(k));
+        if (watcher) watcher->Watch(k);
+        const int dw = k->width() - before.width();
+        const int dh = k->height() - before.height();
+        // What stands right of (below) the grown control moves over (down).
+        if (dw > 0)
+            for (QWidget* s : kids)
+                if (s != k && s->x() >= before.x() + before.width() - 1) s->move(s->x() + dw, s->y());
+        if (dh > 0)
+            for (QWidget* s : kids)
+                if (s != k && s->y() >= before.y() + before.height() - 1) s->move(s->x(), s->y() + dh);
+    }
+    right = bottom = 0;
+    for (QWidget* k : kids) {
+        right = std::max(right, k->x() + k->width());
+        bottom = std::max(bottom, k->y() + k->height());
+    }
+    Grow(w, QSize(right + marginRight, bottom + marginBottom));
+}
+
+} // namespace
+
+QSize NeededSize(QWidget* control) { return Need(control); }
+
+void FitTexts(QWidget* root) {
+    if (!root) return;
+    const QSize before = root->size();
+    FitHolder(root, WatcherOf(root));
+    // A window that does not follow its contents' size by itself takes the
+    // room its grown contents ask for.
+    QWidget* window = root->window();
+    if (root->size() != before && window != root && window->layout()) {
+        window->layout()->activate();
+        const QSize want = window->sizeHint().expandedTo(window->size());
+        if (want != window->size()) window->resize(want);
+    }
+}
+
+void KeepTextsWhole(QWidget* root) {
+    if (!root) return;
+    if (!WatcherOf(root)) new Watcher(root);
+    FitTexts(root);
+}
+
+} // namespace fittext
