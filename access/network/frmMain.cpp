@@ -23,6 +23,7 @@
 #include "logger/Connect.h"
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/MainState.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
@@ -216,8 +217,14 @@ void frmMain::BuildWindow() {
     lvwClients->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwClients->viewport()->installEventFilter(this);
     body->addWidget(pctLeft);
+    // The pane widens where the book's name or a caption needs it.
+    fittext::KeepTextsWhole(pctLeft);
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A child window that stands beyond the area's edge is reached by
+    // scrolling, as in a multiple-document window.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     body->addWidget(mdiArea, 1);
     outer->addLayout(body, 1);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::SubWindowActivated);

@@ -74,6 +74,22 @@ bool IsHolder(const QWidget* w) {
     return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w);
 }
 
+// True when the layout, or one nested in it, manages w.
+bool Manages(QLayout* layout, const QWidget* w) {
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return true;
+        if (Manages(item->layout(), w)) return true;
+    }
+    return false;
+}
+
+bool InLayout(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    return p && Manages(p->layout(), w);
+}
+
 // The children of w that its design places (no layout manages them).
 std::vector<QWidget*> PlacedChildren(QWidget* w) {
     std::vector<QWidget*> kids;
@@ -81,7 +97,7 @@ std::vector<QWidget*> PlacedChildren(QWidget* w) {
     for (QObject* o : w->children()) {
         auto* c = qobject_cast<QWidget*>(o);
         if (!c || c->isWindow()) continue;
-        if (layout && layout->indexOf(c) >= 0) continue;
+        if (Manages(layout, c)) continue;
         kids.push_back(c);
     }
     return kids;
@@ -150,56 +166,66 @@ void Grow(QWidget* w, QSize want) {
         w->setFixedSize(want);
         return;
     }
-    const QWidget* p = w->parentWidget();
-    const bool inLayout = p && p->layout() && p->layout()->indexOf(w) >= 0;
-    if (inLayout || w->isWindow()) w->setMinimumSize(w->minimumSize().expandedTo(want));
+    // A width or height held fixed stays fixed, at the new size.
+    if (w->maximumWidth() < want.width()) w->setMaximumWidth(want.width());
+    if (w->maximumHeight() < want.height()) w->setMaximumHeight(want.height());
+    if (w->minimumWidth() == w->maximumWidth() || w->minimumHeight() == w->maximumHeight()) {
+        if (w->minimumWidth() == w->maximumWidth() && w->minimumWidth() != want.width()) w->setFixedWidth(want.width());
+        if (w->minimumHeight() == w->maximumHeight() && w->minimumHeight() != want.height())
+            w->setFixedHeight(want.height());
+    }
+    if (InLayout(w) || w->isWindow()) w->setMinimumSize(w->minimumSize().expandedTo(want));
     w->resize(want);
 }
 
-// Fits the controls under holder w; returns nothing, grows w as needed.
+// True when a control lies wholly outside its holder: the design keeps it
+// out of sight there (a narrow layout of a window), so it is not fitted.
+bool OutOfSight(const QWidget* k, const QWidget* holder) {
+    return !QRect(QPoint(0, 0), holder->size()).intersects(k->geometry());
+}
+
+// Fits the controls under holder w, and grows w to hold them. Hidden
+// controls are left as they are: showing one runs the fit again.
 void FitHolder(QWidget* w, Watcher* watcher) {
     if (watcher) watcher->Watch(w);
-    std::vector<QWidget*> kids = PlacedChildren(w);
-    if (kids.empty()) return;
-    // The room the design leaves right of and below what it holds.
-    int right = 0, bottom = 0;
-    for (QWidget* k : kids) {
-        right = std::max(right, k->x() + k->width());
-        bottom = std::max(bottom, k->y() + k->height());
+    std::vector<QWidget*> kids;
+    for (QWidget* k : PlacedChildren(w)) {
+        if (watcher) watcher->Watch(k);
+        if (!k->isHidden() && !OutOfSight(k, w)) kids.push_back(k);
     }
-    const int marginRight = std::max(0, w->width() - right);
-    const int marginBottom = std::max(0, w->height() - bottom);
+    if (kids.empty()) return;
+    auto extent = [&kids] {
+        QSize e;
+        for (const QWidget* k : kids) e = e.expandedTo(QSize(k->x() + k->width(), k->y() + k->height()));
+        return e;
+    };
+    // The room the design leaves right of and below what it holds.
+    const QSize before = extent();
+    const int marginRight = std::max(0, w->width() - before.width());
+    const int marginBottom = std::max(0, w->height() - before.height());
 
     std::stable_sort(kids.begin(), kids.end(), [](const QWidget* a, const QWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
-    // Hidden controls are fitted too: a page or an indicator that shows
-    // later has its room already.
+    std::vector<QWidget*> all = PlacedChildren(w);
     for (QWidget* k : kids) {
-        const QRect before = k->geometry();
-        if (IsHolder(k))
-            FitHolder(k, watcher);
-        else
-            Grow(k, Need(k));
-        // Group titles: a frame needs room for its own title too.
-        if (qobject_cast<QGroupBox*>(k)) Grow(k, Need(k));
-        if (watcher) watcher->Watch(k);
-        const int dw = k->width() - before.width();
-        const int dh = k->height() - before.height();
-        // What stands right of (below) the grown control moves over (down).
+        const QRect was = k->geometry();
+        if (IsHolder(k)) FitHolder(k, watcher);
+        // A frame needs room for its own title too.
+        Grow(k, Need(k));
+        const int dw = k->width() - was.width();
+        const int dh = k->height() - was.height();
+        // What stands right of (below) the grown control moves over (down),
+        // hidden controls too, so that they keep their places beside it.
         if (dw > 0)
-            for (QWidget* s : kids)
-                if (s != k && s->x() >= before.x() + before.width() - 1) s->move(s->x() + dw, s->y());
+            for (QWidget* s : all)
+                if (s != k && s->x() >= was.x() + was.width() - 1) s->move(s->x() + dw, s->y());
         if (dh > 0)
-            for (QWidget* s : kids)
-                if (s != k && s->y() >= before.y() + before.height() - 1) s->move(s->x(), s->y() + dh);
+            for (QWidget* s : all)
+                if (s != k && s->y() >= was.y() + was.height() - 1) s->move(s->x(), s->y() + dh);
     }
-    right = bottom = 0;
-    for (QWidget* k : kids) {
-        right = std::max(right, k->x() + k->width());
-        bottom = std::max(bottom, k->y() + k->height());
-    }
-    Grow(w, QSize(right + marginRight, bottom + marginBottom));
+    const QSize after = extent();
+    Grow(w, QSize(after.width() + marginRight, after.height() + marginBottom));
 }
 
 } // namespace
@@ -210,13 +236,19 @@ void FitTexts(QWidget* root) {
     if (!root) return;
     const QSize before = root->size();
     FitHolder(root, WatcherOf(root));
-    // A window that does not follow its contents' size by itself takes the
-    // room its grown contents ask for.
-    QWidget* window = root->window();
-    if (root->size() != before && window != root && window->layout()) {
-        window->layout()->activate();
-        const QSize want = window->sizeHint().expandedTo(window->size());
-        if (want != window->size()) window->resize(want);
+    // The widget whose layout holds root (a dialog, a child window's frame)
+    // takes the room root's grown contents ask for.
+    QWidget* holder = root->parentWidget();
+    // A window laid out by a layout that does not follow its contents by
+    // itself grows to its contents' size.
+    if (root->isWindow() && root->layout()) {
+        const QSize want = root->size().expandedTo(root->sizeHint());
+        if (want != root->size()) root->resize(want);
+    }
+    if (root->size() != before && InLayout(root)) {
+        holder->layout()->activate();
+        const QSize want = holder->size().expandedTo(holder->sizeHint());
+        if (want != holder->size()) holder->resize(want);
     }
 }
 

@@ -109,7 +109,9 @@ private:
     void CheckInside(const QWidget* w, const QString& text) {
         const QWidget* p = w->parentWidget();
         if (!p || w == top_ || InScrolledPlace(w)) return;
-        if (!p->rect().contains(w->geometry()))
+        // A control wholly outside is out of sight by design (a narrow
+        // layout of a window); one partly outside is cut.
+        if (p->rect().intersects(w->geometry()) && !p->rect().contains(w->geometry()))
             Add(w, text, QStringLiteral("sticks out of %1 (%2 at %3,%4 in %5)")
                              .arg(NameOf(p), Size(w->size()))
                              .arg(w->x())
