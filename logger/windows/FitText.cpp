@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <cstdlib>
 #include <vector>
 
 namespace fittext {
@@ -178,6 +181,49 @@ void Grow(QWidget* w, QSize want) {
     w->resize(want);
 }
 
+// Left edges this close stand in one column (a design's small indents).
+bool SameColumn(int a, int b) { return std::abs(a - b) <= 2; }
+
+// Moves what stands in the grown controls' row right of them (or, for
+// controls grown in height, in their column below them) over by d, together with
+// whatever stands in one column with those, so that rows and columns keep
+// their order and alignment. Hidden controls move too, so that they keep
+// their places beside it.
+void MakeRoom(const std::vector<QWidget*>& all, const std::vector<std::pair<QWidget*, QRect>>& grown,
+              Qt::Orientation o, int d) {
+    const bool across = o == Qt::Horizontal;
+    auto start = [across](const QWidget* s) { return across ? s->x() : s->y(); };
+    auto isGrown = [&grown](const QWidget* s) {
+        return std::any_of(grown.begin(), grown.end(), [s](const auto& g) { return g.first == s; });
+    };
+    std::vector<QWidget*> moving;
+    auto add = [&moving](QWidget* s) {
+        if (std::find(moving.begin(), moving.end(), s) == moving.end()) moving.push_back(s);
+    };
+    int edge = INT_MAX;
+    for (const auto& [g, was] : grown) {
+        const int e = (across ? was.x() + was.width() : was.y() + was.height()) - 1;
+        edge = std::min(edge, e);
+        for (QWidget* s : all) {
+            const bool inRow = across ? s->y() < was.y() + was.height() && was.y() < s->y() + s->height()
+                                      : s->x() < was.x() + was.width() && was.x() < s->x() + s->width();
+            if (!isGrown(s) && start(s) >= e && inRow) add(s);
+        }
+    }
+    // Whatever lines up with a moving control (same left, or same top)
+    // moves with it, and so does what stands beyond that one in its own row.
+    for (size_t i = 0; i < moving.size(); ++i) {
+        const QWidget* m = moving[i];
+        for (QWidget* s : all) {
+            if (isGrown(s) || start(s) < edge) continue;
+            const bool inRow = across ? s->y() < m->y() + m->height() && m->y() < s->y() + s->height()
+                                      : s->x() < m->x() + m->width() && m->x() < s->x() + s->width();
+            if (SameColumn(start(s), start(m)) || (inRow && start(s) >= start(m))) add(s);
+        }
+    }
+    for (QWidget* s : moving) s->move(across ? s->x() + d : s->x(), across ? s->y() : s->y() + d);
+}
+
 // True when a control lies wholly outside its holder: the design keeps it
 // out of sight there (a narrow layout of a window), so it is not fitted.
 bool OutOfSight(const QWidget* k, const QWidget* holder) {
@@ -215,14 +261,18 @@ void FitHolder(QWidget* w, Watcher* watcher) {
         Grow(k, Need(k));
         const int dw = k->width() - was.width();
         const int dh = k->height() - was.height();
-        // What stands right of (below) the grown control moves over (down),
-        // hidden controls too, so that they keep their places beside it.
-        if (dw > 0)
-            for (QWidget* s : all)
-                if (s != k && s->x() >= was.x() + was.width() - 1) s->move(s->x() + dw, s->y());
-        if (dh > 0)
-            for (QWidget* s : all)
-                if (s != k && s->y() >= was.y() + was.height() - 1) s->move(s->x(), s->y() + dh);
+        if (dw > 0) {
+            // A column of equally wide controls (the commands down a side)
+            // stays equally wide.
+            std::vector<std::pair<QWidget*, QRect>> grown{{k, was}};
+            for (QWidget* m : kids)
+                if (m != k && SameColumn(m->x(), was.x()) && std::abs(m->width() - was.width()) <= 1) {
+                    grown.emplace_back(m, m->geometry());
+                    m->resize(k->width(), m->height());
+                }
+            MakeRoom(all, grown, Qt::Horizontal, dw);
+        }
+        if (dh > 0) MakeRoom(all, {{k, was}}, Qt::Vertical, dh);
     }
     const QSize after = extent();
     Grow(w, QSize(after.width() + marginRight, after.height() + marginBottom));
