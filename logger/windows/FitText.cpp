@@ -202,7 +202,9 @@ void MakeRoom(const std::vector<QWidget*>& all, const std::vector<std::pair<QWid
     };
     int edge = INT_MAX;
     for (const auto& [g, was] : grown) {
-        const int e = (across ? was.x() + was.width() : was.y() + was.height()) - 1;
+        // Beyond a control is what starts past its middle: designs let
+        // neighbours overlap a little (columns drawn over each other's edge).
+        const int e = (across ? was.x() + was.width() / 2 : was.y() + was.height() / 2) + 1;
         edge = std::min(edge, e);
         for (QWidget* s : all) {
             const bool inRow = across ? s->y() < was.y() + was.height() && was.y() < s->y() + s->height()
@@ -222,6 +224,15 @@ void MakeRoom(const std::vector<QWidget*>& all, const std::vector<std::pair<QWid
         }
     }
     for (QWidget* s : moving) s->move(across ? s->x() + d : s->x(), across ? s->y() : s->y() + d);
+    // A frame drawn behind a grown control (a page's border) grows with it.
+    for (QWidget* s : all) {
+        if (isGrown(s) || std::find(moving.begin(), moving.end(), s) != moving.end()) continue;
+        for (const auto& [g, was] : grown)
+            if (s->geometry().contains(was)) {
+                s->resize(across ? s->width() + d : s->width(), across ? s->height() : s->height() + d);
+                break;
+            }
+    }
 }
 
 // True when a control lies wholly outside its holder: the design keeps it
