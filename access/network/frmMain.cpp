@@ -177,6 +177,17 @@ void frmMain::BuildWindow() {
         e->setFixedWidth(Px(width));
     };
     box(txtServerState, "txtServerState", 2200);
+    // The design's width is the least: the box shows every state of the link whole.
+    {
+        int widest = 0;
+        for (LinkState st : {LinkState::Disconnected, LinkState::Connecting, LinkState::ConnectedData,
+                             LinkState::ConnectedCommand})
+            widest = std::max(widest, txtServerState->fontMetrics().horizontalAdvance(QString::fromLatin1(LinkStateText(st))));
+        // The frame and the text margins of a line edit.
+        const int chrome = txtServerState->sizeHint().width() -
+                           txtServerState->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+        txtServerState->setFixedWidth(std::max(txtServerState->width(), widest + std::max(chrome, 8)));
+    }
     status->addWidget(txtServerState);
     lblSystemID = new QLabel(QStringLiteral("System ID:"), pctTop);
     lblSystemID->setObjectName(QStringLiteral("lblSystemID"));

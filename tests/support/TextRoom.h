@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QLayout>
@@ -123,6 +124,7 @@ private:
         if (auto* l = qobject_cast<QLabel*>(w)) return CheckLabel(l);
         if (auto* b = qobject_cast<QAbstractButton*>(w)) return CheckButton(b);
         if (auto* g = qobject_cast<QGroupBox*>(w)) return CheckGroup(g);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) return CheckStatusBox(e);
         if (auto* t = qobject_cast<QTabBar*>(w)) return CheckTabs(t);
         if (auto* h = qobject_cast<QHeaderView*>(w)) return CheckHeader(h);
         if (auto* v = qobject_cast<QTreeView*>(w)) return CheckCells(v, [v](int c) { return v->columnWidth(c); });
@@ -198,6 +200,19 @@ private:
         room = room.intersected(b->rect());
         if (need.width() > room.width() || need.height() > room.height())
             Add(b, text, QStringLiteral("needs %1 px, has %2").arg(Size(need), Size(room.size())));
+    }
+
+    // A read-only box that shows a state (not a field the operator types in).
+    void CheckStatusBox(QLineEdit* e) {
+        const QString text = e->text();
+        if (text.isEmpty()) return;
+        CheckInside(e, text);
+        const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        const QMargins m = e->textMargins();
+        // A line edit keeps 2 pixels either side of its text.
+        const int room = e->width() - 2 * frame - m.left() - m.right() - 4;
+        const int need = QFontMetrics(e->font()).horizontalAdvance(text);
+        if (need > room) Add(e, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(room));
     }
 
     void CheckGroup(QGroupBox* g) {

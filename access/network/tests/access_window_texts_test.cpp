@@ -117,6 +117,8 @@ protected:
         return dynamic_cast<multi::frmClient*>(multi::ClientWindowAt(e->WindowIndex));
     }
 
+    // The font is set before the main window is made, as the program's is.
+    testsupport::ApplicationFont font_{std::get<1>(GetParam())};
     QTemporaryDir dir_;
     emu::RadioNetwork net_;
     std::string book_;
@@ -126,7 +128,6 @@ protected:
 };
 
 TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
-    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
     w_->show();
     {
         // The connect dialog at start-up with its set-up dialog, cancelled.
