@@ -1,6 +1,7 @@
 #include "logger/windows/FMessage.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -204,9 +205,18 @@ void FMessage::Prepare(const std::string& message) {
     // The widest line as the label lays it out (a fraction of a pixel
     // counts whole, so that no line wraps for want of it).
     const QFontMetricsF fm(label_->font());
+    const QFontMetrics layout(label_->font());
     int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, static_cast<int>(std::ceil(fm.horizontalAdvance(line))));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        int width = static_cast<int>(std::ceil(fm.horizontalAdvance(line)));
+        // The width at which the label, laying the line out word by word as
+        // it paints it, keeps it on one line (a few pixels more at most).
+        for (int extra = 0; extra < 16; ++extra, ++width)
+            if (layout.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, line).height() <
+                layout.lineSpacing() * 3 / 2)
+                break;
+        widest = std::max(widest, width);
+    }
 
     msgbox::LayoutInput in;
     in.frame = static_cast<int>(std::nearbyint(kFramePixels * tpp));

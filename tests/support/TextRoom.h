@@ -147,9 +147,14 @@ private:
             // unless a line is wider than the window may grow (wrapsBeyond).
             const QFontMetricsF fmf(l->font());
             const QStringList lines = text.split(QLatin1Char('\n'));
+            // The line laid out as the label paints it (word-wrapped in its
+            // room): more than one line means it wraps.
+            auto wraps = [&](const QString& line) {
+                const QRect r = fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, line);
+                return r.height() > fm.lineSpacing() * 3 / 2;
+            };
             for (const QString& line : lines)
-                if (lines.size() > 1 && std::ceil(fmf.horizontalAdvance(line)) > room.width() &&
-                    std::ceil(fmf.horizontalAdvance(line)) <= wrapsBeyond_) {
+                if (lines.size() > 1 && wraps(line) && std::ceil(fmf.horizontalAdvance(line)) <= wrapsBeyond_) {
                     Add(l, text, QStringLiteral("the line \"%1\" wraps at %2 px").arg(line).arg(room.width()));
                     break;
                 }
