@@ -5,6 +5,7 @@
 # few seconds and is saved as PNG.
 #
 #   scripts/screenshot.sh [OUTPUT.png] [TavimoDOMonitor switches, e.g. -l7]
+#   scripts/screenshot.sh TavimoAccess [OUTPUT.png]   (tavimo-access.png)
 #
 # The picture is drawn by the window itself (tests/support/demo_snapshot.cpp),
 # so no screen-capture tool is needed.
@@ -16,6 +17,12 @@
 # DIR: the window checks (*_window_texts_test) open them against the
 # emulators and save each one they measure.
 set -euo pipefail
+
+# TavimoAccess, connected to the emulated radio: scripts/access-demo.sh.
+if [ "${1:-}" = "TavimoAccess" ]; then
+  shift
+  exec "$(dirname "$0")/access-demo.sh" screenshot "$@"
+fi
 
 if [ "${1:-}" = "--all" ]; then
   [ $# -ge 2 ] || { echo "usage: scripts/screenshot.sh --all DIR" >&2; exit 2; }
