@@ -15,16 +15,7 @@ namespace {
 
 class OxygenWindowTexts : public testsupport::EmulatedWindowTest<frmMain>, public ::testing::WithParamInterface<std::tuple<int, int>> {
 public:
-    OxygenWindowTexts() : EmulatedWindowTest(LocaleOf(std::get<0>(GetParam()))) {}
-
-    static platform::LocaleFacts LocaleOf(int language) {
-        platform::LocaleFacts f;
-        f.languageId = language;
-        // The widest short dates of the two languages' usual patterns.
-        f.shortDatePattern = language == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
-        f.use24Hour = language == 7;
-        return f;
-    }
+    OxygenWindowTexts() : EmulatedWindowTest(testsupport::CheckLocale(std::get<0>(GetParam()))) {}
 
     void StartLogger(emu::LoggerOptions opt) { EmulatedWindowTest::StartLogger(std::move(opt)); }
     emu::LoggerEmulator& Logger() { return *logger_; }
@@ -54,9 +45,6 @@ TEST_P(OxygenWindowTexts, EveryTextShowsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, OxygenWindowTexts, ::testing::Combine(::testing::ValuesIn(testsupport::kTourLanguages),
                                             ::testing::ValuesIn(testsupport::kCheckFontSizes)),
-                         [](const auto& info) {
-                             return "Language" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    testsupport::FontName(std::get<1>(info.param));
-                         });
+                         [](const auto& info) { return testsupport::CheckCaseName("Language", info.param); });
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "logger/Localize.h"
+#include "logger/SettingsTransfer.h"
 #include "logger/config.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
@@ -61,9 +62,9 @@ struct LoggerAppTourBuild {
 inline constexpr int kTourLanguages[] = {9, 7, 10};
 
 // Our id and the build's default settings for the emulator's channels, as
-// a preparation leaves them: the general part at 8 and 256, the oxygen
-// block at 768.
-inline void PrepareLogger(emu::LoggerEmulator& logger) {
+// a preparation leaves them, at the places of the build's block table (by
+// default the general part at 8 and 256 and the oxygen block at 768).
+inline void PrepareLogger(emu::LoggerEmulator& logger, std::span<const SettingsBlock> blocks = {}) {
     const std::string id = "TL2 1012";
     logger.WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
     NumAnalogChannels = static_cast<uint8_t>(logger.Options().analog);
@@ -72,9 +73,15 @@ inline void PrepareLogger(emu::LoggerEmulator& logger) {
     std::vector<uint8_t> image;
     ASSERT_TRUE(EncodeSettings(image));
     ASSERT_GE(image.size(), 290u);
-    logger.WriteMemory(8, std::span(image).subspan(0, 242));
-    logger.WriteMemory(256, std::span(image).subspan(242, 48));
-    if (image.size() > 290) logger.WriteMemory(768, std::span(image).subspan(290));
+    if (blocks.empty()) {
+        logger.WriteMemory(8, std::span(image).subspan(0, 242));
+        logger.WriteMemory(256, std::span(image).subspan(242, 48));
+        if (image.size() > 290) logger.WriteMemory(768, std::span(image).subspan(290));
+        return;
+    }
+    for (const SettingsBlock& b : blocks)
+        logger.WriteMemory(b.address,
+                           std::span(image).subspan(static_cast<size_t>(b.imageOffset), static_cast<size_t>(b.count)));
 }
 
 template <class Fixture, class MainWindow = frmMain>

@@ -37,7 +37,10 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "platform/LocaleInfo.h"
 
 namespace testsupport {
 
@@ -369,6 +372,21 @@ private:
 };
 
 inline std::string FontName(int pointSize) { return pointSize <= 0 ? "PlatformFont" : "Font" + std::to_string(pointSize) + "pt"; }
+
+// The locale a check runs under: the language's number and the widest short
+// date of its usual pattern (German: day.month.year on a 24-hour clock).
+inline platform::LocaleFacts CheckLocale(int language) {
+    platform::LocaleFacts f;
+    f.languageId = language;
+    f.shortDatePattern = language == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
+    f.use24Hour = language == 7;
+    return f;
+}
+
+// The name of a check's case: its language (or locale) and its font.
+inline std::string CheckCaseName(const char* what, const std::tuple<int, int>& p) {
+    return what + std::to_string(std::get<0>(p)) + "_" + FontName(std::get<1>(p));
+}
 
 // Collects findings over many windows; a test asserts it empty at the end.
 class TextRoomReport {

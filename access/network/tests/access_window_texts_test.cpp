@@ -70,11 +70,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         platform::SetTickLength(std::chrono::milliseconds(5));
-        platform::LocaleFacts f;
-        f.languageId = std::get<0>(GetParam());
-        f.shortDatePattern = std::get<0>(GetParam()) == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
-        f.use24Hour = std::get<0>(GetParam()) == 7;
-        platform::InjectLocale(f);
+        platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
         std::string error;
         ASSERT_TRUE(net_.Start(&error)) << error;
         ::setenv("TAVIMO_COMPORTS", ("COM9=" + net_.Radio().SlavePath()).c_str(), 1);
@@ -287,9 +283,6 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AccessWindowTexts, ::testing::Combine(::testing::Values(9, 7), ::testing::ValuesIn(testsupport::kCheckFontSizes)),
-                         [](const auto& info) {
-                             return "Locale" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    testsupport::FontName(std::get<1>(info.param));
-                         });
+                         [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
 
 } // namespace

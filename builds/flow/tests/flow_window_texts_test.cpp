@@ -16,36 +16,13 @@ namespace {
 class FlowWindowTexts : public testsupport::EmulatedWindowTest<flow::frmFlowMain>,
                         public ::testing::WithParamInterface<std::tuple<int, int>> {
 public:
-    FlowWindowTexts() : EmulatedWindowTest(LocaleOf(std::get<0>(GetParam()))) {}
-
-    static platform::LocaleFacts LocaleOf(int language) {
-        platform::LocaleFacts f;
-        f.languageId = language;
-        f.shortDatePattern = language == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
-        f.use24Hour = language == 7;
-        return f;
-    }
+    FlowWindowTexts() : EmulatedWindowTest(testsupport::CheckLocale(std::get<0>(GetParam()))) {}
 
     void StartLogger(emu::LoggerOptions opt) { EmulatedWindowTest::StartLogger(std::move(opt)); }
     emu::LoggerEmulator& Logger() { return *logger_; }
     flow::frmFlowMain& Window() {
         if (!window_) window_ = std::make_unique<flow::frmFlowMain>(mainwindow::Version{1, 0, 12});
         return *window_;
-    }
-
-    // Our id and the flow build's default settings in the logger.
-    void Prepare() {
-        const std::string id = "TL2 1012";
-        logger_->WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
-        const auto opt = logger_->Options();
-        NumAnalogChannels = static_cast<uint8_t>(opt.analog);
-        NumDigitalChannels = static_cast<uint8_t>(opt.pulse);
-        SetDefaultSettings();
-        std::vector<uint8_t> image;
-        ASSERT_TRUE(EncodeSettings(image));
-        for (const SettingsBlock& b : flow::kFlowSettingsBlocks)
-            logger_->WriteMemory(b.address, std::span(image).subspan(static_cast<size_t>(b.imageOffset),
-                                                                      static_cast<size_t>(b.count)));
     }
 };
 
@@ -57,7 +34,7 @@ TEST_P(FlowWindowTexts, EveryTextShowsWhole) {
     logger.records = 40;
     testsupport::LoggerAppTourBuild build{QStringLiteral("TavimoFlowMonitor"), QStringLiteral("Tavimo Flow Monitor"),
                                           [] { return flow::SetupEditorBuildOf({1, 0, 12}); }, logger,
-                                          [this] { Prepare(); }, false};
+                                          [this] { testsupport::PrepareLogger(*logger_, flow::kFlowSettingsBlocks); }, false};
     testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
     testsupport::LoggerAppWindowTour<FlowWindowTexts, flow::frmFlowMain>(*this, build, std::get<0>(GetParam())).Run(report);
     EXPECT_GE(report.Windows(), 12);
@@ -67,9 +44,6 @@ TEST_P(FlowWindowTexts, EveryTextShowsWhole) {
 // The flow build's texts are English whatever the locale; the German
 // locale gives other dates in the history list.
 INSTANTIATE_TEST_SUITE_P(Locales, FlowWindowTexts, ::testing::Combine(::testing::Values(9, 7), ::testing::ValuesIn(testsupport::kCheckFontSizes)),
-                         [](const auto& info) {
-                             return "Locale" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    testsupport::FontName(std::get<1>(info.param));
-                         });
+                         [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
 
 } // namespace

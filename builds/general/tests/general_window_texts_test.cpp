@@ -14,15 +14,8 @@ namespace {
 
 class GeneralWindowTexts : public testsupport::EmulatedWindowTest<frmMain>, public ::testing::WithParamInterface<std::tuple<int, int>> {
 public:
-    GeneralWindowTexts() : EmulatedWindowTest(LocaleOf(std::get<0>(GetParam()))) {}
+    GeneralWindowTexts() : EmulatedWindowTest(testsupport::CheckLocale(std::get<0>(GetParam()))) {}
 
-    static platform::LocaleFacts LocaleOf(int language) {
-        platform::LocaleFacts f;
-        f.languageId = language;
-        f.shortDatePattern = language == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
-        f.use24Hour = language == 7;
-        return f;
-    }
     void TearDown() override {
         EmulatedWindowTest::TearDown();
         gRelayBox = false;
@@ -54,9 +47,6 @@ TEST_P(GeneralWindowTexts, EveryTextShowsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, GeneralWindowTexts, ::testing::Combine(::testing::ValuesIn(testsupport::kTourLanguages),
                                             ::testing::ValuesIn(testsupport::kCheckFontSizes)),
-                         [](const auto& info) {
-                             return "Language" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    testsupport::FontName(std::get<1>(info.param));
-                         });
+                         [](const auto& info) { return testsupport::CheckCaseName("Language", info.param); });
 
 } // namespace
