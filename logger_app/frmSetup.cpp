@@ -30,6 +30,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger/MessageBoxRules.h"
 #include "logger_app/MainState.h"
 #include "logger_app/SetupFile.h"
@@ -289,6 +290,8 @@ void frmSetup::BuildWindow() {
 
     AddRules();
     resize(box->sizeHint());
+    // Every text keeps room in the font and language in use.
+    fittext::KeepTextsWhole(client);
 }
 
 void frmSetup::BuildMenus() {
