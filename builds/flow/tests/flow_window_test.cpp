@@ -47,6 +47,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
+#include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 
 using namespace std::chrono_literals;
@@ -662,6 +663,29 @@ TEST_F(FlowWindowTest, HistoryDownloadViewerAndFlowExport) {
     // The record count and clock are read again afterwards.
     EXPECT_EQ(gRecordCount, 30);
     EXPECT_FALSE(gBusy);
+}
+
+TEST_F(FlowWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
+    StartLogger(FlowLogger(1000));
+    PrepareInEmulator();
+    StartWindow("COM9");
+    ASSERT_TRUE(gConnected);
+    for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
+        SCOPED_TRACE(fault);
+        logger_->ClearFaults();
+        ASSERT_TRUE(logger_->AddFaults(fault));
+        DownloadOkay download;
+        std::string viewed;
+        DialogAnswer<frmFlowHistory> viewer([&](frmFlowHistory& v) {
+            viewed = v.lblNumRecords->text().toStdString();
+            v.cmdOK->click();
+        });
+        Window().cmdGetHistoryData_Click();
+        EXPECT_EQ(download.completion, "Upload complete: 1000 records uploaded.");
+        EXPECT_EQ(viewed, "1000");
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+        EXPECT_FALSE(gBusy);
+    }
 }
 
 TEST_F(FlowWindowTest, PackedExportDropsRepeatedRecords) {
