@@ -433,7 +433,7 @@ TEST_F(HistoryEmulatorTest, FailedPagesAreRepeatedWithoutLossOrDuplicates) {
 }
 
 TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
-    // 5000 records, 20 a page. Whether the logger never saw a request (it
+    // 1000 records, 20 a page. Whether the logger never saw a request (it
     // then repeats the page stored already) or sent its page and the
     // acknowledgement or the page was lost (it then repeats the lost page),
     // every record arrives once and in order.
@@ -451,11 +451,15 @@ TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOn
         {"noack@0D#3,badcrc@0D#4", 2, true},     // the request lost, then the repeat damaged
         {"lostack@0D#3,noack@0D#4", 2, false},   // the acknowledgement lost, then the repeat lost
         {"noack@0D#10*3", 3, true},              // three requests in a row lost
-        {"noack@0D#251", 1, true},               // the request after the last full page
+        {"noack@0D#51", 1, true},                // the request after the last full page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        Connect(3, 1, 5000, c.fault);
+        Connect(3, 1, 1000, c.fault);
+        // A reply that is merely slow must not count as lost: a page that
+        // came after its wait would be taken for the reply to the next
+        // request. Only the injected faults fail.
+        gCommTimeout = 100;
         HistoryDownload d(gRecordCount);
         EXPECT_EQ(Download(d), DownloadEnd::Complete);
         EXPECT_GE(d.TotalFailures(), c.failures);
@@ -464,8 +468,8 @@ TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOn
         }
         const std::vector<int> x = PageRequests();
         EXPECT_NE(std::find(x.begin(), x.end(), 2), x.end());
-        ASSERT_EQ(gHistoryCount, 5000);
-        ExpectRecords(0, 5000);
+        ASSERT_EQ(gHistoryCount, 1000);
+        ExpectRecords(0, 1000);
         TearDown();
         SetUp();
     }

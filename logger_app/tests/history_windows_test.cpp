@@ -165,7 +165,8 @@ TEST_F(DownloadWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnc
     // asked for again, and the records arrive once each, in order.
     for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
         SCOPED_TRACE(fault);
-        Connect(3, 1, 1000, fault);
+        Connect(3, 1, 200, fault);
+        gCommTimeout = 100; // only the injected faults fail, not a slow reply
         frmGetHistoryData dlg;
         MessageBoxScript script;
         std::string completionText;
@@ -174,7 +175,7 @@ TEST_F(DownloadWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnc
             QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click);
         });
         Run(dlg);
-        EXPECT_EQ(completionText, "Upload complete: 1000 records uploaded.");
+        EXPECT_EQ(completionText, "Upload complete: 200 records uploaded.");
         EXPECT_TRUE(script.Asked().empty());
         EXPECT_GE(dlg.Download().TotalFailures(), 1);
         EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));

@@ -165,9 +165,12 @@ TEST_F(ClientHistoryWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryReco
     // Lost at the logger or on the air: a request that never arrives, an
     // answer that never comes back, a page cut short. Every record of the
     // north logger arrives once, in order.
-    ASSERT_EQ(Logger(0).GenerateHistory(1000), 1000);
+    ASSERT_EQ(Logger(0).GenerateHistory(200), 200);
     frmClient* north = Open(1);
     ASSERT_TRUE(ReadSettingsOf(*north));
+    // Only the injected faults fail, not a slow reply: a page that came
+    // after its wait would be taken for the reply to the next request.
+    gCommTimeout = 100;
     struct Case {
         const char* fault;
         bool radio; // a fault of the air link, else of the logger

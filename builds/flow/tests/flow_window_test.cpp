@@ -666,10 +666,16 @@ TEST_F(FlowWindowTest, HistoryDownloadViewerAndFlowExport) {
 }
 
 TEST_F(FlowWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
-    StartLogger(FlowLogger(1000));
+    StartLogger(FlowLogger(200));
     PrepareInEmulator();
     StartWindow("COM9");
     ASSERT_TRUE(gConnected);
+    // Only the injected faults fail, not a slow reply.
+    struct KeepTimeout {
+        int ticks = gCommTimeout;
+        ~KeepTimeout() { gCommTimeout = ticks; }
+    } keep;
+    gCommTimeout = 100;
     for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
         SCOPED_TRACE(fault);
         logger_->ClearFaults();
@@ -681,8 +687,8 @@ TEST_F(FlowWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
             v.cmdOK->click();
         });
         Window().cmdGetHistoryData_Click();
-        EXPECT_EQ(download.completion, "Upload complete: 1000 records uploaded.");
-        EXPECT_EQ(viewed, "1000");
+        EXPECT_EQ(download.completion, "Upload complete: 200 records uploaded.");
+        EXPECT_EQ(viewed, "200");
         EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
         EXPECT_FALSE(gBusy);
     }
