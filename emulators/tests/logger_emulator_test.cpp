@@ -369,6 +369,40 @@ TEST_F(EmulatorLine, HistoryPagesFirstNextAndAgain) {
     EXPECT_EQ(page(1)[0], 0);
 }
 
+TEST_F(EmulatorLine, ARepeatedPageIsThePageTheLoggerSentLast) {
+    // A request lost on its way, or refused, is not carried out: asked again,
+    // the logger repeats the page it sent before. A page whose acknowledgement
+    // or frame was lost was sent: asked again, the logger repeats that page.
+    auto page = [&](uint8_t x) { return link_->Exchange({0x0D, x}, 241); };
+    auto firstRecord = [&](const Bytes& p) { return Bytes(p.begin() + 1, p.begin() + 15); };
+    const Bytes p0 = page(0);
+    ASSERT_EQ(p0.size(), 241u);
+
+    ASSERT_TRUE(logger_->AddFaults("noack@0D"));
+    EXPECT_EQ(link_->Request({0x0D, 1}, 200ms), -1);
+    EXPECT_EQ(page(2), p0);
+    ASSERT_TRUE(logger_->AddFaults("badack@0D"));
+    const int refused = link_->Request({0x0D, 1});
+    EXPECT_NE(refused, -1);
+    EXPECT_NE(refused, kReplyAck);
+    EXPECT_TRUE(link_->Quiet().empty());
+    EXPECT_EQ(page(2), p0);
+
+    ASSERT_TRUE(logger_->AddFaults("lostack@0D"));
+    link_->Write(frame::Encode(Bytes{0x0D, 1}));
+    const Bytes p1 = link_->ReplyFrame(241); // the page, without its acknowledgement
+    ASSERT_EQ(p1.size(), 241u);
+    EXPECT_EQ(firstRecord(p1), logger_->Record(17));
+    EXPECT_EQ(page(2), p1);
+
+    ASSERT_TRUE(logger_->AddFaults("badcrc@0D"));
+    EXPECT_TRUE(page(1).empty());
+    const Bytes p2 = page(2);
+    ASSERT_EQ(p2.size(), 241u);
+    EXPECT_EQ(p2[0], 16);
+    EXPECT_EQ(firstRecord(p2), logger_->Record(34));
+}
+
 TEST_F(EmulatorLine, RunsTheClockSetsItAndAnswersIn12HourMode) {
     logger_->SetClock({2031, 7, 4, 15, 30, 0});
     Bytes c = link_->Exchange({0x00}, 7);
