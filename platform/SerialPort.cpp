@@ -148,6 +148,7 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     }
     fd_ = fd;
     device_ = device;
+    wakeCount_ = 1;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -249,6 +250,18 @@ void SerialPort::DiscardInput() {
     }
     buf_.clear();
     head_ = 0;
+}
+
+void SerialPort::SetWakeCount(int count) {
+    // VMIN is one byte wide; a larger count wakes early and the wait goes on.
+    count = std::clamp(count, 1, 255);
+    if (fd_ < 0 || count == wakeCount_) return;
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return;
+    // VMIN 0 and 1 both make a single byte readable.
+    tio.c_cc[VMIN] = static_cast<cc_t>(count);
+    tio.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) wakeCount_ = count;
 }
 
 PortError SerialPort::DrainOutput() {

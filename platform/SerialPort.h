@@ -1,6 +1,7 @@
 #pragma once
 // The serial port: one small interface over POSIX termios. This is the only
 // place that knows errno; callers see a few kinds of failure.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,6 +51,15 @@ public:
     std::vector<uint8_t> Read(int max = -1);
     // One waiting byte, or -1 when none waits.
     int ReadByte();
+    // The bytes already taken in from the kernel, without asking it again,
+    // and taking the first n of them off.
+    std::span<const uint8_t> Buffered() const { return {buf_.data() + head_, buf_.size() - head_}; }
+    void Consume(size_t n) { head_ += std::min(n, buf_.size() - head_); }
+    // The descriptor reads as readable to poll() only once count bytes are
+    // in the kernel's queue (VMIN of a terminal line), so a wait for many
+    // bytes wakes once rather than for each; 1 is the usual. The reads stay
+    // non-blocking and take what there is.
+    void SetWakeCount(int count);
     PortError Write(std::span<const uint8_t> bytes);
     void DiscardInput();
     PortError DrainOutput();
@@ -75,6 +85,7 @@ private:
     size_t head_ = 0;
     bool saved_ = false;
     unsigned char savedTermios_[64] = {};
+    int wakeCount_ = 1;
 };
 
 } // namespace platform
