@@ -1,6 +1,7 @@
 #include "logger/Comm.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
@@ -125,6 +126,26 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
     if (count <= 0) {
         platform::PumpUntil([] { return gTickCount < 1; }, deadline);
         return;
+    }
+    if (untilQuiet && port.IsOpen() && port.Baud() > 0) {
+        // The bytes still missing cannot come faster than the line carries
+        // them: sleep through their time on the wire (but for the last
+        // couple of milliseconds) without looking at the line at all, as
+        // even a look that finds too few costs a wake-up each time bytes
+        // come in.
+        const auto missing = count - static_cast<long>(port.Buffered().size());
+        const auto wire = std::chrono::microseconds(missing * 10'000'000L / port.Baud());
+        constexpr auto kLastStretch = std::chrono::milliseconds(2);
+        if (wire > 2 * kLastStretch) {
+            const size_t before = port.Buffered().size();
+            platform::PumpUntil([&] { return gTickCount < 1 || (rules.stopped && rules.stopped()); },
+                                platform::Deadline(std::min<platform::Clock::duration>(wire - kLastStretch, deadline.Remaining())));
+            port.Fill();
+            if (port.Buffered().size() > before) {
+                gTickCount = ticks;
+                deadline = platform::TickDeadline(ticks);
+            }
+        }
     }
     // The kernel wakes the wait once the bytes still missing are all there,
     // not for each one.

@@ -149,6 +149,8 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     fd_ = fd;
     device_ = device;
     wakeCount_ = 1;
+    baud_ = ls.baud;
+    bytesIn_ = bytesOut_ = 0;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -181,6 +183,7 @@ bool SerialPort::Fill() {
         ssize_t n = ::read(fd_, tmp, sizeof tmp);
         if (n > 0) {
             Trace('<', std::span<const uint8_t>(tmp, static_cast<size_t>(n)));
+            bytesIn_ += n;
             buf_.insert(buf_.end(), tmp, tmp + n);
             if (static_cast<size_t>(n) < sizeof tmp) return true;
             continue;
@@ -227,6 +230,7 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            bytesOut_ += n;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -38,6 +38,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    // The line rate it was opened with (bits a second).
+    int Baud() const { return baud_; }
     const std::string& Device() const { return device_; }
 
     // Bytes waiting: the kernel's queue and our own buffer.
@@ -72,6 +74,10 @@ public:
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
 
+    // Bytes that crossed the port since it was opened, each way.
+    long BytesIn() const { return bytesIn_; }
+    long BytesOut() const { return bytesOut_; }
+
     // Byte trace on stderr, switched on by TAVIMO_TRACE=1.
     static bool TraceOn();
 
@@ -86,6 +92,9 @@ private:
     bool saved_ = false;
     unsigned char savedTermios_[64] = {};
     int wakeCount_ = 1;
+    int baud_ = 0;
+    long bytesIn_ = 0;
+    long bytesOut_ = 0;
 };
 
 } // namespace platform
