@@ -857,7 +857,7 @@ void frmSetup::WriteEntries(const setup::SetupEntries& e) {
 
 bool frmSetup::SettingsToControls() {
     setup::SetupEntries e = ReadEntries();
-    const bool ok = setup::SettingsToEntries(e, Use24Hour());
+    const bool ok = setup::SettingsToEntries(e, Use24Hour(), build_.alarmAfternoon);
     WriteEntries(e);
     if (tab_) tab_->SettingsToControls();
     return ok;
