@@ -470,3 +470,51 @@ TEST(EmulatorStartStop, KeepsTheMemoryFileAndRefusesABadOne) {
     EXPECT_FALSE(d.Start(&error));
     EXPECT_EQ(FileSize(dir.File("taken")), 4);
 }
+
+// The line's pacing on a clock of the test's own: what a wake-up at a given
+// moment may hand over.
+TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
+    using namespace std::chrono;
+    const TimePoint t0{};
+    const auto batch = kPaceBatch + kPaceSlack;
+    PacedLine line;
+    line.SetBaud(115200); // 86.8 us a byte
+    const auto byte = line.ByteTime();
+    const Bytes reply(400, 0x55);
+
+    // Wake-ups on time, a batch apart: the line runs at its full rate.
+    line.Queue(reply, t0);
+    size_t sent = 0;
+    for (int ms = 1; ms <= 20; ++ms) sent += line.TakeDue(t0 + milliseconds(ms)).size();
+    EXPECT_EQ(sent, static_cast<size_t>(milliseconds(20) / byte));
+
+    // Wake-ups late by whole milliseconds and more: each hands over no
+    // more than the line carried since the one before (plus one batch),
+    // never the backlog of the time it overslept.
+    struct Case {
+        const char* what;
+        std::vector<int> wakesUs;
+    } cases[] = {
+        {"one late wake-up", {5000, 6000, 7000, 8000}},
+        {"late, then at once again", {3000, 3001, 3002, 10000, 10050}},
+        {"erratic", {900, 4200, 4300, 9000, 9100, 15000, 22000, 22500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacedLine l;
+        l.SetBaud(115200);
+        l.Queue(reply, t0);
+        TimePoint last = t0;
+        for (int us : c.wakesUs) {
+            const TimePoint now = t0 + microseconds(us);
+            const size_t n = l.TakeDue(now).size();
+            const auto span = std::min<TimePoint::duration>(now - last, batch);
+            EXPECT_LE(n, static_cast<size_t>(span / byte) + 1) << "at " << us << " us";
+            // A late wake-up still sends what is due: the line never stalls.
+            if (now - last >= byte) {
+                EXPECT_GT(n, 0u) << "at " << us << " us";
+            }
+            last = now;
+        }
+    }
+}
