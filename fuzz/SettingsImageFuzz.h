@@ -2,10 +2,10 @@
 // The body of the settings image targets, one per build: the input's first
 // byte gives the channel counts, the rest is the image as read from a
 // logger (any length). The image is decoded into the settings variables and
-// shown in the settings summary. Settings read whole that encode again must
-// be stable:
-// their image decodes and encodes to the same bytes, so programming a
-// logger with what was read from it writes what was read.
+// shown in the settings summary. Settings read from a whole image that
+// encode again must be stable: their image decodes and encodes to the same
+// bytes, so programming a logger with what was read from it writes what was
+// read.
 #include <cstdint>
 #include <cstdio>
 #include <span>
