@@ -2,12 +2,15 @@
 // What the fuzz targets share: a check that ends the run like a crash when a
 // property that every input must keep is broken, the channel counts a target
 // takes from its input's first byte, and a folder for scratch files.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "logger/config.h"
 
 #define FUZZ_CHECK(cond)                                                                  \
     do {                                                                                  \
@@ -27,6 +30,13 @@ struct Channels {
 };
 inline Channels ChannelsOf(unsigned char b) {
     return Channels{1 + (b & 7), (b >> 3) % 3};
+}
+// The same counts made those of the connected logger.
+inline Channels ConnectChannels(unsigned char b) {
+    const Channels c = ChannelsOf(b);
+    NumAnalogChannels = static_cast<uint8_t>(c.analog);
+    NumDigitalChannels = static_cast<uint8_t>(c.pulse);
+    return c;
 }
 
 // A scratch file of this process for a file target's input, removed at

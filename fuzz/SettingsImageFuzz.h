@@ -19,9 +19,7 @@ namespace fuzzsupport {
 
 inline int SettingsImageOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const auto channels = ChannelsOf(data[0]);
-    NumAnalogChannels = static_cast<uint8_t>(channels.analog);
-    NumDigitalChannels = static_cast<uint8_t>(channels.pulse);
+    ConnectChannels(data[0]);
     SetDefaultSettings();
     const std::span<const uint8_t> image(data + 1, size - 1);
     const bool decoded = DecodeSettings(image);

@@ -16,9 +16,7 @@ namespace fuzzsupport {
 
 inline int SetupFileOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const auto channels = ChannelsOf(data[0]);
-    NumAnalogChannels = static_cast<uint8_t>(channels.analog);
-    NumDigitalChannels = static_cast<uint8_t>(channels.pulse);
+    ConnectChannels(data[0]);
     const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
     const SetupFileHeader header{"Fuzz", 2, 0, 0, "01/02/2025", "10:11:12"};
 

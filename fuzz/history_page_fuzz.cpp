@@ -13,9 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const auto channels = fuzzsupport::ChannelsOf(data[0]);
-    NumAnalogChannels = static_cast<uint8_t>(channels.analog);
-    NumDigitalChannels = static_cast<uint8_t>(channels.pulse);
+    const auto channels = fuzzsupport::ConnectChannels(data[0]);
     HistoryDownload download(data[1] * 10L);
     FUZZ_CHECK(download.Begin());
     FUZZ_CHECK(gHistoryCount == 0);
