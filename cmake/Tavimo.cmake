@@ -1,7 +1,10 @@
 # Helpers shared by the module folders.
 
 # One test executable per test source, so a module's tests build and run on
-# their own. Extra arguments are the libraries the tests link.
+# their own. Extra arguments are the libraries the tests link. The tests run
+# in the build folder, where the compiler ran: a source path that a compiler
+# cache made relative (__FILE__, which finds the golden files) still leads to
+# the source there.
 function(tavimo_add_tests dir)
   if(NOT TAVIMO_TESTS)
     return()
@@ -13,6 +16,7 @@ function(tavimo_add_tests dir)
     target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tavimo_test_main)
     gtest_discover_tests(${_name}
       DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVIMO_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings"
       TIMEOUT 300)
   endforeach()
