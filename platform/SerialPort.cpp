@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -17,6 +20,17 @@
 static_assert(sizeof(termios) <= 64, "termios save area too small");
 
 namespace platform {
+
+namespace {
+std::mutex gWrittenMutex;
+std::map<std::string, long> gWritten; // by real path
+} // namespace
+
+long SerialPort::BytesWrittenTo(const std::string& realPath) {
+    std::lock_guard lk(gWrittenMutex);
+    auto it = gWritten.find(realPath);
+    return it == gWritten.end() ? 0 : it->second;
+}
 
 const char* PortErrorText(PortError e) {
     switch (e) {
@@ -148,6 +162,8 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     }
     fd_ = fd;
     device_ = device;
+    char real[PATH_MAX];
+    realDevice_ = ::realpath(device.c_str(), real) ? std::string(real) : device;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -226,6 +242,8 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            std::lock_guard lk(gWrittenMutex);
+            gWritten[realDevice_] += n;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

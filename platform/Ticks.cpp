@@ -13,6 +13,15 @@ namespace platform {
 namespace {
 std::chrono::milliseconds gTickLength{100};
 bool gAborted = false;
+std::function<bool()> gPeerBusy;
+
+// Whether a wait whose deadline has passed goes on: only while the probe
+// says the peer is at work, and not past the longest hold.
+bool HeldAtDeadline(const Deadline& deadline) {
+    return gPeerBusy && Clock::now() < deadline.When() + kLongestPeerHold && gPeerBusy();
+}
+// How often a held wait asks the probe again.
+constexpr std::chrono::milliseconds kPeerRecheck{1};
 } // namespace
 
 std::chrono::milliseconds TickLength() { return gTickLength; }
@@ -23,14 +32,21 @@ Deadline TickDeadline(int ticks) {
     return Deadline(gTickLength * ticks);
 }
 
+void SetPeerBusyProbe(std::function<bool()> probe) { gPeerBusy = std::move(probe); }
+bool PeerBusy() { return gPeerBusy && gPeerBusy(); }
+
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }
 
 static bool PollUntil(const std::function<bool()>& done, Deadline deadline, int fd,
                       const std::function<bool()>& onReadable) {
     while (!done()) {
-        if (gAborted || deadline.Expired()) return done();
+        if (gAborted) return done();
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
+        if (deadline.Expired()) {
+            if (!HeldAtDeadline(deadline)) return done();
+            ms = kPeerRecheck.count();
+        }
         pollfd p{fd, POLLIN, 0};
         int n = ::poll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, static_cast<int>(ms));
         if (n > 0) {
@@ -114,11 +130,12 @@ bool PumpUntil(const std::function<bool()>& done, Deadline deadline, int fd,
     ++gTools.depth;
     bool result = true;
     while (!done()) {
-        if (gAborted || deadline.Expired()) {
+        if (gAborted || (deadline.Expired() && !HeldAtDeadline(deadline))) {
             result = done();
             break;
         }
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
+        if (deadline.Expired()) ms = kPeerRecheck.count();
         wake->start(static_cast<int>(ms));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
