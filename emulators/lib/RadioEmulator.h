@@ -16,6 +16,7 @@
 
 #include "emulators/lib/LineIo.h"
 #include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/PeerActivity.h"
 #include "emulators/lib/Pty.h"
 #include "emulators/lib/RadioServer.h"
 
@@ -71,6 +72,7 @@ private:
     void Run();
     void Carry(RadioServer::Output& out);
     void Trace(const char* dir, std::span<const uint8_t> bytes) const;
+    PeerActivity Activity() const;
 
     mutable std::mutex mu_;
     RadioOptions opt_;
@@ -79,6 +81,10 @@ private:
     std::vector<int> clientFds_;
     std::vector<uint8_t> toHost_;
     std::vector<std::vector<uint8_t>> toClients_;
+    // Bytes on each line since Start, for the list of running emulators.
+    long fromHost_ = 0;
+    std::vector<DrivenLine> clientLines_;
+    int peerId_ = 0;
 
     std::thread thread_;
     WakePipe wake_;
