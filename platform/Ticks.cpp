@@ -14,11 +14,18 @@ namespace {
 std::chrono::milliseconds gTickLength{100};
 bool gAborted = false;
 std::function<bool()> gPeerBusy;
+std::function<bool(Clock::time_point, int)> gTicksBehind;
 
-// Whether a wait whose deadline has passed goes on: only while the probe
-// says the peer is at work, and not past the longest hold.
-bool HeldAtDeadline(const Deadline& deadline) {
-    return gPeerBusy && Clock::now() < deadline.When() + kLongestPeerHold && gPeerBusy();
+// Whether a wait (begun at started) whose deadline has passed goes on: only
+// while a probe says the peer is at work or the tick timers are behind, and
+// not past the longest hold.
+bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started) {
+    if (!gPeerBusy && !gTicksBehind) return false;
+    if (Clock::now() >= deadline.When() + kLongestPeerHold) return false;
+    if (gPeerBusy && gPeerBusy()) return true;
+    if (!gTicksBehind || gTickLength.count() <= 0) return false;
+    const auto ticks = (deadline.When() - started) / gTickLength;
+    return gTicksBehind(started, static_cast<int>(ticks));
 }
 // How often a held wait asks the probe again.
 constexpr std::chrono::milliseconds kPeerRecheck{1};
@@ -33,6 +40,7 @@ Deadline TickDeadline(int ticks) {
 }
 
 void SetPeerBusyProbe(std::function<bool()> probe) { gPeerBusy = std::move(probe); }
+void SetTicksBehindProbe(std::function<bool(Clock::time_point, int)> probe) { gTicksBehind = std::move(probe); }
 bool PeerBusy() { return gPeerBusy && gPeerBusy(); }
 
 void AbortWaits(bool on) { gAborted = on; }
@@ -40,11 +48,12 @@ bool WaitsAborted() { return gAborted; }
 
 static bool PollUntil(const std::function<bool()>& done, Deadline deadline, int fd,
                       const std::function<bool()>& onReadable) {
+    const auto started = Clock::now();
     while (!done()) {
         if (gAborted) return done();
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
         if (deadline.Expired()) {
-            if (!HeldAtDeadline(deadline)) return done();
+            if (!HeldAtDeadline(deadline, started)) return done();
             ms = kPeerRecheck.count();
         }
         pollfd p{fd, POLLIN, 0};
@@ -102,6 +111,7 @@ bool PumpUntil(const std::function<bool()>& done, Deadline deadline, int fd,
                const std::function<bool()>& onReadable) {
     if (done()) return true;
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);
+    const auto started = Clock::now();
 
     // A wait inside a wait (a window's handler run from the event queue)
     // keeps the outer wait's notifier as it was when it ends.
@@ -130,7 +140,7 @@ bool PumpUntil(const std::function<bool()>& done, Deadline deadline, int fd,
     ++gTools.depth;
     bool result = true;
     while (!done()) {
-        if (gAborted || (deadline.Expired() && !HeldAtDeadline(deadline))) {
+        if (gAborted || (deadline.Expired() && !HeldAtDeadline(deadline, started))) {
             result = done();
             break;
         }

@@ -36,6 +36,11 @@ void ForgetDescriptor(int fd);
 inline constexpr std::chrono::seconds kLongestPeerHold{20};
 void SetPeerBusyProbe(std::function<bool()> probe);
 bool PeerBusy();
+// Tests also install a probe that says whether the windows' tick timers,
+// which a busy machine runs late, have given fewer than `ticks` ticks since
+// `since`: a wait of that many ticks is then held past its deadline too, so
+// that a count-down kept by a timer and the wait's own deadline agree.
+void SetTicksBehindProbe(std::function<bool(Clock::time_point since, int ticks)> probe);
 
 // Set when a window that owns a running wait is closing: every wait returns
 // at once until the flag is cleared.
