@@ -1,10 +1,7 @@
 # Helpers shared by the module folders.
 
 # One test executable per test source, so a module's tests build and run on
-# their own. Extra arguments are the libraries the tests link. The tests run
-# in the build folder, where the compiler ran: a source path that a compiler
-# cache made relative (__FILE__, which finds the golden files) still leads to
-# the source there.
+# their own. Extra arguments are the libraries the tests link.
 function(tavimo_add_tests dir)
   if(NOT TAVIMO_TESTS)
     return()
@@ -14,9 +11,12 @@ function(tavimo_add_tests dir)
     get_filename_component(_name "${_src}" NAME_WE)
     add_executable(${_name} ${_src})
     target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tavimo_test_main)
+    # The tests run in the build folder: a test that finds its golden files
+    # beside its source through __FILE__ gets a path relative to it when
+    # ccache (CCACHE_BASEDIR) has made the compiler's paths relative.
     gtest_discover_tests(${_name}
-      DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVIMO_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings"
       TIMEOUT 300)
   endforeach()

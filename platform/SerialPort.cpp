@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <limits.h>
 #include <map>
@@ -109,17 +110,40 @@ bool SerialPort::TraceOn() {
     return on;
 }
 
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes) {
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
+    auto micros = sinceEpoch.count() % 1000000;
+    auto secs = sinceEpoch.count() / 1000000;
+    if (micros < 0) { // before 1970: the second starts earlier
+        micros += 1000000;
+        --secs;
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) local = std::tm{};
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06lld", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long long>(micros));
+    std::string line = stamp;
+    line += ' ';
+    line += device;
+    line += ' ';
+    line += dir;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (uint8_t b : bytes) {
+        line += ' ';
+        line += kHex[b >> 4];
+        line += kHex[b & 15];
+    }
+    return line;
+}
+
 void SerialPort::Trace(char dir, std::span<const uint8_t> bytes) const {
     if (!TraceOn() || bytes.empty()) return;
-    auto t = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-    std::string line;
-    char tmp[8];
-    for (uint8_t b : bytes) {
-        std::snprintf(tmp, sizeof tmp, " %02X", b);
-        line += tmp;
-    }
-    std::fprintf(stderr, "[%lld.%06lld] %s %c%s\n", static_cast<long long>(t / 1000000),
-                 static_cast<long long>(t % 1000000), device_.c_str(), dir, line.c_str());
+    const std::string line = TraceLine(std::chrono::system_clock::now(), device_, dir, bytes);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 PortError SerialPort::Open(const std::string& device, std::string_view settings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial port: one small interface over POSIX termios. This is the only
 // place that knows errno; callers see a few kinds of failure.
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,6 +24,12 @@ struct LineSettings {
     int stopBits = 1;
 };
 bool ParseLineSettings(std::string_view text, LineSettings& out);
+
+// One line of the byte trace: the local time of day to the microsecond, the
+// device, the direction ('<' in, '>' out) and the bytes in hexadecimal:
+//   14:03:27.512084 /dev/ttyUSB0 > F8 02 0C ...
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes);
 
 class SerialPort {
 public:
@@ -62,7 +69,7 @@ public:
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
 
-    // Byte trace on stderr, switched on by TAVIMO_TRACE=1.
+    // Byte trace on stderr (TraceLine), switched on by TAVIMO_TRACE=1.
     static bool TraceOn();
 
     // Bytes that the ports of this process have written to a device, named

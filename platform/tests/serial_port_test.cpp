@@ -7,6 +7,10 @@
 
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/SerialPort.h"
@@ -60,6 +64,32 @@ TEST(LineSettings, ParsesTheCommControlForm) {
             EXPECT_EQ(s.parity, c.parity) << c.text;
         }
     }
+}
+
+// The trace is read beside a support call's notes, so each line carries
+// the local time of day, not a count since boot.
+TEST(SerialPort, TraceLinesAreStampedWithTheLocalTimeOfDay) {
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    // 2026-12-12 17:54:16.000042 UTC
+    const std::chrono::system_clock::time_point when =
+        std::chrono::system_clock::from_time_t(1797098056) + std::chrono::microseconds(42);
+    const uint8_t bytes[] = {0xF8, 0x01, 0x0C, 0xAB, 0x00, 0xF9};
+    struct Case {
+        const char* tz;
+        const char* line;
+    };
+    for (const Case& c : {Case{"UTC0", "17:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"},
+                          Case{"CET-1", "18:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"},
+                          Case{"EST5", "12:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"}}) {
+        ::setenv("TZ", c.tz, 1);
+        ::tzset();
+        EXPECT_EQ(TraceLine(when, "/dev/ttyUSB0", '>', bytes), c.line) << c.tz;
+    }
+    EXPECT_EQ(TraceLine(when, "/dev/pts/4", '<', std::span<const uint8_t>(bytes, 1)), "12:54:16.000042 /dev/pts/4 < F8");
+    if (saved) ::setenv("TZ", saved->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(SerialPort, OpenFailuresAreKindsNotCrashes) {
