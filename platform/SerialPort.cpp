@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -18,6 +21,17 @@
 static_assert(sizeof(termios) <= 64, "termios save area too small");
 
 namespace platform {
+
+namespace {
+std::mutex gWrittenMutex;
+std::map<std::string, long> gWritten; // by real path
+} // namespace
+
+long SerialPort::BytesWrittenTo(const std::string& realPath) {
+    std::lock_guard lk(gWrittenMutex);
+    auto it = gWritten.find(realPath);
+    return it == gWritten.end() ? 0 : it->second;
+}
 
 const char* PortErrorText(PortError e) {
     switch (e) {
@@ -175,6 +189,8 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     wakeCount_ = 1;
     baud_ = ls.baud;
     bytesIn_ = bytesOut_ = 0;
+    char real[PATH_MAX];
+    realDevice_ = ::realpath(device.c_str(), real) ? std::string(real) : device;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -255,6 +271,8 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         if (n > 0) {
             done += static_cast<size_t>(n);
             bytesOut_ += n;
+            std::lock_guard lk(gWrittenMutex);
+            gWritten[realDevice_] += n;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

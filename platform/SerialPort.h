@@ -88,12 +88,17 @@ public:
     // Byte trace on stderr (TraceLine), switched on by TAVIMO_TRACE=1.
     static bool TraceOn();
 
+    // Bytes that the ports of this process have written to a device, named
+    // by its real path (symbolic links resolved), since the process began.
+    static long BytesWrittenTo(const std::string& realPath);
+
 private:
     PortError SetModemLine(int bit, bool on);
     void Trace(char dir, std::span<const uint8_t> bytes) const;
 
     int fd_ = -1;
     std::string device_;
+    std::string realDevice_; // device_ with its links resolved
     std::vector<uint8_t> buf_;
     size_t head_ = 0;
     bool saved_ = false;
