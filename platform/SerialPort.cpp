@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -21,7 +22,7 @@ namespace platform {
 const char* PortErrorText(PortError e) {
     switch (e) {
     case PortError::None: return "no error";
-    case PortError::NoDevice: return "no such device";
+    case PortError::NoDevice: return "no such port";
     case PortError::NoAccess: return "access denied";
     case PortError::InUse: return "port in use";
     case PortError::BadSettings: return "unsupported settings";
@@ -87,25 +88,52 @@ static speed_t BaudConstant(int baud) {
 
 SerialPort::~SerialPort() { Close(); }
 
-bool SerialPort::TraceOn() {
-    static const bool on = [] {
+namespace {
+
+std::atomic<bool>& TraceSwitch() {
+    static std::atomic<bool> on = [] {
         const char* v = std::getenv("TAVIMO_TRACE");
         return v && *v && std::strcmp(v, "0") != 0;
     }();
     return on;
 }
 
+} // namespace
+
+bool SerialPort::TraceOn() { return TraceSwitch().load(std::memory_order_relaxed); }
+
+void SerialPort::SetTrace(bool on) { TraceSwitch().store(on, std::memory_order_relaxed); }
+
+void SerialPort::TraceLine(std::string_view device, char mark, std::string_view text) {
+    auto t = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "[%lld.%06lld] %.*s %c%.*s\n", static_cast<long long>(t / 1000000),
+                 static_cast<long long>(t % 1000000), static_cast<int>(device.size()), device.data(), mark,
+                 static_cast<int>(text.size()), text.data());
+}
+
 void SerialPort::Trace(char dir, std::span<const uint8_t> bytes) const {
     if (!TraceOn() || bytes.empty()) return;
-    auto t = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
     std::string line;
     char tmp[8];
     for (uint8_t b : bytes) {
         std::snprintf(tmp, sizeof tmp, " %02X", b);
         line += tmp;
     }
-    std::fprintf(stderr, "[%lld.%06lld] %s %c%s\n", static_cast<long long>(t / 1000000),
-                 static_cast<long long>(t % 1000000), device_.c_str(), dir, line.c_str());
+    TraceLine(device_, dir, line);
+}
+
+std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error) {
+    std::string text(portName);
+    text += device.empty() ? std::string(" (no device)") : " (" + std::string(device) + ")";
+    text += " did not open: ";
+    text += PortErrorText(error);
+    return text;
+}
+
+void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error) {
+    const std::string text = OpenFailureText(portName, device, error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (SerialPort::TraceOn()) SerialPort::TraceLine(device, '!', " " + text);
 }
 
 PortError SerialPort::Open(const std::string& device, std::string_view settings) {
@@ -128,6 +156,14 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
         ::close(fd);
         return e == ENOTTY ? PortError::NoDevice : FromErrno(e);
     }
+    // Exclusive mode as well: a program that opens the device without the
+    // lock (a terminal program) is refused too, instead of sharing the line
+    // and taking the logger's replies.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        int e = errno;
+        ::close(fd);
+        return FromErrno(e);
+    }
     std::memcpy(savedTermios_, &tio, sizeof tio);
     saved_ = true;
     ::cfmakeraw(&tio);
@@ -142,6 +178,7 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         int e = errno;
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         saved_ = false;
         return FromErrno(e);
@@ -162,6 +199,9 @@ void SerialPort::Close() {
         ::tcsetattr(fd_, TCSANOW, &tio);
     }
     ForgetDescriptor(fd_);
+    // A pseudo-terminal outlives our descriptor while its other side is
+    // open: let others open it again.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     saved_ = false;

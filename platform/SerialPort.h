@@ -15,6 +15,13 @@ enum class PortError { None, NoDevice, NoAccess, InUse, BadSettings, Io, Unsuppo
 
 const char* PortErrorText(PortError e);
 
+// Why a port did not open, for a person: its name ("COM9"), its device path
+// (empty when no device belongs to the name) and the reason.
+std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error);
+// Writes OpenFailureText on standard error and, while tracing, in the byte
+// trace. The windows show their own messages; this tells the reason.
+void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error);
+
 // Line settings parsed from a settings text such as "9600,N,8,1".
 struct LineSettings {
     int baud = 9600;
@@ -32,7 +39,10 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device non-blocking, not as controlling terminal, with an
-    // exclusive lock, and configures it from a settings text.
+    // exclusive lock and in exclusive mode (TIOCEXCL: the kernel refuses any
+    // later open but a privileged one, whether the opener locks or not), and
+    // configures it from a settings text. InUse when another program holds
+    // the device by its lock or exclusively.
     PortError Open(const std::string& device, std::string_view settings);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -62,8 +72,12 @@ public:
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
 
-    // Byte trace on stderr, switched on by TAVIMO_TRACE=1.
+    // Byte trace on stderr, switched on by TAVIMO_TRACE=1 (or SetTrace).
     static bool TraceOn();
+    static void SetTrace(bool on);
+    // One line of the trace about a device: a time stamp, the device, a
+    // direction mark ('>' out, '<' in, '!' a note) and the text.
+    static void TraceLine(std::string_view device, char mark, std::string_view text);
 
 private:
     PortError SetModemLine(int bit, bool on);
