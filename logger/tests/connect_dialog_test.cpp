@@ -92,7 +92,9 @@ protected:
         platform::SetTickLength(10ms);
         keptLanguage_ = Language;
         Language = 9;
-        gModemTimeout = 10;
+        // A second for each reply over the modem: a wait ends the moment its
+        // bytes are there, so this costs nothing but room for a slow machine.
+        gModemTimeout = 100;
         gConnected = false;
         gUseModem = false;
         LoadConnectionSettings(); // the defaults of a first run

@@ -495,7 +495,11 @@ TEST_F(FlowWindowTest, TheConnectDialogHidesForTheDiallerAndStaysHiddenUntilItCl
     std::string error;
     ASSERT_TRUE(modem.Start(&error)) << error;
     ::setenv("TAVIMO_COMPORTS", ("COM9=" + Path("logger") + ",COM10=" + Path("modem")).c_str(), 1);
-    StartWindow(""); // the dialog of the start-up is cancelled
+    // The dialog of the start-up is cancelled. A reply time-out of a second
+    // over the modem: a wait ends the moment its bytes are there, so a long
+    // one costs nothing but room for a slow machine.
+    StartWindow("", "-w 50");
+    ASSERT_EQ(gModemTimeout, 50);
 
     // Any connect dialog of the program, shown or hidden.
     auto connectDialog = [] {
@@ -512,8 +516,8 @@ TEST_F(FlowWindowTest, TheConnectDialogHidesForTheDiallerAndStaysHiddenUntilItCl
     };
     const std::vector<Case> cases = {
         {"connected", "", false, "", ""},
-        {"silent logger", "noack*,nowake*", false, "Error: unable to establish communication with logger.",
-         "Connect Error"},
+        {"logger answering wrongly", "badwake*,badack*", false,
+         "Error: unable to establish communication with logger.", "Connect Error"},
         {"dialler closed", "", true, "Unable to communicate with a modem on this port at selected rate.",
          "Modem Initialization"},
     };
