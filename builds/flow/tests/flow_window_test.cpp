@@ -535,11 +535,15 @@ TEST_F(FlowWindowTest, TheConnectDialogHidesForTheDiallerAndStaysHiddenUntilItCl
             d.chkInitFile()->setChecked(false);
             d.cmdConnect()->click();
         });
-        // Seen as the dialler opens: the connect dialog loaded but hidden.
+        // Seen while the dialler is open: the connect dialog loaded but
+        // hidden. The modem acknowledges nothing until then, so the dialler
+        // stays open however slowly the test looks.
+        ASSERT_TRUE(modem.AddFaults("nook*"));
         bool dialogLoaded = false, dialogShown = true;
         DialogAnswer<frmModem> dialler([&](frmModem& m) {
             dialogLoaded = connectDialog() != nullptr;
             dialogShown = FindVisible<frmConnect>() != nullptr;
+            modem.ClearFaults();
             if (c.closeDialler) m.close();
         });
         // Seen as the message is asked: the same.
