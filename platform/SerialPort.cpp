@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -98,28 +99,60 @@ std::atomic<bool>& TraceSwitch() {
     return on;
 }
 
+// The start of every trace line: the local time of day to the microsecond,
+// the device and a mark.
+std::string TraceHead(std::chrono::system_clock::time_point when, std::string_view device, char mark) {
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
+    auto micros = sinceEpoch.count() % 1000000;
+    auto secs = sinceEpoch.count() / 1000000;
+    if (micros < 0) { // before 1970: the second starts earlier
+        micros += 1000000;
+        --secs;
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) local = std::tm{};
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06lld", local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long long>(micros));
+    std::string line = stamp;
+    line += ' ';
+    line += device;
+    line += ' ';
+    line += mark;
+    return line;
+}
+
 } // namespace
 
 bool SerialPort::TraceOn() { return TraceSwitch().load(std::memory_order_relaxed); }
 
 void SerialPort::SetTrace(bool on) { TraceSwitch().store(on, std::memory_order_relaxed); }
 
-void SerialPort::TraceLine(std::string_view device, char mark, std::string_view text) {
-    auto t = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "[%lld.%06lld] %.*s %c%.*s\n", static_cast<long long>(t / 1000000),
-                 static_cast<long long>(t % 1000000), static_cast<int>(device.size()), device.data(), mark,
-                 static_cast<int>(text.size()), text.data());
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes) {
+    std::string line = TraceHead(when, device, dir);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (uint8_t b : bytes) {
+        line += ' ';
+        line += kHex[b >> 4];
+        line += kHex[b & 15];
+    }
+    return line;
+}
+
+std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text) {
+    std::string line = TraceHead(when, device, '!');
+    line += ' ';
+    line += text;
+    return line;
 }
 
 void SerialPort::Trace(char dir, std::span<const uint8_t> bytes) const {
     if (!TraceOn() || bytes.empty()) return;
-    std::string line;
-    char tmp[8];
-    for (uint8_t b : bytes) {
-        std::snprintf(tmp, sizeof tmp, " %02X", b);
-        line += tmp;
-    }
-    TraceLine(device_, dir, line);
+    const std::string line = TraceLine(std::chrono::system_clock::now(), device_, dir, bytes);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error) {
@@ -133,7 +166,8 @@ std::string OpenFailureText(std::string_view portName, std::string_view device, 
 void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error) {
     const std::string text = OpenFailureText(portName, device, error);
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (SerialPort::TraceOn()) SerialPort::TraceLine(device, '!', " " + text);
+    if (SerialPort::TraceOn())
+        std::fprintf(stderr, "%s\n", TraceNote(std::chrono::system_clock::now(), device, text).c_str());
 }
 
 PortError SerialPort::Open(const std::string& device, std::string_view settings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial port: one small interface over POSIX termios. This is the only
 // place that knows errno; callers see a few kinds of failure.
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,6 +31,15 @@ struct LineSettings {
     int stopBits = 1;
 };
 bool ParseLineSettings(std::string_view text, LineSettings& out);
+
+// One line of the byte trace: the local time of day to the microsecond, the
+// device, the direction ('<' in, '>' out) and the bytes in hexadecimal:
+//   14:03:27.512084 /dev/ttyUSB0 > F8 02 0C ...
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes);
+// A note about the device in the trace, marked '!' in place of a direction:
+//   14:03:27.512084 /dev/ttyUSB0 ! COM9 (/dev/ttyUSB0) did not open: port in use
+std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text);
 
 class SerialPort {
 public:
@@ -72,12 +82,10 @@ public:
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
 
-    // Byte trace on stderr, switched on by TAVIMO_TRACE=1 (or SetTrace).
+    // Byte trace on stderr (TraceLine, TraceNote), switched on by
+    // TAVIMO_TRACE=1 or SetTrace.
     static bool TraceOn();
     static void SetTrace(bool on);
-    // One line of the trace about a device: a time stamp, the device, a
-    // direction mark ('>' out, '<' in, '!' a note) and the text.
-    static void TraceLine(std::string_view device, char mark, std::string_view text);
 
 private:
     PortError SetModemLine(int bit, bool on);

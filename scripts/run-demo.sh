@@ -9,7 +9,8 @@
 #
 # program is TavimoDOMonitor (the default), TavimoLoggerII or
 # TavimoFlowMonitor; the emulated logger, with three analog channels and
-# one pulse channel, suits all three.
+# one pulse channel, suits all three. TavimoAccess starts the radio
+# emulator with three loggers behind it instead (scripts/access-demo.sh).
 #
 # Without a display the program cannot be seen: after the build the script
 # says so and stops, unless --xvfb runs it on a virtual display (xvfb-run),
@@ -22,6 +23,13 @@ use_xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then
   use_xvfb=1
   shift
+fi
+
+# TavimoAccess needs the radio emulator, loggers behind it and an address
+# book: scripts/access-demo.sh sets them up.
+if [ "${1:-}" = "TavimoAccess" ]; then
+  if [ $use_xvfb -eq 1 ]; then exec scripts/access-demo.sh run --xvfb; fi
+  exec scripts/access-demo.sh run
 fi
 
 program_name=TavimoDOMonitor

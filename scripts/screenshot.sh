@@ -5,10 +5,17 @@
 # few seconds and is saved as PNG.
 #
 #   scripts/screenshot.sh [OUTPUT.png] [TavimoDOMonitor switches, e.g. -l7]
+#   scripts/screenshot.sh TavimoAccess [OUTPUT.png]   (tavimo-access.png)
 #
 # The picture is drawn by the window itself (tests/support/demo_snapshot.cpp),
 # so no screen-capture tool is needed.
 set -euo pipefail
+
+# TavimoAccess, connected to the emulated radio: scripts/access-demo.sh.
+if [ "${1:-}" = "TavimoAccess" ]; then
+  shift
+  exec "$(dirname "$0")/access-demo.sh" screenshot "$@"
+fi
 
 # The picture goes where the caller asked, relative to the caller's folder.
 out=${1:-tavimo-main-window.png}

@@ -27,7 +27,11 @@ const char* kUsage =
     "                         address ADDR (six hex digits: the last three MAC bytes);\n"
     "                         may be repeated. OPT: analog=N, pulse=N, records=N,\n"
     "                         signal=N (0..255, default 200) for the logger emulator\n"
-    "                         behind it, or line=PATH for a logger line of its own.\n"
+    "                         behind it, memory=FILE for its memory image (loaded at\n"
+    "                         start when it exists, saved at exit; as\n"
+    "                         tavimo-logger-emulator --memory), or line=PATH for a\n"
+    "                         logger line of its own. line= and memory= take the\n"
+    "                         rest of the text, colons and all.\n"
     "                         Default: 10:000001 and 11:000002\n"
     "  --logger-fault cN:LIST faults of the logger behind client N\n"
     "                         (see tavimo-logger-emulator --help)\n"
@@ -76,8 +80,9 @@ ClientSpec ParseClient(std::string_view text) {
     size_t pos = 0;
     for (;;) {
         size_t colon = text.find(':', pos);
-        // line=PATH takes the rest, colons and all.
-        if (text.substr(pos).starts_with("line=")) colon = std::string_view::npos;
+        // line=PATH and memory=FILE take the rest, colons and all.
+        if (text.substr(pos).starts_with("line=") || text.substr(pos).starts_with("memory="))
+            colon = std::string_view::npos;
         parts.push_back(text.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos));
         if (colon == std::string_view::npos) break;
         pos = colon + 1;
@@ -96,6 +101,9 @@ ClientSpec ParseClient(std::string_view text) {
             if (value.empty()) Usage("line= needs a path");
             c.line = std::string(value);
             c.ownLogger = false;
+        } else if (key == "memory") {
+            if (value.empty()) Usage("memory= needs a file");
+            c.logger.memoryFile = std::string(value);
         } else if (key == "analog" && ParseNumber(value, 10, 1, 8, v)) {
             c.logger.analog = static_cast<int>(v);
         } else if (key == "pulse" && ParseNumber(value, 10, 0, 2, v)) {
@@ -183,9 +191,11 @@ int main(int argc, char** argv) {
                 emu::program::LineNames(network.Radio().SlavePath(), opt.linkPath).c_str(), opt.server.systemId);
     for (size_t i = 0; i < clients.size(); ++i) {
         const auto& c = clients[i];
+        const std::string behind = !c.ownLogger                  ? c.line
+                                   : c.logger.memoryFile.empty() ? std::string("logger emulator")
+                                                                 : "logger emulator, memory " + c.logger.memoryFile;
         std::printf("  c%zu: channel %02X, address %02X%02X%02X: %s\n", i + 1, c.radio.channel, c.radio.address[0],
-                    c.radio.address[1], c.radio.address[2],
-                    c.ownLogger ? "logger emulator" : c.line.c_str());
+                    c.radio.address[1], c.radio.address[2], behind.c_str());
     }
     std::fflush(stdout);
 

@@ -99,6 +99,41 @@ TEST_F(RadioProgramTest, ClientsOnTheirChannelsAndAddresses) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+// A client's logger keeps its memory in a file, as the logger emulator's
+// --memory does: what one run stored, the next run serves.
+TEST_F(RadioProgramTest, AClientLoggerKeepsItsMemoryFile) {
+    const std::string link = dir_ + "/radio";
+    const std::string memory = dir_ + "/c:2.bin"; // a colon in the path is taken as part of it
+    auto recordCount = [](const RawLink& line) {
+        const Bytes status = line.Exchange({0x0C}, 5);
+        return status.size() == 5 ? status[0] | status[1] << 8 | status[2] << 16 : -1;
+    };
+    {
+        Program p({"--link", link, "--client", "10:000001", "--client", "11:000002:records=7:memory=" + memory});
+        ASSERT_TRUE(p.Started());
+        p.Line();
+        p.Line();
+        EXPECT_NE(p.Line().find("c2: channel 11, address 000002: logger emulator, memory " + memory),
+                  std::string::npos);
+        RawLink line(link);
+        ASSERT_TRUE(line.Open());
+        Route(line, 0x11, 0x00, 0x00, 0x02);
+        EXPECT_EQ(recordCount(line), 7);
+        EXPECT_EQ(p.Exit(SIGTERM), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(memory));
+    EXPECT_EQ(std::filesystem::file_size(memory), 4096u * 264u);
+
+    Program p({"--link", link, "--client", "11:000002:memory=" + memory});
+    ASSERT_TRUE(p.Started());
+    p.Line();
+    RawLink line(link);
+    ASSERT_TRUE(line.Open());
+    Route(line, 0x11, 0x00, 0x00, 0x02);
+    EXPECT_EQ(recordCount(line), 7);
+    EXPECT_EQ(p.Exit(SIGINT), 0);
+}
+
 TEST_F(RadioProgramTest, RadioFaultsFromTheCommandLine) {
     const std::string link = dir_ + "/radio";
     Program p({"--link", link, "--fault", "noreply@escape*2", "--command-mode", "--fault", "badreply@channel"});
@@ -129,6 +164,7 @@ TEST_F(RadioProgramTest, RefusesBadOptions) {
         {"--client", "10:2F31"},           // short address
         {"--client", "10:2F31C7:analog=9"},
         {"--client", "10:2F31C7:colour=red"},
+        {"--client", "10:2F31C7:memory="}, // no file
         {"--fault", "noreply@c1"},
         {"--logger-fault", "c3:noack"},    // no such client (two by default)
         {"--system-id", "300"},

@@ -13,8 +13,11 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/SerialPort.h"
@@ -120,6 +123,32 @@ TEST(LineSettings, ParsesTheCommControlForm) {
     }
 }
 
+// The trace is read beside a support call's notes, so each line carries
+// the local time of day, not a count since boot.
+TEST(SerialPort, TraceLinesAreStampedWithTheLocalTimeOfDay) {
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    // 2026-12-12 17:54:16.000042 UTC
+    const std::chrono::system_clock::time_point when =
+        std::chrono::system_clock::from_time_t(1797098056) + std::chrono::microseconds(42);
+    const uint8_t bytes[] = {0xF8, 0x01, 0x0C, 0xAB, 0x00, 0xF9};
+    struct Case {
+        const char* tz;
+        const char* line;
+    };
+    for (const Case& c : {Case{"UTC0", "17:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"},
+                          Case{"CET-1", "18:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"},
+                          Case{"EST5", "12:54:16.000042 /dev/ttyUSB0 > F8 01 0C AB 00 F9"}}) {
+        ::setenv("TZ", c.tz, 1);
+        ::tzset();
+        EXPECT_EQ(TraceLine(when, "/dev/ttyUSB0", '>', bytes), c.line) << c.tz;
+    }
+    EXPECT_EQ(TraceLine(when, "/dev/pts/4", '<', std::span<const uint8_t>(bytes, 1)), "12:54:16.000042 /dev/pts/4 < F8");
+    if (saved) ::setenv("TZ", saved->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST(SerialPort, OpenFailuresAreKindsNotCrashes) {
     SerialPort p;
     EXPECT_EQ(p.Open("/nonexistent/tty", "9600,N,8,1"), PortError::NoDevice);
@@ -204,11 +233,16 @@ TEST(SerialPort, AFailedOpenSaysWhichPortAndWhy) {
         const std::string err = testing::internal::GetCapturedStderr();
         SerialPort::SetTrace(wasTracing);
         EXPECT_NE(err.find("COM9 (/tmp/x/logger) did not open: port in use\n"), std::string::npos) << err;
-        // The trace's line: time stamp, device, "!" for a note, the text.
-        const bool traced = err.find("] /tmp/x/logger ! COM9 (/tmp/x/logger) did not open: port in use\n") !=
+        // The trace's line: time of day, device, "!" for a note, the text.
+        const bool traced = err.find(" /tmp/x/logger ! COM9 (/tmp/x/logger) did not open: port in use\n") !=
                             std::string::npos;
         EXPECT_EQ(traced, tracing) << err;
     }
+    const auto when = std::chrono::system_clock::from_time_t(1797098056) + std::chrono::microseconds(42);
+    const std::string note = TraceNote(when, "/dev/ttyUSB0", "COM9 (/dev/ttyUSB0) did not open: port in use");
+    // The same head as a line of bytes at that time, then the text.
+    const std::string head = TraceLine(when, "/dev/ttyUSB0", '!', {});
+    EXPECT_EQ(note, head + " COM9 (/dev/ttyUSB0) did not open: port in use");
 }
 
 TEST(SerialPort, CountsReadsAndDiscardsWaitingBytes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "access/clients/frmClient.h"
+#include "access/clients/tests/ClientImage.h"
 #include "access/network/AddressBook.h"
 #include "access/network/ClientRecord.h"
 #include "access/network/ClientWindows.h"
@@ -27,47 +28,18 @@
 
 namespace clienttest {
 
-// What a logger's settings image holds, beyond the general defaults.
-struct ImageSpec {
-    std::string name;
-    std::string interval = "15 minutes";
-    std::string units0 = "Feet";
-    int32_t rawUpper0 = 65535;
-    double upper0 = 10;
-    int decimals0 = 2;
-    flow::FlowSettings flow = multi::ErasedFlowDefaults();
-};
-
 // The image of these settings for a logger of these channel counts; the module's
 // settings variables are as they were afterwards.
 inline std::vector<uint8_t> MakeImage(const ImageSpec& s, int analog, int pulse) {
-    multi::ClientRecord keep;
-    multi::CopySettingsToRecord(keep);
-    NumAnalogChannels = static_cast<uint8_t>(analog);
-    NumDigitalChannels = static_cast<uint8_t>(pulse);
-    SetGeneralDefaultSettings();
-    LoggerName = s.name;
-    SampleInterval = s.interval;
-    EngUnits[0] = s.units0;
-    RawScaleUpper[0] = s.rawUpper0;
-    UpperLimit[0] = s.upper0;
-    DisplayTop[0] = s.upper0;
-    DecPlaces[0] = static_cast<uint8_t>(s.decimals0);
-    AlarmHour = {13, 0};
-    AlarmEnable = {1, 0};
-    std::vector<uint8_t> image(flow::kFlowImageSize, 0);
-    EXPECT_TRUE(EncodeGeneralSettings(image));
-    EXPECT_TRUE(flow::EncodeFlowBlock(s.flow, image));
-    multi::CopyRecordToSettings(keep);
-    return image;
+    EncodedImage e = EncodeClientImage(s, analog, pulse);
+    EXPECT_TRUE(e.general);
+    EXPECT_TRUE(e.flow);
+    return e.bytes;
 }
 
 // Puts an image where the logger keeps it.
 inline void Store(emu::LoggerEmulator& logger, const std::vector<uint8_t>& image) {
-    auto part = [&](int from, int count) { return std::span<const uint8_t>(image).subspan(from, count); };
-    logger.WriteMemory(8, part(0, 242));
-    logger.WriteMemory(256, part(242, 48));
-    logger.WriteMemory(512, part(290, 168));
+    StoreClientImage(image, [&](long address, std::span<const uint8_t> bytes) { logger.WriteMemory(address, bytes); });
 }
 
 // The image the logger holds now.

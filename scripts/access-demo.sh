@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The demo of TavimoAccess, the program for a radio network of loggers:
+# the radio emulator as the server radio on COM9, with three emulated
+# loggers behind it on channels 10, 12 and 14 (the first a flow logger),
+# an address book "Demo" that lists them, and settings that name both.
+# scripts/run-demo.sh TavimoAccess and scripts/screenshot.sh TavimoAccess
+# come here.
+#
+#   scripts/access-demo.sh run [--xvfb]       starts TavimoAccess
+#   scripts/access-demo.sh screenshot [OUTPUT.png]
+#                                             saves its picture, connected,
+#                                             as tavimo-access.png
+#
+# In the program's "Connect to Server Radio" dialog click Connect: it
+# already shows Port: COM9 and Address Book: Demo. The list on the left then
+# shows the three loggers; click one to open its window, then Get Sample.
+#
+# Everything (the book, the loggers' memories, the program's settings) is
+# kept in a temporary folder that goes when the demo ends, so the settings
+# of your own TavimoAccess stay as they are.
+set -euo pipefail
+
+mode=${1:-}
+[ $# -gt 0 ] && shift
+use_xvfb=0
+out=tavimo-access.png
+case "$mode" in
+  run)
+    if [ "${1:-}" = "--xvfb" ]; then use_xvfb=1; shift; fi ;;
+  screenshot)
+    # The picture goes where the caller asked, relative to the caller's folder.
+    [ $# -gt 0 ] && { out=$1; shift; }
+    case "$out" in /*) ;; *) out="$PWD/$out" ;; esac ;;
+  *)
+    echo "usage: scripts/access-demo.sh run [--xvfb] | screenshot [OUTPUT.png]" >&2
+    exit 2 ;;
+esac
+cd "$(dirname "$0")/.."
+
+build=${BUILD_DIR:-build}
+# TAVIMO_DEMO_BUILT=1: the programs are built already (the test that takes
+# the picture runs from ctest, inside the build).
+if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target TavimoAccess tavimo-radio-emulator tavimo-access-demo
+fi
+if [ "$mode" = run ] && [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
+  TavimoAccess is a desktop program: run this script in a desktop session,
+  or over ssh -X. To start it on a virtual display anyway (nothing to see):
+      scripts/run-demo.sh --xvfb TavimoAccess
+  To get a picture of it connected to the emulated radio:
+      scripts/screenshot.sh TavimoAccess
+MSG
+  exit 1
+fi
+
+tmp=$(mktemp -d)
+radio_pid=""
+cleanup() {
+  if [ -n "$radio_pid" ]; then kill "$radio_pid" 2>/dev/null || true; wait "$radio_pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The program's settings live in the demo's folder: the server radio on
+# COM9 at 38400 baud and the address book Demo.tvb beside them.
+export TAVIMO_SETTINGS_DIR="$tmp/settings"
+mkdir -p "$TAVIMO_SETTINGS_DIR"
+# The book, the loggers' memory images and the settings; the helper prints
+# the radio emulator's --client argument of each logger in the book.
+mapfile -t clients < <("$build/tests/tavimo-access-demo" prepare "$tmp")
+[ ${#clients[@]} -gt 0 ] || { echo "access-demo: the address book was not written" >&2; exit 1; }
+radio_args=(--link "$tmp/radio")
+for c in "${clients[@]}"; do radio_args+=(--client "$c"); done
+
+"$build/emulators/tavimo-radio-emulator" "${radio_args[@]}" >"$tmp/radio.txt" &
+radio_pid=$!
+for _ in $(seq 100); do
+  [ -e "$tmp/radio" ] && break
+  kill -0 "$radio_pid" 2>/dev/null || { cat "$tmp/radio.txt" >&2; echo "access-demo: the radio emulator did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -e "$tmp/radio" ] || { echo "access-demo: the radio emulator made no link" >&2; exit 1; }
+export TAVIMO_COMPORTS="COM9=$tmp/radio"
+
+if [ "$mode" = screenshot ]; then
+  # English texts and dates in the month/day/year order.
+  LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/tavimo-access-demo" snapshot "$out" | tee "$tmp/snapshot.txt"
+  # The three loggers listed and no message on the way.
+  grep -q ", 3 loggers listed, 0 message boxes" "$tmp/snapshot.txt" ||
+    { echo "access-demo: the picture does not show the program as it should be" >&2; exit 1; }
+  echo "screenshot: $out"
+  exit 0
+fi
+
+echo "run-demo: radio emulator on COM9 ($tmp/radio) with three loggers behind it:"
+sed -n 's/^  c[0-9]*: /  /p' "$tmp/radio.txt"
+echo "run-demo: in \"Connect to Server Radio\" click Connect; then click a logger in the list and Get Sample."
+if [ $use_xvfb -eq 1 ]; then
+  xvfb-run -a "$build/access/network/TavimoAccess"
+else
+  "$build/access/network/TavimoAccess"
+fi
