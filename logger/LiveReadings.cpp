@@ -72,14 +72,20 @@ ScaledReading ScaleChannel(int ch, int32_t raw) {
     return r;
 }
 
-std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour) {
+int TwelveHourClockHour(int hour, AfternoonHours afternoon) {
+    if (hour == 0) return 12;
+    if (hour > 12 && (afternoon == AfternoonHours::AboveTwelve || hour <= 23)) return hour - 12;
+    return hour;
+}
+
+std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour, AfternoonHours afternoon) {
     auto two = [](int v) {
         std::string s = std::to_string(v);
         return s.size() < 2 ? "0" + s : s;
     };
     if (use24Hour) return std::to_string(hour) + ":" + two(minute) + ":" + two(second);
-    const int shown = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
-    return std::to_string(shown) + ":" + two(minute) + ":" + two(second) + (hour < 12 ? " AM" : " PM");
+    return std::to_string(TwelveHourClockHour(hour, afternoon)) + ":" + two(minute) + ":" + two(second) +
+           (hour < 12 ? " AM" : " PM");
 }
 
 void ShowSettingsSummary() {

@@ -70,8 +70,19 @@ ScaledReading ScaleChannel(int ch, int32_t raw);
 // pulse counters are in use. Columns of disabled channels, and columns at
 // and above NumAnalogChannels, become invisible and hold no valid reading.
 void ShowSettingsSummary();
-// The text of an alarm time: h:mm:ss on a 24-hour clock, else h:mm:ss AM/PM.
-std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour);
+// Which stored hours above 12 a 12-hour clock shows as the hour - 12:
+// every one (the logger application's windows, the multi-logger client
+// window), or only the afternoon hours 13 to 23 (the flow build's windows
+// and the setup editor built on them), where a stored hour of 24 or more
+// shows as it is stored.
+enum class AfternoonHours { AboveTwelve, ThirteenTo23 };
+// The hour a 12-hour clock shows: 12 for hour 0, hour - 12 for the
+// afternoon hours, the hour as it is otherwise.
+int TwelveHourClockHour(int hour, AfternoonHours afternoon);
+// The text of an alarm time: h:mm:ss on a 24-hour clock, else h:mm:ss with
+// " AM" below hour 12 and " PM" from 12 on.
+std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour,
+                          AfternoonHours afternoon = AfternoonHours::AboveTwelve);
 
 // ---- Live readings ----
 // Replaceable per build (chosen at link time): scales the recent samples,

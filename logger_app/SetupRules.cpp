@@ -277,13 +277,11 @@ bool WholeFromText(std::string_view text, int& value) {
     return true;
 }
 
-void AlarmToEntries(int hour, int minute, int second, bool use24Hour, AlarmEntries& a) {
+void AlarmToEntries(int hour, int minute, int second, bool use24Hour, AlarmEntries& a, AfternoonHours afternoon) {
     int shown = hour;
     if (!use24Hour) {
-        a.amPm = 0;
-        if (hour == 0) shown = 12;
-        if (hour >= 12) a.amPm = 1;
-        if (hour > 12) shown = hour - 12;
+        a.amPm = hour >= 12 && (afternoon == AfternoonHours::AboveTwelve || hour <= 23) ? 1 : 0;
+        shown = TwelveHourClockHour(hour, afternoon);
     }
     a.time = std::to_string(shown) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
@@ -324,14 +322,14 @@ std::string IntervalFromEntries(std::string_view count, int unit) {
     return text;
 }
 
-bool SettingsToEntries(SetupEntries& e, bool use24Hour) {
+bool SettingsToEntries(SetupEntries& e, bool use24Hour, AfternoonHours afternoon) {
     bool ok = true;
     e.name = LoggerName;
     if (SensorWarmupTime >= kWarmupItems) ok = false;
     e.warmup = std::min<int>(SensorWarmupTime, kWarmupItems - 1);
     for (int a = 0; a < 2; ++a) {
         FlagShownOrFail(AlarmEnable[a], e.alarm[a].enable, ok);
-        AlarmToEntries(AlarmHour[a], AlarmMin[a], AlarmSec[a], use24Hour, e.alarm[a]);
+        AlarmToEntries(AlarmHour[a], AlarmMin[a], AlarmSec[a], use24Hour, e.alarm[a], afternoon);
     }
     e.exception = (LoggingStyle & 0x80) != 0;
     switch (LoggingStyle & 3) {

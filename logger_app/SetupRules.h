@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logger/LiveReadings.h"
+
 namespace setup {
 
 // ---- Field rules ----
@@ -128,7 +130,8 @@ inline constexpr int kBaudItems = 7;        // automatic and six fixed rates
 // a setup file load reports as a failed load. Values from the first
 // channel's decimal places on that cannot be shown leave their entry as it
 // was.
-bool SettingsToEntries(SetupEntries& e, bool use24Hour);
+bool SettingsToEntries(SetupEntries& e, bool use24Hour,
+                       AfternoonHours afternoon = AfternoonHours::AboveTwelve);
 // The entries into the settings variables, in the order of the controls;
 // false at the first entry that cannot be converted (a list without a
 // selection, a number beyond the range of its variable): the variables
@@ -138,8 +141,12 @@ bool EntriesToSettings(const SetupEntries& e, bool use24Hour);
 // ---- Conversions of single settings ----
 
 // The alarm time into its text and A.M./P.M. entry (amPm unchanged on a
-// 24-hour clock): 12-hour 0:05 shows 12:05:00 A.M.
-void AlarmToEntries(int hour, int minute, int second, bool use24Hour, AlarmEntries& a);
+// 24-hour clock): 12-hour 0:05 shows 12:05:00 A.M. On the 12-hour clock
+// "P.M." goes with the hours that the afternoon hours count from 12 on:
+// every hour above 11, or only 12 to 23, so that a stored hour of 24 or
+// more shows as stored with "A.M." and is read back unchanged.
+void AlarmToEntries(int hour, int minute, int second, bool use24Hour, AlarmEntries& a,
+                    AfternoonHours afternoon = AfternoonHours::AboveTwelve);
 // The alarm text back into hour, minute and second; false when a number
 // does not fit an int.
 bool AlarmFromEntries(const AlarmEntries& a, bool use24Hour, int& hour, int& minute, int& second);

@@ -13,6 +13,7 @@
 #include "logger/Comm.h"
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/MainState.h"
 #include "logger_app/WindowParts.h"
 #include "platform/Ticks.h"
@@ -93,6 +94,8 @@ frmCalibrate::frmCalibrate(QWidget* parent) : QDialog(parent) {
     txtCalibrate->installEventFilter(this);
 
     ApplyLanguage();
+    // Every caption keeps room in the font and language in use.
+    fittext::KeepTextsWhole(this);
 }
 
 frmCalibrate::~frmCalibrate() = default;

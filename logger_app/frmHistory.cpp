@@ -148,6 +148,11 @@ void frmHistory::FillList(bool pack) {
     header->resizeSection(0, Pixels(1500));
     const auto& cols = model_->DataColumns();
     for (size_t k = 0; k < cols.size(); ++k) header->resizeSection(static_cast<int>(k) + 1, Pixels(cols[k].widthTwips));
+    // Those widths are the least a column gets: one whose header or texts
+    // need more in the font in use is widened to show them whole.
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, std::max({header->sectionSize(c), header->sectionSizeHint(c),
+                                           static_cast<QAbstractItemView*>(lvwHistory)->sizeHintForColumn(c)}));
 
     lblLoggerName->setText(Q(LoggerName));
     lblNumRecords->setText(Q(std::to_string(model_->Rows())));

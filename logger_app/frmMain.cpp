@@ -20,6 +20,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger/windows/frmConnect.h"
 #include "logger_app/HandlerScope.h"
 #include "logger_app/MainState.h"
@@ -209,6 +210,8 @@ void frmMain::BuildWindow() {
 
     BuildRelayIndicators(client);
     UpdateOptionalCommands();
+    // Every text keeps room in the font and language in use.
+    fittext::KeepTextsWhole(client);
 }
 
 // ---- Relay indicators (a relay logger in the general build) ----

@@ -31,6 +31,7 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/Cp1252Validator.h"
+#include "logger/windows/FitText.h"
 #include "logger/MessageBoxRules.h"
 #include "logger_app/MainState.h"
 #include "logger_app/SetupFile.h"
@@ -280,6 +281,8 @@ void frmSetup::BuildWindow() {
 
     AddRules();
     resize(box->sizeHint());
+    // Every text keeps room in the font and language in use.
+    fittext::KeepTextsWhole(client);
 }
 
 void frmSetup::BuildMenus() {
@@ -848,7 +851,7 @@ void frmSetup::WriteEntries(const setup::SetupEntries& e) {
 
 bool frmSetup::SettingsToControls() {
     setup::SetupEntries e = ReadEntries();
-    const bool ok = setup::SettingsToEntries(e, Use24Hour());
+    const bool ok = setup::SettingsToEntries(e, Use24Hour(), build_.alarmAfternoon);
     WriteEntries(e);
     if (tab_) tab_->SettingsToControls();
     return ok;

@@ -93,6 +93,8 @@ struct SetupEditorBuild {
     // Alarm times always on a 12-hour clock with A.M./P.M., whatever the
     // locale's clock.
     bool twelveHourClock = false;
+    // Which stored alarm hours the 12-hour clock shows as hour - 12.
+    AfternoonHours alarmAfternoon = AfternoonHours::AboveTwelve;
     // The help file beside the program; empty: "TavimoLoggerII.chm".
     std::string helpFile;
     // How the calibration wizard's page looks and speaks.

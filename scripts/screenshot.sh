@@ -9,12 +9,45 @@
 #
 # The picture is drawn by the window itself (tests/support/demo_snapshot.cpp),
 # so no screen-capture tool is needed.
+#
+#   scripts/screenshot.sh --all DIR
+#
+# saves every window of the four programs instead, in each language and
+# under the platform's font and an 11-point desktop font, as PNG files in
+# DIR: the window checks (*_window_texts_test) open them against the
+# emulators and save each one they measure.
 set -euo pipefail
 
 # TavimoAccess, connected to the emulated radio: scripts/access-demo.sh.
 if [ "${1:-}" = "TavimoAccess" ]; then
   shift
   exec "$(dirname "$0")/access-demo.sh" screenshot "$@"
+fi
+
+if [ "${1:-}" = "--all" ]; then
+  [ $# -ge 2 ] || { echo "usage: scripts/screenshot.sh --all DIR" >&2; exit 2; }
+  dir=$2
+  case "$dir" in /*) ;; *) dir="$PWD/$dir" ;; esac
+  cd "$(dirname "$0")/.."
+  scripts/install-deps.sh
+  build=${BUILD_DIR:-build}
+  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
+  checks=(logger_app/window_texts_test builds/general/general_window_texts_test
+          builds/flow/flow_window_texts_test access/network/access_window_texts_test)
+  targets=()
+  for c in "${checks[@]}"; do targets+=("$(basename "$c")"); done
+  cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+  mkdir -p "$dir"
+  settings=$(mktemp -d)
+  trap 'rm -rf "$settings"' EXIT
+  for c in "${checks[@]}"; do
+    # A window that is cut is reported by the check; the pictures are saved
+    # all the same.
+    TAVIMO_WINDOW_PICTURES="$dir" TAVIMO_SETTINGS_DIR="$settings" QT_QPA_PLATFORM=xcb \
+      xvfb-run -a -s "-screen 0 1600x1200x24" "$build/$c" || echo "screenshot: $c reported cut texts" >&2
+  done
+  echo "screenshot: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
+  exit 0
 fi
 
 # The picture goes where the caller asked, relative to the caller's folder.

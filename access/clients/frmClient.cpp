@@ -20,6 +20,7 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
+#include "logger/windows/FitText.h"
 #include "access/clients/ClientMessages.h"
 
 namespace multi {
@@ -122,6 +123,8 @@ frmClient::frmClient(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmClient"));
     BuildWindow();
     Form_Load();
+    // Every text keeps room as the readings change it.
+    fittext::KeepTextsWhole(this);
 }
 
 frmClient::~frmClient() {
@@ -432,6 +435,8 @@ void frmClient::ArrangeDisplay() {
     if (arranging_) return;
     arranging_ = true;
     multi::UpdateFlowModeDisplay(view_, record_, SettingsValid, Mode);
+    // Each mode starts from its own size; what its texts need is added below.
+    setMinimumSize(0, 0);
     ResizeForMode();
 
     QWidget* infoFrames[] = {fraRecords,    fraLoggerTime,     fraAlarm1,     fraAlarm2,
@@ -522,6 +527,9 @@ void frmClient::ArrangeDisplay() {
         if (flowMode) multi::ShowDataPoints(view_, record_, SettingsValid, Mode);
     }
     ApplyView();
+    // The mode's places and sizes are the least: texts that need more get it,
+    // and the window grows to show them.
+    fittext::FitTexts(this);
     arranging_ = false;
 }
 

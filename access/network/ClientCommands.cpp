@@ -66,9 +66,10 @@ bool ReadSettings(ClientRecord& record) {
     std::vector<uint8_t> image;
     const int got = ReadSettingsImage(flow::kFlowSettingsBlocks, image);
     if (got < kGeneralImageSize) return false;
-    // A logger that does not give its flow block still has its general
-    // settings read; its flow settings stay as the record holds them.
-    DecodeSettings(std::span<const uint8_t>(image).first(static_cast<size_t>(got)), record);
+    // A logger that does not give its flow block: nothing of this read is
+    // decoded, so the record keeps the settings of its last complete read
+    // as one whole; its status and clock are still read.
+    if (got == flow::kFlowImageSize) DecodeSettings(image, record);
     if (!UpToThreeTimes([&] { return ReadLoggerStatus(record); })) return false;
     return UpToThreeTimes([&] { return ReadLoggerClock(record); });
 }

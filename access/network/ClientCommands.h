@@ -21,8 +21,9 @@ bool ReadLoggerStatus(ClientRecord& record);
 bool ReadLoggerClock(ClientRecord& record);
 // The logger information, the settings image (decoded into the record),
 // the status and the clock, each read repeated up to three times. When the
-// flow block (logger addresses 512..679) cannot be read, the general part
-// is decoded still and the record keeps its flow settings.
+// flow block (logger addresses 512..679) cannot be read, nothing is
+// decoded: the record keeps all the settings of its last complete read,
+// and the status and clock are read still.
 bool ReadSettings(ClientRecord& record);
 
 // The logging-state text of a status word.

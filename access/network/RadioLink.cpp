@@ -234,6 +234,17 @@ void RadioFailure() {
 
 enum class Setting { Channel, Destination, Signal };
 
+// What a reply is to the check of its command: right; wrong (an empty
+// reply included); or cut off before the last byte the check reads.
+enum class Reply { Good, Wrong, Short };
+
+// The reply of a command whose check reads bytes up to index last.
+Reply Checked(const std::vector<uint8_t>& reply, size_t last, bool good) {
+    if (reply.empty()) return Reply::Wrong;
+    if (reply.size() <= last) return Reply::Short;
+    return good ? Reply::Good : Reply::Wrong;
+}
+
 // The shared frame of the three addressing commands; check tells a good
 // reply.
 template <typename Check>
@@ -248,12 +259,18 @@ bool RadioSetting(Setting what, const std::vector<uint8_t>& command, int ticks, 
         RadioFailure();
         return false;
     }
-    // A reply too short for the check is a wrong reply like any other.
-    if (!check(Exchange(command, ticks, radio::kSettingReplyLength))) {
-        RadioFailure();
+    switch (check(Exchange(command, ticks, radio::kSettingReplyLength))) {
+    case Reply::Good: return true;
+    case Reply::Short:
+        // The selection fails without a word; the port and the link state
+        // stay as they are. The radio may have taken the setting all the
+        // same, so the next selection sets channel and destination again.
+        ForgetRadioSettings();
         return false;
+    case Reply::Wrong: break;
     }
-    return true;
+    RadioFailure();
+    return false;
 }
 
 } // namespace
@@ -299,13 +316,13 @@ uint8_t ReadSystemId() {
 
 bool SetRadioChannel(uint8_t channel) {
     return RadioSetting(Setting::Channel, {kPrefix, radio::kCmdSetChannel, channel}, 3,
-                        [&](const std::vector<uint8_t>& r) { return r.size() >= 2 && r[1] == channel; });
+                        [&](const std::vector<uint8_t>& r) { return Checked(r, 1, r.size() >= 2 && r[1] == channel); });
 }
 
 bool SetRadioDestination(const radio::Destination& d) {
     return RadioSetting(Setting::Destination, {kPrefix, radio::kCmdSetDestination, d[0], d[1], d[2]}, 4,
                         [&](const std::vector<uint8_t>& r) {
-                            return r.size() >= 4 && r[1] == d[0] && r[2] == d[1] && r[3] == d[2];
+                            return Checked(r, 3, r.size() >= 4 && r[1] == d[0] && r[2] == d[1] && r[3] == d[2]);
                         });
 }
 
@@ -313,9 +330,11 @@ bool ReadSignalStrength(uint8_t& strength) {
     uint8_t got = 0;
     bool ok = RadioSetting(Setting::Signal, {kPrefix, radio::kCmdSignalStrength}, 4,
                            [&](const std::vector<uint8_t>& r) {
-                               if (r.size() < 2 || r[0] != kPrefix) return false;
+                               // Outside a selection a short reply is a wrong
+                               // one: the signal meter gives up the link.
+                               if (r.size() < 2 || r[0] != kPrefix) return Reply::Wrong;
                                got = r[1];
-                               return true;
+                               return Reply::Good;
                            });
     if (!ok) return false;
     strength = got;

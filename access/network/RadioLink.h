@@ -100,11 +100,15 @@ bool ExitCommandMode();
 uint8_t ReadSystemId();
 
 // The addressing commands: each runs under gCommBusy, enters command mode
-// when needed and stays there. A failed exchange (no reply, a wrong one, or
-// one too short to check) is the radio failure: the port is closed,
-// gLinkState becomes Disconnected, the remembered channel and destination
-// are forgotten, and the message kServerRadioError is shown. While the link
-// is disconnected or busy they fail at once; only SetRadioChannel says so.
+// when needed and stays there. A failed exchange (no command mode, no reply
+// or a wrong one) is the radio failure: the port is closed, gLinkState
+// becomes Disconnected, the remembered channel and destination are
+// forgotten, and the message kServerRadioError is shown. A reply that ends
+// before the bytes the check reads fails silently: the port and gLinkState
+// stay as they are and only the remembered channel and destination are
+// forgotten (the signal strength takes such a reply as a wrong one). While
+// the link is disconnected or busy they fail at once; only SetRadioChannel
+// says so.
 bool SetRadioChannel(uint8_t channel);
 bool SetRadioDestination(const radio::Destination& destination);
 // The raw strength of the last packet received; returns to data mode.

@@ -11,6 +11,7 @@
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 
 namespace multi {
 
@@ -71,6 +72,8 @@ frmConnect::frmConnect(QWidget* mainWindow, std::function<void(const std::string
     // Form_Load
     CancelFlag = false;
     ShowLabels(2);
+    // The dialog grows to show its labels whole (the book's name too).
+    fittext::KeepTextsWhole(this);
 }
 
 void frmConnect::ShowLabels(int lineBreaks) {

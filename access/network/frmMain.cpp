@@ -23,6 +23,7 @@
 #include "logger/Connect.h"
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/MainState.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
@@ -176,6 +177,17 @@ void frmMain::BuildWindow() {
         e->setFixedWidth(Px(width));
     };
     box(txtServerState, "txtServerState", 2200);
+    // The design's width is the least: the box shows every state of the link whole.
+    {
+        int widest = 0;
+        for (LinkState st : {LinkState::Disconnected, LinkState::Connecting, LinkState::ConnectedData,
+                             LinkState::ConnectedCommand})
+            widest = std::max(widest, txtServerState->fontMetrics().horizontalAdvance(QString::fromLatin1(LinkStateText(st))));
+        // The frame and the text margins of a line edit.
+        const int chrome = txtServerState->sizeHint().width() -
+                           txtServerState->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+        txtServerState->setFixedWidth(std::max(txtServerState->width(), widest + std::max(chrome, 8)));
+    }
     status->addWidget(txtServerState);
     lblSystemID = new QLabel(QStringLiteral("System ID:"), pctTop);
     lblSystemID->setObjectName(QStringLiteral("lblSystemID"));
@@ -216,8 +228,14 @@ void frmMain::BuildWindow() {
     lvwClients->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwClients->viewport()->installEventFilter(this);
     body->addWidget(pctLeft);
+    // The pane widens where the book's name or a caption needs it.
+    fittext::KeepTextsWhole(pctLeft);
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A child window that stands beyond the area's edge is reached by
+    // scrolling, as in a multiple-document window.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     body->addWidget(mdiArea, 1);
     outer->addLayout(body, 1);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::SubWindowActivated);

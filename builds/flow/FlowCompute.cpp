@@ -27,13 +27,13 @@ FlowResult NoFlow() { return {0, 0, true}; }
 FlowResult Invalid() { return {0, 0, false}; }
 
 // The flow on the segment from (l1, f1) to (l2, f2), extended past its
-// ends; the lower point's flow when the levels do not rise.
+// ends; the first point's flow when the levels are equal or fall.
 double OnSegment(double l1, double f1, double l2, double f2, double level) {
     if (l1 < l2) return (f2 - f1) * (level - l1) / (l2 - l1) + f1;
     return f1;
 }
 
-// The table's flow at a level above 0. The levels must rise.
+// The table's flow at a level above 0, from a table of at least two points.
 double TableFlow(const FlowTable& t, double level) {
     const int n = t.Size(); // at least 2
     // Points are 1..n in the search below, as the table is numbered in its
@@ -52,21 +52,18 @@ double TableFlow(const FlowTable& t, double level) {
             i = std::min(n, i + step);
     }
     if (level < P(i).Level && i > 1) --i;
-    // level < P(n).Level here, so the search ends below n.
+    // level < P(n).Level here: a search that ended on n has just stepped
+    // back to n - 1. The bound only keeps the index inside the table.
     i = std::min(i, n - 1);
     return OnSegment(P(i).Level, P(i).Flow, P(i + 1).Level, P(i + 1).Flow, level);
 }
 
 } // namespace
 
-void FlowTable::Clear() {
-    points_.clear();
-    falls_ = 0;
-}
+void FlowTable::Clear() { points_.clear(); }
 
 bool FlowTable::Add(FlowPoint p) {
     if (Size() >= kMaxPoints) return false;
-    if (!points_.empty() && p.Level < points_.back().Level) ++falls_;
     points_.push_back(p);
     return true;
 }
@@ -148,8 +145,8 @@ FlowResult ComputeFlow(const FlowSettings& s, std::string_view levelUnits, const
         v = (std::pow(slope, 0.5) * (kManningConstant / n)) * std::pow(a / p, kManningExponent);
         q = v * a;
     } else if (!table.Empty()) {
-        // A single point, or levels that fall somewhere, define no curve.
-        if (table.Size() < 2 || !table.LevelsRise()) return Invalid();
+        // A single point defines no curve.
+        if (table.Size() < 2) return Invalid();
         q = TableFlow(table, level);
     } else if (s.FlowMode == kFlume || s.FlowMode == kWeir) {
         q = std::pow(eq.DevOffset + level, eq.DevExponent) * eq.DevCoefficient;

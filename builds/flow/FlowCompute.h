@@ -56,7 +56,9 @@ struct FlowPoint {
 };
 
 // A flow table: at most kMaxPoints points in file order. Points are held
-// from index 0 (the first point of the file is point 0 here).
+// from index 0 (the first point of the file is point 0 here). Rising
+// levels are expected but never required: a rating table may carry small
+// dips, and it still gives a flow (see ComputeFlow).
 class FlowTable {
 public:
     static constexpr int kMaxPoints = 1001;
@@ -68,15 +70,11 @@ public:
     bool Empty() const { return points_.empty(); }
     const FlowPoint& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
     const std::vector<FlowPoint>& Points() const { return points_; }
-    // No point has a lower level than the point before it. Only such a
-    // table defines a flow for every level.
-    bool LevelsRise() const { return falls_ == 0; }
 
     bool operator==(const FlowTable& o) const { return points_ == o.points_; }
 
 private:
     std::vector<FlowPoint> points_;
-    int falls_ = 0; // points whose level is below the level before them
 };
 
 // The power equation of the selected flume or weir:
@@ -91,8 +89,7 @@ struct FlowEquation {
 // A computed flow and velocity, in the units of the settings. valid is
 // false when the settings, the device or the table cannot give a flow for
 // this level (a negative slope, a negative base under a fractional
-// exponent, a table whose levels fall or with a single point, a result
-// beyond the double range): flow and velocity are then 0, as they are for
+// exponent, a table with a single point, a result beyond the double range): flow and velocity are then 0, as they are for
 // a legitimately empty channel, and the caller may show either.
 struct FlowResult {
     double flow = 0;
@@ -104,6 +101,15 @@ struct FlowResult {
 // (levelUnits: channel 1's units text, whose first letter tells the unit:
 // i inches, m meters, c cm, anything else feet). Never fails; a NaN or
 // infinite value is never returned.
+//
+// A table of two or more points: below point 1 the flow runs from (0, 0)
+// to point 1; two points make one segment; at or above the last point's
+// level the last segment is extended; otherwise a binary search over the
+// points, in file order, picks the segment. On a segment whose levels rise
+// the flow is interpolated; on one whose levels are equal or fall it is the
+// segment's first flow. A table whose levels fall somewhere is computed by
+// these same steps; the search finds the segment around the level only
+// where the levels rise.
 FlowResult ComputeFlow(const FlowSettings& s, std::string_view levelUnits, const FlowEquation& eq,
                        const FlowTable& table, double level);
 

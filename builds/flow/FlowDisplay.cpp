@@ -130,7 +130,7 @@ void ShowSettingsSummary() {
     }
     d.Warmup = std::to_string(SensorWarmupTime) + " sec";
     for (std::size_t i = 0; i < 2; ++i) {
-        d.Alarm[i] = AlarmTimeText(AlarmHour[i], AlarmMin[i], AlarmSec[i], false);
+        d.Alarm[i] = AlarmTimeText(AlarmHour[i], AlarmMin[i], AlarmSec[i], false, AfternoonHours::ThirteenTo23);
         d.AlarmEnabled[i] = AlarmEnable[i] != 0;
     }
     for (int k = 0; k < AnalogColumns(); ++k) {

@@ -23,6 +23,7 @@ SetupEditorBuild SetupEditorBuildOf(std::array<int, 3> version) {
     build.saveFileTitle = "Save Setup";
     build.loadFileTitle = "Load Setup";
     build.twelveHourClock = true;
+    build.alarmAfternoon = AfternoonHours::ThirteenTo23;
     build.helpFile = "TavimoFlowMonitor.chm";
     CalibrationPageStyle& page = build.calibration;
     page.fixedCaptions = true;

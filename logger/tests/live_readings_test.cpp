@@ -457,8 +457,21 @@ TEST(AlarmTextTest, TwelveAndTwentyFourHourClocks) {
         {13, 5, 0, true, "13:05:00"},   {13, 5, 0, false, "1:05:00 PM"}, {0, 5, 0, false, "12:05:00 AM"},
         {0, 5, 0, true, "0:05:00"},     {12, 0, 0, false, "12:00:00 PM"}, {11, 59, 59, false, "11:59:59 AM"},
         {23, 0, 9, false, "11:00:09 PM"}, {9, 30, 0, true, "9:30:00"},
+        // Every stored hour above 12 counts as afternoon here.
+        {25, 5, 7, false, "13:05:07 PM"}, {25, 5, 7, true, "25:05:07"},
     };
     for (const Case& c : cases) EXPECT_EQ(AlarmTimeText(c.hour, c.minute, c.second, c.use24), c.text);
+    // The flow build's clock counts only 13 to 23 as afternoon.
+    struct Hour {
+        int stored, aboveTwelve, thirteenTo23;
+    };
+    for (const Hour& h : {Hour{0, 12, 12}, Hour{12, 12, 12}, Hour{13, 1, 1}, Hour{23, 11, 11}, Hour{24, 12, 24},
+                          Hour{25, 13, 25}, Hour{165, 153, 165}}) {
+        EXPECT_EQ(TwelveHourClockHour(h.stored, AfternoonHours::AboveTwelve), h.aboveTwelve) << h.stored;
+        EXPECT_EQ(TwelveHourClockHour(h.stored, AfternoonHours::ThirteenTo23), h.thirteenTo23) << h.stored;
+    }
+    EXPECT_EQ(AlarmTimeText(25, 5, 7, false, AfternoonHours::ThirteenTo23), "25:05:07 PM");
+    EXPECT_EQ(AlarmTimeText(25, 5, 7, true, AfternoonHours::ThirteenTo23), "25:05:07");
 }
 
 TEST_F(LiveReadingsTest, SummaryTexts) {

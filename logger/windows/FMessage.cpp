@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+
+#include "logger/windows/FitText.h"
 
 namespace {
 
@@ -199,16 +202,39 @@ void FMessage::keyPressEvent(QKeyEvent* event) {
 void FMessage::Prepare(const std::string& message) {
     const double tpp = TwipsPerPixel();
     const QString text = WidgetText(message);
-    const QFontMetrics fm(label_->font());
+    // The widest line as the label lays it out (a fraction of a pixel
+    // counts whole, so that no line wraps for want of it).
+    const QFontMetricsF fm(label_->font());
+    const QFontMetrics layout(label_->font());
     int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        int width = static_cast<int>(std::ceil(fm.horizontalAdvance(line)));
+        // The width at which the label, laying the line out word by word as
+        // it paints it, keeps it on one line (a few pixels more at most).
+        for (int extra = 0; extra < 16; ++extra, ++width)
+            if (layout.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, line).height() <
+                layout.lineSpacing() * 3 / 2)
+                break;
+        widest = std::max(widest, width);
+    }
 
     msgbox::LayoutInput in;
     in.frame = static_cast<int>(std::nearbyint(kFramePixels * tpp));
     in.textWidth = static_cast<int>(std::nearbyint(widest * tpp));
     in.hasIcon = iconValue_ == msgbox::kCritical || iconValue_ == msgbox::kQuestion ||
                  iconValue_ == msgbox::kExclamation || iconValue_ == msgbox::kInformation;
-    for (size_t i = 0; i < captions_.size(); ++i) in.buttonWidths.push_back(msgbox::design::kButtonWidth);
+    // The design's button width, or what the caption needs in the font in use.
+    for (size_t i = 0; i < captions_.size(); ++i) {
+        int width = msgbox::design::kButtonWidth;
+        if (i < 4) {
+            QPushButton* b = buttons_[i];
+            b->setText(QString::fromStdString(captions_[i]));
+            b->resize(Px(msgbox::design::kButtonWidth), Px(msgbox::design::kButtonHeight));
+            const int need = fittext::NeededSize(b).width();
+            width = std::max(width, static_cast<int>(std::ceil(need * tpp)));
+        }
+        in.buttonWidths.push_back(width);
+    }
     label_->setText(text);
     in.labelHeightFor = [this, tpp](int widthTwips) {
         int px = Px(widthTwips);
@@ -222,7 +248,7 @@ void FMessage::Prepare(const std::string& message) {
     label_->setGeometry(Px(layout_.labelLeft), Px(layout_.labelTop), Px(layout_.labelWidth), Px(layout_.labelHeight));
     strip_->setGeometry(0, Px(layout_.stripTop), Px(layout_.clientWidth), Px(kStripHeight));
     for (size_t i = 0; i < layout_.buttonLefts.size() && i < 4; ++i) {
-        buttons_[i]->setGeometry(Px(layout_.buttonLefts[i]), 0, Px(kButtonWidth), Px(kButtonHeight));
+        buttons_[i]->setGeometry(Px(layout_.buttonLefts[i]), 0, Px(in.buttonWidths[i]), Px(kButtonHeight));
         buttons_[i]->setText(QString::fromStdString(captions_[i]));
     }
     if (default_ < static_cast<int>(layout_.buttonLefts.size())) buttons_[default_]->setFocus();

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -291,7 +292,11 @@ TEST_F(ViewerTest, OpensWithEveryRecord) {
     EXPECT_EQ(model->columnCount(), 4);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString().toStdString(), "Date / Time");
     EXPECT_EQ(model->data(model->index(2, 1)).toString().toStdString(), "45.25");
-    EXPECT_EQ(viewer.lvwHistory->header()->sectionSize(0), 100);
+    // The design's widths (1500 and 1440 twips) are the least; a column
+    // whose texts need more in the font in use is wider.
+    const QFontMetrics fm(viewer.lvwHistory->font());
+    EXPECT_GE(viewer.lvwHistory->header()->sectionSize(0), 100);
+    EXPECT_GT(viewer.lvwHistory->header()->sectionSize(0), fm.horizontalAdvance(QStringLiteral("5/14/10 20:45:00")));
     EXPECT_EQ(viewer.lvwHistory->header()->sectionSize(3), 96);
 }
 

@@ -33,6 +33,7 @@
 #include "logger/tests/LoggerLink.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/MainState.h"
 #include "logger_app/SetupFile.h"
 #include "logger_app/UserSettings.h"
@@ -762,11 +763,14 @@ TEST_F(SetupEditorTest, GermanCaptionsAndLayout) {
     // The oxygen tab keeps its English texts.
     EXPECT_EQ(DOTab().chkEnableSalinityDisplay->text(), QStringLiteral("Enable Salinity Display"));
     const int german = w.txtException->x();
+    // The German box's text stands whole before its field.
+    EXPECT_GE(german, w.chkException->x() + fittext::NeededSize(w.chkException).width());
     editor_.reset();
     Language = 9;
     gBusy = true;
     frmSetup& e = Open();
-    EXPECT_EQ(german - e.txtException->x(), 27); // 400 twips further right
+    // At least 400 twips further right; more where the font needs it.
+    EXPECT_GE(german - e.txtException->x(), 27);
     EXPECT_EQ(e.lblExceptionUnits->x() - e.txtException->x(), 104);
 }
 

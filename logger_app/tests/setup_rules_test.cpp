@@ -199,6 +199,40 @@ TEST(AlarmTexts, TwelveHourClockShowsAmAndPm) {
     }
 }
 
+TEST(AlarmTexts, StoredHoursOfTwentyFourAndAbove) {
+    struct A {
+        int hour;
+        AfternoonHours afternoon;
+        const char* text;
+        int amPm;
+    };
+    const A cases[] = {
+        // The logger application's editor: every hour above 12 less 12.
+        {24, AfternoonHours::AboveTwelve, "12:05:07", 1},
+        {25, AfternoonHours::AboveTwelve, "13:05:07", 1},
+        // The flow build's: 13 to 23 only; later hours as stored, with
+        // "A.M.", and read back unchanged.
+        {12, AfternoonHours::ThirteenTo23, "12:05:07", 1},
+        {13, AfternoonHours::ThirteenTo23, "1:05:07", 1},
+        {23, AfternoonHours::ThirteenTo23, "11:05:07", 1},
+        {24, AfternoonHours::ThirteenTo23, "24:05:07", 0},
+        {25, AfternoonHours::ThirteenTo23, "25:05:07", 0},
+        {0, AfternoonHours::ThirteenTo23, "12:05:07", 0},
+    };
+    for (const A& c : cases) {
+        SCOPED_TRACE(c.text);
+        AlarmEntries a;
+        AlarmToEntries(c.hour, 5, 7, false, a, c.afternoon);
+        EXPECT_EQ(a.time, c.text);
+        EXPECT_EQ(a.amPm, c.amPm);
+        if (c.afternoon == AfternoonHours::ThirteenTo23) {
+            int h = -1, m = -1, s = -1;
+            ASSERT_TRUE(AlarmFromEntries(a, false, h, m, s));
+            EXPECT_EQ(h, c.hour);
+        }
+    }
+}
+
 TEST(AlarmTexts, TwentyFourHourClockLeavesTheListAlone) {
     AlarmEntries a;
     a.amPm = 1;

@@ -19,8 +19,15 @@ int gAllowed = 0;
 ExpectQtWarnings::ExpectQtWarnings() { ++gAllowed; }
 ExpectQtWarnings::~ExpectQtWarnings() { --gAllowed; }
 
+// The offscreen platform cannot pass a window's size limits on to a window
+// system; a window whose contents grow after it was shown says so. That is
+// no fault of the program.
+static bool OffscreenLimit(const QString& msg) {
+    return msg == QLatin1String("This plugin does not support propagateSizeHints()");
+}
+
 static void Handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && gAllowed == 0) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && gAllowed == 0 && !OffscreenLimit(msg)) {
         ADD_FAILURE() << "unexpected Qt warning: " << msg.toStdString();
     }
     if (gPrevious) gPrevious(type, ctx, msg);

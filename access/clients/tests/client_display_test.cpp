@@ -63,7 +63,8 @@ TEST(ClientCaptions, AlarmsShowOnTheTwelveHourClock) {
         const char* text;
     };
     for (const Case& c : {Case{0, 0, 0, "12:00:00 AM"}, Case{0, 5, 9, "12:05:09 AM"}, Case{12, 30, 0, "12:30:00 PM"},
-                          Case{13, 0, 0, "1:00:00 PM"}, Case{11, 59, 59, "11:59:59 AM"}, Case{23, 7, 3, "11:07:03 PM"}})
+                          Case{13, 0, 0, "1:00:00 PM"}, Case{11, 59, 59, "11:59:59 AM"}, Case{23, 7, 3, "11:07:03 PM"},
+                          Case{25, 5, 7, "13:05:07 PM"}}) // every hour from 13 on less 12
         EXPECT_EQ(AlarmCaption(c.h, c.m, c.s), c.text) << c.h << ":" << c.m << ":" << c.s;
 }
 

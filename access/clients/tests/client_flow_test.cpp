@@ -49,6 +49,28 @@ TEST(ClientFlow, EachRecordComputesWithItsOwnSettings) {
     EXPECT_DOUBLE_EQ(v, 0);
 }
 
+TEST(ClientFlow, TablesWhoseLevelsFallGiveFlowAndDecimalsPerRecord) {
+    // Two loggers with rating tables whose levels fall somewhere, channel 1
+    // reading 0..4 ft.
+    ClientRecord falling = Pipe(1), dip = Pipe(1);
+    falling.Flow.FlowMode = dip.Flow.FlowMode = flow::kTable;
+    for (const flow::FlowPoint& p : {flow::FlowPoint{1.0, 10}, {0.5, 5}, {0.25, 2}, {0.1, 1}})
+        falling.Device.Table.Add(p);
+    for (const flow::FlowPoint& p : {flow::FlowPoint{0.2, 1}, {0.9, 4}, {0.5, 2}, {1.5, 7}, {2.0, 9}})
+        dip.Device.Table.Add(p);
+    double v = 7;
+    EXPECT_NEAR(CalculateFlow(falling, 1.5, v), 2.0, 1e-12); // on its last segment, which falls
+    EXPECT_EQ(v, 0);
+    EXPECT_NEAR(CalculateFlow(dip, 1.0, v), 4.5, 1e-12); // on the segment 0.5..1.5 ft
+    // Up to 9.4 and 16.8 cfs, changing by less than 0.01 over 16 counts.
+    for (ClientRecord* r : {&falling, &dip}) {
+        r->FlowDecimals = r->VelocityDecimals = -1;
+        CalculateFlowVelPrecision(*r);
+        EXPECT_EQ(r->FlowDecimals, 3);
+        EXPECT_EQ(r->VelocityDecimals, 4);
+    }
+}
+
 TEST(ClientFlow, DecimalsFromChannelOnesRange) {
     ClientRecord r = Pipe(1);
     r.FlowDecimals = r.VelocityDecimals = -1;

@@ -42,7 +42,9 @@ TEST_F(ClientWindowTest, ANewWindowIsBlankInTheMediumLayout) {
     EXPECT_EQ(sub->width(), Px(5830));
     w->cmdMeter->click();
     EXPECT_EQ(w->Mode, kModeMeter);
-    EXPECT_EQ(sub->width(), Px(9615));
+    // The layout's width is the least: a text that needs more (in the font in
+    // use) widens the window.
+    EXPECT_GE(sub->width(), Px(9615));
     EXPECT_TRUE(w->fraMeter[7]->isVisible());
     EXPECT_FALSE(w->lblData2[0]->isVisible());
     w->Timer1_Timer();
@@ -245,7 +247,7 @@ TEST_F(ClientWindowTest, LayoutsPlaceTheirGroups) {
     QWidget* sub = w->parentWidget();
     w->cmdWide->click();
     EXPECT_EQ(sub->height(), Px(1600));
-    EXPECT_EQ(sub->width(), Px(12650));
+    EXPECT_GE(sub->width(), Px(12650)) << "the layout's width is the least";
     EXPECT_TRUE(w->lblLoggerName2->isVisible());
     EXPECT_FALSE(w->fraLoggerName->isVisible());
     EXPECT_EQ(w->lblData2[9]->x(), Px(1200 * 9 + 300));

@@ -236,29 +236,52 @@ TEST_F(ClientCommandsTest, ClockInTwelveAndTwentyFourHours) {
     EXPECT_EQ(Logger(0).Counters(protocol::kCmdReadClock).received, 1);
 }
 
-TEST_F(ClientCommandsTest, AFlowBlockThatCannotBeReadKeepsTheRecordsFlowSettings) {
+TEST_F(ClientCommandsTest, AFlowBlockThatCannotBeReadKeepsTheRecordsSettings) {
     ASSERT_TRUE(SelectClient(kNorth));
     ClientRecord r;
     ASSERT_TRUE(ReadSettings(r));
+    ASSERT_EQ(r.LoggerName, "North Weir");
     ASSERT_EQ(r.Flow.WeirTag, "V90");
+    const ClientRecord before = r;
 
     // New settings in the logger; its flow block then does not answer (two
-    // attempts of three sends each).
+    // attempts of three sends each). Nothing of the new image is decoded:
+    // the record keeps the settings of its last complete read, general part
+    // and flow block alike, while status and clock are read as always.
     ImageSpec changed = north_;
     changed.name = "Renamed";
+    changed.interval = "1 hour";
     changed.flow.WeirTag = "OTHER";
     Store(Logger(0), MakeImage(changed, 3, 1));
+    Logger(0).SetRecordCountOverride(7);
     LoggerFault(0, "noack@08#3*6");
+    r.LoggerClock = "stale";
     EXPECT_TRUE(ReadSettings(r));
-    EXPECT_EQ(r.LoggerName, "Renamed"); // the general part is read still
-    EXPECT_EQ(r.Flow.WeirTag, "V90");   // the flow settings are the record's
+    EXPECT_EQ(r.LoggerName, "North Weir");
+    EXPECT_EQ(r.SampleInterval, "15 minutes");
+    EXPECT_EQ(r.Flow.WeirTag, "V90");
+    EXPECT_EQ(r.Flow, before.Flow);
+    EXPECT_EQ(r.EngUnits, before.EngUnits);
+    EXPECT_EQ(r.UpperLimit, before.UpperLimit);
+    EXPECT_EQ(r.RecordCount, 7);             // the status is read still
+    EXPECT_NE(r.LoggerClock, "stale");        // and so is the clock
+    EXPECT_NE(r.LoggerClock, "00/00/00 00:00:00");
 
-    // A first read of that kind leaves a new record's flow settings empty.
+    // A first read of that kind leaves a new record's settings as a new
+    // window holds them.
     LoggerFault(0, "noack@08#3*6");
     ClientRecord fresh;
+    const ClientRecord untouched = fresh;
     EXPECT_TRUE(ReadSettings(fresh));
-    EXPECT_EQ(fresh.LoggerName, "Renamed");
+    EXPECT_EQ(fresh.LoggerName, untouched.LoggerName);
+    EXPECT_EQ(fresh.SampleInterval, untouched.SampleInterval);
     EXPECT_EQ(fresh.Flow, ClientRecord::NoFlowSettings());
+    EXPECT_EQ(fresh.NumAnalogChannels, 3); // the information came first
+
+    // Once the flow block answers again, the whole new image is taken.
+    EXPECT_TRUE(ReadSettings(r));
+    EXPECT_EQ(r.LoggerName, "Renamed");
+    EXPECT_EQ(r.Flow.WeirTag, "OTHER");
 
     // The general part not read: no decoding at all, and a failure.
     LoggerFault(0, "noack@08*6");
@@ -266,6 +289,7 @@ TEST_F(ClientCommandsTest, AFlowBlockThatCannotBeReadKeepsTheRecordsFlowSettings
     EXPECT_FALSE(ReadSettings(none));
     EXPECT_EQ(none.LoggerName, "");
     EXPECT_EQ(none.NumAnalogChannels, 3); // the information came first
+    Logger(0).SetRecordCountOverride(std::nullopt);
 }
 
 TEST_F(ClientCommandsTest, AnErasedFlowBlockMeansNoFlowCalculation) {

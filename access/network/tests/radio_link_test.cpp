@@ -4,6 +4,8 @@
 // idle close, and the link-busy guard of the frame exchange.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -136,9 +138,7 @@ TEST_F(RadioLinkTest, RadioFailuresCloseTheLinkAndSayWhy) {
         {"noreply@escape*3", kSouth},   // command mode never entered
         {"noreply@channel", kSouth},    // no reply at all
         {"badreply@channel", kSouth},   // wrong channel echo
-        {"shortreply@channel", kSouth}, // a reply too short to check (the radio took the channel)
         {"badreply@dest", kSouth},      // wrong address echo
-        {"shortreply@dest", kSouth},    // a reply too short to check (the radio took the address)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(SelectClient(kNorth)) << c.faults;
@@ -167,6 +167,94 @@ TEST_F(RadioLinkTest, RadioFailuresCloseTheLinkAndSayWhy) {
         EXPECT_NE(std::find(sent.begin(), sent.end(), "channel 10"), sent.end()) << c.faults;
         EXPECT_NE(std::find(sent.begin(), sent.end(), "dest 2F31C7"), sent.end()) << c.faults;
         EXPECT_TRUE(LoggerAnswers(31)) << c.faults;
+    }
+}
+
+// Ends the link's wait for the reply to `command` only once the radio has
+// answered it and its answer waits on the port: the link's clock steps with
+// the emulator, so what a short reply brings is there when the wait gives
+// up, however slow the machine. No other wait ends by the clock meanwhile.
+class ClockStepsWithTheRadio {
+public:
+    ClockStepsWithTheRadio(emu::RadioEmulator& radio, std::string command) {
+        platform::SetTickLength(std::chrono::hours(1));
+        QObject::connect(&timer_, &QTimer::timeout, [this, &radio, command] {
+            const auto sent = radio.Commands();
+            if (std::find(sent.begin(), sent.end(), command) == sent.end()) return;
+            timer_.stop();
+            auto& port = MSComm1().port;
+            for (int i = 0; i < 300 && !port.HasWaiting(); ++i) {
+                pollfd p{port.Fd(), POLLIN, 0};
+                ::poll(&p, 1, 100);
+            }
+            EXPECT_TRUE(port.HasWaiting()) << "the radio's answer never came";
+            gTickCount = 0;
+        });
+        timer_.start(1);
+    }
+    ~ClockStepsWithTheRadio() {
+        timer_.stop();
+        platform::SetTickLength(std::chrono::milliseconds(5));
+    }
+
+private:
+    QTimer timer_;
+};
+
+// A reply that ends before the bytes its check reads (the radio carried
+// the command out): the selection fails without a message, the port stays
+// open and the link state as it was when the reply came; the remembered
+// channel and destination are forgotten, since the radio may hold the new
+// ones, and the next selection sets both without a new escape.
+TEST_F(RadioLinkTest, ARadioReplyTooShortToCheckFailsTheSelectionQuietly) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        const char* command; // the command whose reply is cut short
+        bool fromDataMode;   // else straight after the connect, in command mode
+        Commands sent;       // by the failed selection
+    };
+    // Only the first case starts where the connect left the link.
+    const Case cases[] = {
+        {"channel, in command mode", "shortreply@channel", "channel 11", false, {"channel 11"}},
+        {"channel, from data mode", "shortreply@channel", "channel 11", true, {"escape", "channel 11"}},
+        {"destination, from data mode", "shortreply@dest", "dest 2F31C8", true,
+         {"escape", "channel 11", "dest 2F31C8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fromDataMode) {
+            ASSERT_TRUE(SelectClient(kNorth));
+            ASSERT_EQ(gLinkState, LinkState::ConnectedData);
+        } else {
+            ASSERT_EQ(gLinkState, LinkState::ConnectedCommand);
+        }
+        Radio().ClearFaults();
+        Radio().ResetCounters();
+        RadioFault(c.fault);
+        MessageBoxScript boxes;
+        {
+            ClockStepsWithTheRadio clock(Radio(), c.command);
+            EXPECT_FALSE(SelectClient(kSouth));
+        }
+        EXPECT_EQ(Radio().Commands(), c.sent);
+        EXPECT_TRUE(boxes.Asked().empty());
+        EXPECT_FALSE(gCommBusy);
+        EXPECT_TRUE(gConnected);
+        EXPECT_TRUE(MSComm1().port.IsOpen());
+        EXPECT_EQ(gLinkState, LinkState::ConnectedCommand);
+        EXPECT_TRUE(Radio().CommandMode());
+        EXPECT_EQ(gRadioChannel, kNoChannel);
+        EXPECT_EQ(gRadioDest, (radio::Destination{kNoChannel, kNoChannel, kNoChannel}));
+
+        // The next selection finds the radio in command mode.
+        Radio().ClearFaults();
+        Radio().ResetCounters();
+        MessageBoxScript quiet;
+        EXPECT_TRUE(SelectClient(kNorth));
+        EXPECT_TRUE(quiet.Asked().empty());
+        EXPECT_EQ(Radio().Commands(), (Commands{"channel 10", "dest 2F31C7", "exit"}));
+        EXPECT_TRUE(LoggerAnswers(31));
     }
 }
 

@@ -354,23 +354,67 @@ TEST(FlowTableTest, EqualLevelsGiveTheLowerPointsFlow) {
     EXPECT_EQ(r.flow, 20);
 }
 
-TEST(FlowTableTest, TablesThatDefineNoCurveGiveNoFlow) {
+TEST(FlowTableTest, ASinglePointGivesNoFlow) {
+    const FlowTable t = Table({{1, 10}});
+    for (double level : {0.5, 1.0, 1.75, 2.5, 10.0}) {
+        SCOPED_TRACE(level);
+        const FlowResult r = Flow(Mode(kTable), level, "Feet", {}, t);
+        EXPECT_FALSE(r.valid);
+        EXPECT_EQ(r.flow, 0);
+    }
+}
+
+// Rating tables with levels that fall somewhere still give flow: below
+// point 1 from (0, 0), at or above the last point on the last segment,
+// otherwise on the segment the binary search over the file order picks;
+// a segment whose levels fall gives its first point's flow. Each expected
+// flow is worked out by hand from those steps (levels in feet, cfs).
+TEST(FlowTableTest, TablesWhoseLevelsFallSomewhereStillGiveFlow) {
+    const FlowTable falling = Table({{1.0, 10}, {0.5, 5}, {0.25, 2}, {0.1, 1}});
+    const FlowTable dip = Table({{0.2, 1}, {0.9, 4}, {0.5, 2}, {1.5, 7}, {2.0, 9}});
+    const FlowTable allFalling = Table({{3, 30}, {2, 20}, {1, 10}});
+    const FlowTable oneOutOfOrder = Table({{1, 10}, {2, 20}, {1.5, 25}, {4, 40}});
+    // Nine points: the search runs 8, 9, 7, 6 and steps back to 5, whose
+    // segment to point 6 falls.
+    const FlowTable nine =
+        Table({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {6, 60}, {5.5, 55}, {7, 70}, {0.5, 5}, {10, 100}});
     struct Case {
         const char* what;
-        FlowTable table;
+        const FlowTable& table;
+        double level, flow;
     } cases[] = {
-        {"one point", Table({{1, 10}})},
-        {"levels falling", Table({{3, 30}, {2, 20}, {1, 10}})},
-        {"one level out of order", Table({{1, 10}, {2, 20}, {1.5, 25}, {4, 40}})},
+        {"falling, above point 1: the last segment falls", falling, 1.5, 2.0},
+        {"falling, at point 1", falling, 1.0, 2.0},
+        {"falling, below point 1", falling, 0.5, 5.0},
+        {"falling, far below point 1", falling, 0.05, 0.5},
+        {"dip, between its points 3 and 4", dip, 1.0, 4.5},
+        {"dip, at point 2", dip, 0.9, 4.0},
+        {"dip, before point 2", dip, 0.7, 1 + 3 * 0.5 / 0.7},
+        {"dip, just past point 2", dip, 0.95, 4.25},
+        {"dip, beyond the last point", dip, 2.5, 11.0},
+        {"dip, below point 1", dip, 0.1, 0.5},
+        {"all falling, below point 1", allFalling, 2.5, 25.0},
+        {"all falling, above point 1", allFalling, 10.0, 20.0},
+        {"one out of order, at point 1", oneOutOfOrder, 1.0, 10.0},
+        {"one out of order, before point 2", oneOutOfOrder, 1.75, 17.5},
+        {"one out of order, from point 3", oneOutOfOrder, 2.5, 31.0},
+        {"one out of order, beyond the last point", oneOutOfOrder, 10.0, 76.0},
+        {"nine, on the falling segment 5..6", nine, 5.0, 60.0},
+        {"nine, on the segment 8..9", nine, 9.0, 90.0},
+        {"nine, beyond the last point", nine, 12.0, 120.0},
+        {"nine, below point 1", nine, 0.75, 7.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (double level : {0.5, 1.0, 1.75, 2.5, 10.0}) {
-            const FlowResult r = Flow(Mode(kTable), level, "Feet", {}, c.table);
-            EXPECT_FALSE(r.valid);
-            EXPECT_EQ(r.flow, 0);
-        }
+        const FlowResult r = Flow(Mode(kTable), c.level, "Feet", {}, c.table);
+        EXPECT_TRUE(r.valid);
+        EXPECT_NEAR(r.flow, c.flow, 1e-9);
+        EXPECT_EQ(r.velocity, 0);
     }
+    // In litres per second, with the level in inches, as any other table.
+    FlowSettings lps = Mode(kTable);
+    lps.FlowUnits = kLps;
+    EXPECT_NEAR(Flow(lps, 12.0, "Inches", {}, dip).flow, 4.5 * 7.4805 * 3.7854, 1e-9);
 }
 
 TEST(FlowTableTest, TableWinsOverTheEquationInEveryModeButPipeAndNone) {
@@ -395,7 +439,9 @@ TEST(FlowTableTest, HoldsAtMost1001Points) {
     EXPECT_EQ(t.Size(), 1001);
     t.Clear();
     EXPECT_TRUE(t.Empty());
-    EXPECT_TRUE(t.LevelsRise());
+    // A cleared table takes new points from its first place on.
+    ASSERT_TRUE(t.Add({2, 4}));
+    EXPECT_EQ(t[0], (FlowPoint{2, 4}));
 }
 
 // ------------------------------------------------------------ units
@@ -478,6 +524,29 @@ TEST(PrecisionTest, ScanOfTheLevelRange) {
         const FlowPrecision p = ComputeFlowVelPrecision(c.s, c.units, c.eq, {}, c.scaling);
         EXPECT_EQ(p.flowDecimals, c.flowDecimals);
         EXPECT_EQ(p.velocityDecimals, c.velocityDecimals);
+    }
+}
+
+TEST(PrecisionTest, ScanOfATableWhoseLevelsFall) {
+    // Channel 1 reads 0..2 ft. Below 1 ft the table runs from (0, 0) to its
+    // first point, 1 ft; from there on its last segment falls and gives the
+    // flow of its third point. The largest flow is that at 0.969 ft, the
+    // largest step that over 16 counts below 1 ft (32/65535 ft).
+    struct Case {
+        const char* what;
+        FlowTable table;
+        int flowDecimals;
+    } cases[] = {
+        // Up to 9.69 cfs in steps of 0.0049: 3 decimals.
+        {"tens", Table({{1.0, 10}, {0.5, 5}, {0.25, 2}, {0.1, 1}}), 3},
+        // Up to 969 cfs in steps of 0.49: 1 decimal.
+        {"thousands", Table({{1.0, 1000}, {0.5, 500}, {0.25, 200}, {0.1, 100}}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FlowPrecision p = ComputeFlowVelPrecision(Mode(kTable), "Feet", {}, c.table, {0, 65535, 0, 2});
+        EXPECT_EQ(p.flowDecimals, c.flowDecimals);
+        EXPECT_EQ(p.velocityDecimals, 4); // a table gives no velocity
     }
 }
 

@@ -226,6 +226,35 @@ TEST_F(FlowDisplayTest, FlowAndVelocityPerRow) {
     EXPECT_EQ(VelocityDecimals, 2);
 }
 
+TEST_F(FlowDisplayTest, ATableWhoseLevelsDipShowsItsFlowLiveAndInTheHistory) {
+    // A rating table with a dip (0.9 ft, then 0.5 ft): 1.0 ft lies on the
+    // segment 0.5..1.5 ft and gives 4.5 cfs, 0.95 ft gives 4.25.
+    FlowMode = kTable;
+    for (const FlowPoint& p : {FlowPoint{0.2, 1}, FlowPoint{0.9, 4}, FlowPoint{0.5, 2}, FlowPoint{1.5, 7},
+                               FlowPoint{2.0, 9}})
+        gSelectedDevice.Table.Add(p);
+    flow::ShowSettingsSummary();
+    ASSERT_TRUE(gMeterColumns[kFlowColumn].Visible);
+    // The precision scan reaches 64.5 ft on the last segment extended
+    // (259 cfs) and changes by at most 0.08 cfs over 16 counts.
+    EXPECT_EQ(FlowDecimals, 2);
+    Samples({{950, 0, 0}, {1000, 0, 0}});
+    flow::ShowReadings();
+    EXPECT_EQ(D().Value[kFlowColumn], "4.50");
+    EXPECT_EQ(D().History[kFlowColumn], "4.25\r\n\r\n\r\n");
+    EXPECT_DOUBLE_EQ(gMeterColumns[kFlowColumn].Value[0], 4.5);
+    EXPECT_TRUE(gMeterColumns[kFlowColumn].Valid[0]);
+
+    // The history list, with channel 1's three decimals.
+    DataPoint record;
+    record.TimeText = "06/01/24 10:00:00";
+    record.Value = {1000, 0, 0, 0, -1, -1, -1, -1, -1, -1};
+    std::vector<std::string> texts;
+    flow::HistoryCellTexts(record, flow::HistoryColumns(), texts);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "4.500");
+}
+
 TEST_F(FlowDisplayTest, WithoutSamplesRowZeroShowsTheFlowAtTheBottomOfTheRange) {
     LowerLimit[0] = 0.25;
     flow::ShowSettingsSummary();
@@ -323,6 +352,27 @@ TEST_F(FlowDisplayTest, SettingsSummary) {
     EXPECT_TRUE(D().Pulse2Enabled);
     // The computed columns are not analog columns: the summary leaves them.
     EXPECT_TRUE(gMeterColumns[kFlowColumn].Visible);
+}
+
+TEST_F(FlowDisplayTest, AlarmHoursOnTheTwelveHourClock) {
+    // 12 for hour 0, hour - 12 for 13 to 23, any other stored hour as it
+    // is; " PM" from hour 12 on.
+    struct Case {
+        int hour;
+        const char* text;
+    } cases[] = {
+        {0, "12:05:07 AM"},  {1, "1:05:07 AM"},   {11, "11:05:07 AM"}, {12, "12:05:07 PM"},
+        {13, "1:05:07 PM"},  {23, "11:05:07 PM"}, {24, "24:05:07 PM"}, {25, "25:05:07 PM"},
+        {99, "99:05:07 PM"}, {165, "165:05:07 PM"},
+    };
+    AlarmMin = {5, 5};
+    AlarmSec = {7, 7};
+    for (const auto& c : cases) {
+        AlarmHour = {c.hour, c.hour};
+        flow::ShowSettingsSummary();
+        EXPECT_EQ(D().Alarm[0], c.text) << c.hour;
+        EXPECT_EQ(D().Alarm[1], c.text) << c.hour;
+    }
 }
 
 // ------------------------------------------------------------ history list

@@ -187,6 +187,9 @@ TEST_F(FlowSetupEditorTest, OpensOnTheLoggersSettingsWithTheFlowTab) {
         AlarmHour[0] = 15;
         AlarmMin[0] = 5;
         AlarmSec[0] = 0;
+        AlarmHour[1] = 25; // no hour of a day: shown as stored
+        AlarmMin[1] = 5;
+        AlarmSec[1] = 7;
     });
     MessageBoxScript script;
     frmSetup& w = Open();
@@ -222,6 +225,8 @@ TEST_F(FlowSetupEditorTest, OpensOnTheLoggersSettingsWithTheFlowTab) {
     EXPECT_EQ(S(w.txtAlarm[0]->text()), "3:05:00");
     EXPECT_EQ(S(w.cmbAlarm[0]->currentText()), "P.M.");
     EXPECT_FALSE(w.cmbAlarm[0]->isHidden());
+    EXPECT_EQ(S(w.txtAlarm[1]->text()), "25:05:07");
+    EXPECT_EQ(S(w.cmbAlarm[1]->currentText()), "A.M.");
     EXPECT_EQ(S(w.chkAlarm[0]->text()), "Use Alarm 1 To Specify Sampling Start Time");
 
     // The flow tab shows the flume as the logger holds it.

@@ -24,6 +24,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/frmConnect.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/HandlerScope.h"
 #include "logger_app/MainState.h"
 #include "logger_app/ReadingLabels.h"
@@ -206,6 +207,8 @@ void frmFlowMain::BuildWindow() {
     connect(Timer2, &QTimer::timeout, this, &frmFlowMain::Timer2_Timer);
 
     UpdateSetupCommand();
+    // Every text keeps room in the font and language in use.
+    fittext::KeepTextsWhole(client);
 }
 
 void frmFlowMain::BuildFlowModeFrame(QWidget* client) {

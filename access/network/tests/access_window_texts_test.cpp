@@ -1,0 +1,288 @@
+// TavimoAccess's windows offscreen against the radio emulator with two
+// emulated loggers (fixed English texts, run under an English and a German
+// locale): the main window disconnected and connected, its connect and
+// connection set-up dialogs, the address-book wizard and edit dialog, the
+// client list's selection dialog, the signal meter, the batch log, client
+// windows in every layout, the setup editor on every tab, the history
+// download and viewer, the About box and the longest messages. Every label,
+// button, box, tab, group title and column header has room for its whole
+// text in its own font.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "access/clients/frmClient.h"
+#include "access/network/AddressBook.h"
+#include "access/network/MainShell.h"
+#include "access/network/frmClientWizard.h"
+#include "access/network/frmConnect.h"
+#include "access/network/frmConnectSetup.h"
+#include "access/network/frmLog.h"
+#include "access/network/frmMain.h"
+#include "access/network/frmSelectClient.h"
+#include "access/network/frmSignalLevel.h"
+#include "access/network/tests/AccessState.h"
+#include "access/network/tests/RadioFixture.h"
+#include "builds/flow/windows/frmFlowGetHistoryData.h"
+#include "logger/History.h"
+#include "logger/windows/CMessage.h"
+#include "logger/windows/FMessage.h"
+#include "logger_app/frmAbout.h"
+#include "logger_app/frmHistory.h"
+#include "logger_app/frmSetup.h"
+#include "platform/LocaleInfo.h"
+#include "platform/SettingsStore.h"
+#include "tests/support/MainWindowDriver.h"
+#include "tests/support/MessageBoxTexts.h"
+#include "tests/support/TextRoom.h"
+
+namespace {
+
+using radiotest::kNorth;
+using radiotest::kSouth;
+using testsupport::DialogAnswer;
+
+constexpr std::chrono::seconds kLimit{30};
+bool Pump(const std::function<bool()>& done) { return testsupport::PumpUntil(done, kLimit); }
+void Settle() { testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(100)); }
+
+class AccessWindowTexts : public ::testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    AccessWindowTexts() : net_(emu::RadioOptions{}) {
+        emu::LoggerOptions north;
+        north.analog = 3;
+        north.pulse = 2;
+        north.records = 30;
+        net_.AddLogger(radiotest::RadioOf(kNorth, 200), north);
+        emu::LoggerOptions south;
+        south.analog = 2;
+        south.pulse = 0;
+        net_.AddLogger(radiotest::RadioOf(kSouth, 120), south);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        platform::SetTickLength(std::chrono::milliseconds(5));
+        platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
+        std::string error;
+        ASSERT_TRUE(net_.Start(&error)) << error;
+        ::setenv("TAVIMO_COMPORTS", ("COM9=" + net_.Radio().SlavePath()).c_str(), 1);
+        ::setenv("TAVIMO_SETTINGS_DIR", dir_.path().toStdString().c_str(), 1);
+        book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
+        ASSERT_EQ(multi::WriteAddressBook(book_, {kNorth, kSouth}), multi::BookError::None);
+        ASSERT_TRUE(platform::SaveSettings(multi::kAccessSettingsApp, multi::kAccessSettingsSection,
+                                           {{"Port", "COM9"}, {"Baud", "38400"}, {"AddressBook", book_}}));
+        accesstest::ResetAccessState();
+        w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
+        w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });
+    }
+
+    void TearDown() override {
+        if (w_ && !w_->ShutDownDone()) {
+            multi::gCommBusy = false;
+            w_->close();
+        }
+        w_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClosePort();
+        net_.Stop();
+        accesstest::ResetAccessState();
+        gHistoryCount = 0;
+        platform::InjectLocale(std::nullopt);
+        platform::SetTickLength(std::chrono::milliseconds(100));
+        gCommTimeout = 10;
+    }
+
+    QString Name(const QString& window) const {
+        return QStringLiteral("TavimoAccess-%1-%2").arg(std::get<0>(GetParam()) == 7 ? QStringLiteral("de") : QStringLiteral("en"),
+                                                         window);
+    }
+
+    multi::frmClient* OpenWindow(int n) {
+        w_->lvwClients->setCurrentRow(n - 1);
+        w_->mnuViewClient_Click();
+        const multi::ClientEntry* e = multi::ClientAt(n);
+        if (!e || e->WindowIndex < 0) return nullptr;
+        return dynamic_cast<multi::frmClient*>(multi::ClientWindowAt(e->WindowIndex));
+    }
+
+    // The font is set before the main window is made, as the program's is.
+    testsupport::ApplicationFont font_{std::get<1>(GetParam())};
+    QTemporaryDir dir_;
+    emu::RadioNetwork net_;
+    std::string book_;
+    std::unique_ptr<multi::frmMain> w_;
+    MessageBoxScript boxes_;
+    testsupport::TextRoomReport report_{testsupport::FontName(std::get<1>(GetParam()))};
+};
+
+TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
+    w_->show();
+    {
+        // The connect dialog at start-up with its set-up dialog, cancelled.
+        DialogAnswer<multi::frmConnectSetup> setup([this](multi::frmConnectSetup& d) {
+            report_.Check(&d, Name(QStringLiteral("frmConnectSetup")));
+            d.cmdCancel->click();
+        });
+        DialogAnswer<multi::frmConnect> connect([this](multi::frmConnect& d) {
+            report_.Check(&d, Name(QStringLiteral("frmConnect")));
+            d.cmdSetup->click();
+            d.cmdCancel->click();
+        });
+        w_->MDIForm_Load();
+        ASSERT_TRUE(Pump([&] { return connect.Count() > 0 && !w_->HandlerRunning(); }));
+    }
+    Settle();
+    report_.Check(w_.get(), Name(QStringLiteral("frmMain-disconnected")));
+    {
+        // Connected; the dialog shows the book now loaded.
+        DialogAnswer<multi::frmConnect> connect([this](multi::frmConnect& d) {
+            report_.Check(&d, Name(QStringLiteral("frmConnect-book")));
+            d.cmdConnect->click();
+        });
+        w_->cmdConnect_Click();
+        ASSERT_TRUE(Pump([this] { return gConnected && !w_->HandlerRunning(); }));
+    }
+    ASSERT_TRUE(Pump([this] { return w_->cmdConnect->text() == QStringLiteral("Disconnect"); }));
+    report_.Check(w_.get(), Name(QStringLiteral("frmMain-connected")));
+
+    // The address-book wizard's two pages, then the edit dialog.
+    {
+        DialogAnswer<multi::frmAddClient1> page1([this](multi::frmAddClient1& d) {
+            report_.Check(&d, Name(QStringLiteral("frmAddClient1")));
+            d.txtClientRadioName->setText(QStringLiteral("East Weir"));
+            d.cmdNext->click();
+        });
+        DialogAnswer<multi::frmAddClient2> page2([this](multi::frmAddClient2& d) {
+            report_.Check(&d, Name(QStringLiteral("frmAddClient2")));
+            d.cmdCancel->click();
+        });
+        w_->mnuAddClient_Click();
+        EXPECT_EQ(page2.Count(), 1);
+    }
+    {
+        w_->lvwClients->setCurrentRow(0);
+        DialogAnswer<multi::frmEditClient> edit([this](multi::frmEditClient& d) {
+            report_.Check(&d, Name(QStringLiteral("frmEditClient")));
+            d.cmdCancel->click();
+        });
+        w_->mnuEditClient_Click();
+        EXPECT_EQ(edit.Count(), 1);
+    }
+    {
+        DialogAnswer<multi::frmSelectClient> select([this](multi::frmSelectClient& d) {
+            report_.Check(&d, Name(QStringLiteral("frmSelectClient")));
+            d.close();
+        });
+        w_->lvwClients->setCurrentRow(-1);
+        w_->lvwClients->clearSelection();
+        w_->ChooseClient();
+        EXPECT_EQ(select.Count(), 1);
+    }
+
+    // Client windows: the first in every layout after a sample.
+    multi::frmClient* north = OpenWindow(1);
+    ASSERT_NE(north, nullptr);
+    multi::frmClient* south = OpenWindow(2);
+    ASSERT_NE(south, nullptr);
+    w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
+    ASSERT_TRUE(Pump([north] { return north->Active; }));
+    w_->cmdGetSettings_Click();
+    Pump([this] { return !w_->HandlerRunning(); });
+    Settle();
+    const std::pair<const char*, void (multi::frmClient::*)()> layouts[] = {
+        {"Small", &multi::frmClient::cmdSmall_Click}, {"Medium", &multi::frmClient::cmdMedium_Click},
+        {"Wide", &multi::frmClient::cmdWide_Click},   {"Meter", &multi::frmClient::cmdMeter_Click},
+        {"Flow", &multi::frmClient::cmdFlow_Click}};
+    for (const auto& [name, click] : layouts) {
+        (north->*click)();
+        Settle();
+        report_.Check(north, Name(QStringLiteral("frmClient-%1").arg(QLatin1String(name))));
+        report_.Check(w_.get(), Name(QStringLiteral("frmMain-client-%1").arg(QLatin1String(name))));
+    }
+    north->cmdMedium_Click();
+
+    // The signal meter.
+    {
+        DialogAnswer<multi::frmSignalLevel> meter([this](multi::frmSignalLevel& d) {
+            testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            report_.Check(&d, Name(QStringLiteral("frmSignalLevel")));
+            d.cmdExit->click();
+        });
+        w_->cmdSignalLevel_Click();
+        EXPECT_EQ(meter.Count(), 1);
+    }
+    // The setup editor of the active logger on every tab.
+    {
+        DialogAnswer<frmSetup> editor([this](frmSetup& d) {
+            for (int i = 0; i < d.TabStrip->count(); ++i) {
+                d.TabStrip->setCurrentIndex(i);
+                d.TabStrip_Click();
+                report_.Check(&d, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+            }
+            // Leave without saving to a file or programming the logger.
+            MessageBoxScript leave;
+            leave.Answer(msgbox::kNo).Answer(msgbox::kNo);
+            d.cmdCancel_Click();
+        });
+        w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
+        w_->cmdSetup_Click();
+        Pump([this] { return !w_->HandlerRunning(); });
+        EXPECT_EQ(editor.Count(), 1);
+    }
+    // The history download and viewer.
+    {
+        DialogAnswer<frmGetHistoryData> download([this](frmGetHistoryData& d) {
+            report_.Check(&d, Name(QStringLiteral("frmGetHistoryData")));
+            auto* poll = new QTimer(&d);
+            QObject::connect(poll, &QTimer::timeout, &d, [&d] {
+                if (d.Download().End() == DownloadEnd::None || !d.cmdOkay->isEnabled()) return;
+                d.cmdOkay->click();
+            });
+            poll->start(2);
+        });
+        DialogAnswer<frmHistory> viewer([this](frmHistory& v) {
+            report_.Check(&v, Name(QStringLiteral("frmHistory")));
+            v.cmdOK->click();
+        });
+        w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
+        w_->cmdGetHistory_Click();
+        Pump([this] { return !w_->HandlerRunning(); });
+        EXPECT_EQ(viewer.Count(), 1);
+    }
+    // The batch log of a For All run.
+    w_->mnuGetSettingsFACW_Click();
+    Pump([this] { return !w_->HandlerRunning(); });
+    ASSERT_NE(w_->BatchLogWindow(), nullptr);
+    report_.Check(w_.get(), Name(QStringLiteral("frmMain-batch")));
+    {
+        DialogAnswer<frmAbout> about([this](frmAbout& a) {
+            report_.Check(&a, Name(QStringLiteral("frmAbout")));
+            a.close();
+        });
+        w_->mnuAbout->trigger();
+        EXPECT_EQ(about.Count(), 1);
+    }
+    // The program's own messages, the longest first.
+    const char* messages[][2] = {{multi::kConnectionRequiredText, multi::kConnectionRequiredTitle},
+                                 {multi::kBookChangedText, multi::kBookChangedTitle},
+                                 {multi::kBookNotFoundText, multi::kBookNotFoundTitle}};
+    for (const auto& [text, title] : messages)
+        testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QLatin1String(title))), text, title,
+                                  {msgbox::kOkCancel | msgbox::kInformation, msgbox::kOkOnly});
+
+    EXPECT_GE(report_.Windows(), 20);
+    EXPECT_TRUE(report_.Clips().empty()) << report_.Clips().size() << " texts cut:\n" << report_.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AccessWindowTexts, ::testing::Combine(::testing::Values(9, 7), ::testing::ValuesIn(testsupport::kCheckFontSizes)),
+                         [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
+
+} // namespace

@@ -1,0 +1,49 @@
+// TavimoFlowMonitor's windows offscreen (fixed English texts, run under an
+// English and a German locale): every label, button, box, tab, group title
+// and column header has room for its whole text in its own font.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "builds/flow/FlowBuild.h"
+#include "builds/flow/FlowSetup.h"
+#include "builds/flow/windows/frmFlowMain.h"
+#include "logger/config.h"
+#include "tests/support/LoggerAppWindowTour.h"
+
+namespace {
+
+class FlowWindowTexts : public testsupport::EmulatedWindowTest<flow::frmFlowMain>,
+                        public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    FlowWindowTexts() : EmulatedWindowTest(testsupport::CheckLocale(std::get<0>(GetParam()))) {}
+
+    void StartLogger(emu::LoggerOptions opt) { EmulatedWindowTest::StartLogger(std::move(opt)); }
+    emu::LoggerEmulator& Logger() { return *logger_; }
+    flow::frmFlowMain& Window() {
+        if (!window_) window_ = std::make_unique<flow::frmFlowMain>(mainwindow::Version{1, 0, 12});
+        return *window_;
+    }
+};
+
+TEST_P(FlowWindowTexts, EveryTextShowsWhole) {
+    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
+    emu::LoggerOptions logger;
+    logger.analog = 3;
+    logger.pulse = 1;
+    logger.records = 40;
+    testsupport::LoggerAppTourBuild build{QStringLiteral("TavimoFlowMonitor"), QStringLiteral("Tavimo Flow Monitor"),
+                                          [] { return flow::SetupEditorBuildOf({1, 0, 12}); }, logger,
+                                          [this] { testsupport::PrepareLogger(*logger_, flow::kFlowSettingsBlocks); }, false};
+    testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
+    testsupport::LoggerAppWindowTour<FlowWindowTexts, flow::frmFlowMain>(*this, build, std::get<0>(GetParam())).Run(report);
+    EXPECT_GE(report.Windows(), 12);
+    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+}
+
+// The flow build's texts are English whatever the locale; the German
+// locale gives other dates in the history list.
+INSTANTIATE_TEST_SUITE_P(Locales, FlowWindowTexts, ::testing::Combine(::testing::Values(9, 7), ::testing::ValuesIn(testsupport::kCheckFontSizes)),
+                         [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
+
+} // namespace

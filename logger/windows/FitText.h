@@ -1,0 +1,28 @@
+#pragma once
+// Room for every text of a window placed by hand (in twips, with no layout):
+// the place and size a window's design gives a control are the least it
+// gets. A label, button, check box, option button, group title or tab strip
+// whose text needs more in the font and language in use grows to fit it,
+// and whatever stands to the right of it (or, for a label that wraps, below
+// it) moves over by as much, so the design's order and alignment stay;
+// frames and the window grow to hold what they hold. Nothing ever shrinks.
+//
+// KeepTextsWhole fits a window now and again whenever a text in it changes
+// (the change posts a layout request to the control's holder, which runs
+// the fit from the event queue).
+class QSize;
+class QWidget;
+
+namespace fittext {
+
+// The size a label, button, box, group title or tab strip needs for its
+// text in its font: its own size grown where the text needs more.
+QSize NeededSize(QWidget* control);
+
+// Fits the controls under root once.
+void FitTexts(QWidget* root);
+
+// Fits root now and whenever a text under it changes.
+void KeepTextsWhole(QWidget* root);
+
+} // namespace fittext

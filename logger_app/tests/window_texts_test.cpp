@@ -1,0 +1,50 @@
+// TavimoDOMonitor's windows offscreen, in each language of the string
+// table: every label, button, box, tab, group title and column header has
+// room for its whole text in its own font.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QApplication>
+#include <QFontInfo>
+
+#include "logger_app/frmSetupOxygen.h"
+#include "tests/support/LoggerAppWindowTour.h"
+
+namespace {
+
+class OxygenWindowTexts : public testsupport::EmulatedWindowTest<frmMain>, public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    OxygenWindowTexts() : EmulatedWindowTest(testsupport::CheckLocale(std::get<0>(GetParam()))) {}
+
+    void StartLogger(emu::LoggerOptions opt) { EmulatedWindowTest::StartLogger(std::move(opt)); }
+    emu::LoggerEmulator& Logger() { return *logger_; }
+    frmMain& Window() {
+        if (!window_) window_ = std::make_unique<frmMain>(frmMain::Build{"Tavimo DO Monitor", true, {2, 1, 9}});
+        return *window_;
+    }
+};
+
+TEST_P(OxygenWindowTexts, EveryTextShowsWhole) {
+    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
+    const QFontInfo inUse(QApplication::font());
+    std::printf("font in use: %s %d pt\n", inUse.family().toStdString().c_str(), inUse.pointSize());
+    emu::LoggerOptions logger;
+    logger.analog = 8;
+    logger.pulse = 2;
+    logger.records = 40;
+    testsupport::LoggerAppTourBuild build{QStringLiteral("TavimoDOMonitor"),
+                                          QStringLiteral("Tavimo DO Monitor"),
+                                          [] { return OxygenSetupEditorBuild({2, 1, 9}); },
+                                          logger, {}, true};
+    testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
+    testsupport::LoggerAppWindowTour<OxygenWindowTexts>(*this, build, std::get<0>(GetParam())).Run(report);
+    EXPECT_GE(report.Windows(), 15);
+    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OxygenWindowTexts, ::testing::Combine(::testing::ValuesIn(testsupport::kTourLanguages),
+                                            ::testing::ValuesIn(testsupport::kCheckFontSizes)),
+                         [](const auto& info) { return testsupport::CheckCaseName("Language", info.param); });
+
+} // namespace

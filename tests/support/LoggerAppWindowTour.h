@@ -1,0 +1,233 @@
+#pragma once
+// Opens every window of a logger application build (the oxygen or the
+// general build) against the logger emulator and checks that each shows its
+// texts whole (TextRoom.h): the main window disconnected and connected, the
+// Connect dialog, the modem dialog, the setup editor on every tab, every
+// page of the calibration wizard, the history download, viewer and options,
+// the About box, the splash and progress windows, the image-file dialog and
+// message boxes with the longest texts of the string table.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabBar>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "logger/Localize.h"
+#include "logger/SettingsTransfer.h"
+#include "logger/config.h"
+#include "logger/MessageBoxRules.h"
+#include "logger/windows/CMessage.h"
+#include "logger/windows/FMessage.h"
+#include "logger/windows/frmConnect.h"
+#include "logger/windows/frmModem.h"
+#include "logger_app/MainState.h"
+#include "logger_app/frmAbout.h"
+#include "logger_app/frmCalibrate.h"
+#include "logger_app/frmGetHistoryData.h"
+#include "logger_app/frmHistory.h"
+#include "logger_app/frmHistoryOptions.h"
+#include "logger_app/frmImportSetup.h"
+#include "logger_app/frmMain.h"
+#include "logger_app/frmProgress.h"
+#include "logger_app/frmSetup.h"
+#include "logger_app/frmSplash.h"
+#include "tests/support/EmulatedWindowTest.h"
+#include "tests/support/MainWindowDriver.h"
+#include "tests/support/MessageBoxTexts.h"
+#include "tests/support/TextRoom.h"
+
+namespace testsupport {
+
+// What a build gives the tour.
+struct LoggerAppTourBuild {
+    QString program;                 // the first part of each window's name
+    QString title;                   // the splash window's subtitle
+    std::function<SetupEditorBuild()> setupEditor;
+    emu::LoggerOptions logger;       // channel counts and the like
+    // Writes a prepared logger into the emulator; empty: our id and the
+    // build's default settings (PrepareLogger).
+    std::function<void()> prepare;
+    // The string table's message boxes and the image-file dialog (the
+    // builds that have them).
+    bool stringTableMessages = true;
+};
+
+// The languages of the string table: English, German, the second English.
+inline constexpr int kTourLanguages[] = {9, 7, 10};
+
+// Our id and the build's default settings for the emulator's channels, as
+// a preparation leaves them, at the places of the build's block table (by
+// default the general part at 8 and 256 and the oxygen block at 768).
+inline void PrepareLogger(emu::LoggerEmulator& logger, std::span<const SettingsBlock> blocks = {}) {
+    const std::string id = "TL2 1012";
+    logger.WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+    NumAnalogChannels = static_cast<uint8_t>(logger.Options().analog);
+    NumDigitalChannels = static_cast<uint8_t>(logger.Options().pulse);
+    SetDefaultSettings();
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(EncodeSettings(image));
+    ASSERT_GE(image.size(), 290u);
+    if (blocks.empty()) {
+        logger.WriteMemory(8, std::span(image).subspan(0, 242));
+        logger.WriteMemory(256, std::span(image).subspan(242, 48));
+        if (image.size() > 290) logger.WriteMemory(768, std::span(image).subspan(290));
+        return;
+    }
+    for (const SettingsBlock& b : blocks)
+        logger.WriteMemory(b.address,
+                           std::span(image).subspan(static_cast<size_t>(b.imageOffset), static_cast<size_t>(b.count)));
+}
+
+template <class Fixture, class MainWindow = frmMain>
+class LoggerAppWindowTour {
+public:
+    LoggerAppWindowTour(Fixture& f, LoggerAppTourBuild build, int language)
+        : f_(f), build_(std::move(build)), language_(language) {}
+
+    QString Name(const QString& window) const {
+        return QStringLiteral("%1-%2-%3").arg(build_.program, LanguageName(), window);
+    }
+    QString LanguageName() const {
+        return language_ == 7 ? QStringLiteral("de") : language_ == 10 ? QStringLiteral("en2") : QStringLiteral("en");
+    }
+
+    void Run(TextRoomReport& report) {
+        using namespace std::chrono_literals;
+        MessageBoxScript boxes;
+        f_.StartLogger(build_.logger);
+        if (build_.prepare)
+            build_.prepare();
+        else
+            PrepareLogger(f_.Logger());
+        MainWindow& w = f_.Window();
+        w.SetExitAction([] {});
+        const std::string switches = "-l" + std::to_string(language_);
+        {
+            // The Connect dialog as the start-up opens it, then cancelled.
+            DialogAnswer<frmConnect> connect([&](frmConnect& d) {
+                report.Check(&d, Name(QStringLiteral("frmConnect")));
+                d.cmdCancel()->click();
+            });
+            w.Form_Load(switches);
+            ASSERT_TRUE(PumpUntil([&] { return connect.Count() > 0 && !w.HandlerRunning(); }, 20s));
+        }
+        PumpUntil([] { return false; }, 50ms);
+        report.Check(&w, Name(QStringLiteral("frmMain-disconnected")));
+        {
+            ConnectAnswer connect("COM9");
+            w.cmdConnect_Click();
+            ASSERT_TRUE(PumpUntil([&] { return !w.HandlerRunning(); }, 20s));
+        }
+        ASSERT_TRUE(gConnected);
+        w.chkSampleContinuously->setChecked(true);
+        PumpUntil([] { return gRecentCount >= 2; }, 20s);
+        w.chkSampleContinuously->setChecked(false);
+        PumpUntil([&] { return !w.HandlerRunning(); }, 20s);
+        PumpUntil([] { return false; }, 100ms);
+        report.Check(&w, Name(QStringLiteral("frmMain-connected")));
+
+        SetupEditorAndCalibration(report);
+        HistoryWindows(report, w);
+        {
+            DialogAnswer<frmAbout> about([&](frmAbout& a) {
+                report.Check(&a, Name(QStringLiteral("frmAbout")));
+                a.close();
+            });
+            w.mnuAbout->trigger();
+        }
+        SmallWindows(report);
+        if (build_.stringTableMessages) CheckLongestMessages(report, Name(QString()), 6);
+    }
+
+private:
+    void SetupEditorAndCalibration(TextRoomReport& report) {
+        frmSetup editor(build_.setupEditor());
+        editor.show();
+        for (int i = 0; i < editor.TabStrip->count(); ++i) {
+            editor.TabStrip->setCurrentIndex(i);
+            editor.TabStrip_Click();
+            report.Check(&editor, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+        }
+        // Every page of the wizard, going Next with a value, Cancel on the last.
+        int pages = 0;
+        SetCalibrationPageHook([&](frmCalibrate& page) {
+            QObject::connect(&page, &frmCalibrate::stepShown, &page, [&](int mode) {
+                report.Check(&page, Name(QStringLiteral("frmCalibrate-step%1").arg(mode)));
+                ++pages;
+                if (mode >= 4) {
+                    page.cmdCancel->click();
+                    return;
+                }
+                page.txtCalibrate->setText(mode == 1 ? QStringLiteral("50") : QStringLiteral("10"));
+                page.cmdNext->click();
+                if (page.isVisible()) page.cmdCancel->click();
+            });
+        });
+        RunCalibrationWizard(nullptr, CalibrationRequest{0, "100", "0", "%"});
+        SetCalibrationPageHook({});
+        EXPECT_EQ(pages, 4) << "calibration pages seen";
+        editor.hide();
+        gBusy = false;
+    }
+
+    void HistoryWindows(TextRoomReport& report, MainWindow& w) {
+        DialogAnswer<frmGetHistoryData> download([&](frmGetHistoryData& d) {
+            report.Check(&d, Name(QStringLiteral("frmGetHistoryData")));
+            if (d.cmdOkay->isEnabled())
+                d.cmdOkay->click();
+            else
+                QObject::connect(&d, &frmGetHistoryData::completed, &d, [&report, &d, this] {
+                    report.Check(&d, Name(QStringLiteral("frmGetHistoryData-done")));
+                    d.cmdOkay->click();
+                });
+        });
+        DialogAnswer<frmHistoryOptions> options([&](frmHistoryOptions& o) {
+            report.Check(&o, Name(QStringLiteral("frmHistoryOptions")));
+            o.close();
+        });
+        DialogAnswer<frmHistory> viewer([&](frmHistory& v) {
+            report.Check(&v, Name(QStringLiteral("frmHistory")));
+            if (v.cmdOptions) v.cmdOptions->click();
+            v.cmdOK->click();
+        });
+        w.cmdGetHistoryData_Click();
+        EXPECT_EQ(viewer.Count(), 1) << "history viewer opened";
+    }
+
+    void SmallWindows(TextRoomReport& report) {
+        {
+            frmSplash splash(build_.title);
+            splash.show();
+            report.Check(&splash, Name(QStringLiteral("frmSplash")));
+        }
+        {
+            frmProgress progress;
+            progress.show();
+            report.Check(&progress, Name(QStringLiteral("frmProgress")));
+        }
+        if (build_.stringTableMessages) {
+            frmImportSetup import;
+            import.show();
+            report.Check(&import, Name(QStringLiteral("frmImportSetup")));
+        }
+        {
+            // The dialler over the open link: looked at, then cancelled.
+            frmModem modem;
+            modem.show();
+            report.Check(&modem, Name(QStringLiteral("frmModem")));
+            modem.CancelButton()->click();
+        }
+    }
+
+    Fixture& f_;
+    LoggerAppTourBuild build_;
+    int language_;
+};
+
+} // namespace testsupport

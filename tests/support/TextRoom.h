@@ -1,0 +1,412 @@
+#pragma once
+// Checks that every text of a window shows whole: each label, button, check
+// box, radio button, tab, group title, column header and list cell has room
+// for its text in its own font (QFontMetrics), word-wrapped labels for the
+// height their lines need, and no such control sticks out of the widget that
+// holds it. A finding names the window, the control and the text.
+//
+// With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
+// saved there as "<window>.png" for a person to look through.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QLayout>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/LocaleInfo.h"
+
+namespace testsupport {
+
+struct TextClip {
+    QString window;
+    QString control;
+    QString text;
+    QString why;
+};
+
+namespace textroom {
+
+inline QString NameOf(const QWidget* w) {
+    QString n = w->objectName();
+    if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
+    return n;
+}
+
+// The control's place among its parents, e.g. "fraCommStatus/lblCommStatus".
+inline QString PathOf(const QWidget* w, const QWidget* top) {
+    QStringList parts;
+    for (const QWidget* p = w; p && p != top; p = p->parentWidget())
+        if (!p->objectName().isEmpty() || p == w) parts.prepend(NameOf(p));
+    return parts.join(QLatin1Char('/'));
+}
+
+inline int Mnemonic(const QString& text) { return text.contains(QLatin1Char('&')) ? Qt::TextShowMnemonic : 0; }
+
+// The text as a line of the screen shows it: "&" marks drop out.
+inline QSize TextSize(const QFontMetrics& fm, const QString& text, int flags = 0) {
+    return fm.size(flags, text);
+}
+
+// True when the widget lies in a place that scrolls (an MDI area, a scroll
+// area): such a widget is reached by scrolling, not cut.
+inline bool InScrolledPlace(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    if (!p) return false;
+    const QWidget* pp = p->parentWidget();
+    return qobject_cast<const QMdiArea*>(pp) || qobject_cast<const QScrollArea*>(pp) ||
+           qobject_cast<const QAbstractScrollArea*>(pp);
+}
+
+class Checker {
+public:
+    Checker(QWidget* window, QString windowName, int wrapsBeyond)
+        : top_(window), windowName_(std::move(windowName)), wrapsBeyond_(wrapsBeyond) {}
+
+    std::vector<TextClip> Run() {
+        Visit(top_);
+        return clips_;
+    }
+
+private:
+    void Add(const QWidget* w, const QString& text, const QString& why) {
+        clips_.push_back({windowName_, PathOf(w, top_), text, why});
+    }
+
+    static QString Size(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+    void Visit(QWidget* w) {
+        if (w != top_ && !w->isVisibleTo(top_)) return;
+        if (w != top_ && w->isWindow()) return;
+        Check(w);
+        for (QObject* o : w->children())
+            if (auto* c = qobject_cast<QWidget*>(o)) Visit(c);
+    }
+
+    // A control with a text: it must lie inside the widget that holds it.
+    void CheckInside(const QWidget* w, const QString& text) {
+        const QWidget* p = w->parentWidget();
+        if (!p || w == top_ || InScrolledPlace(w)) return;
+        // A control wholly outside is out of sight by design (a narrow
+        // layout of a window); one partly outside is cut.
+        if (p->rect().intersects(w->geometry()) && !p->rect().contains(w->geometry()))
+            Add(w, text, QStringLiteral("sticks out of %1 (%2 at %3,%4 in %5)")
+                             .arg(NameOf(p), Size(w->size()))
+                             .arg(w->x())
+                             .arg(w->y())
+                             .arg(Size(p->size())));
+    }
+
+    void Check(QWidget* w) {
+        if (auto* l = qobject_cast<QLabel*>(w)) return CheckLabel(l);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return CheckButton(b);
+        if (auto* g = qobject_cast<QGroupBox*>(w)) return CheckGroup(g);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) return CheckStatusBox(e);
+        if (auto* t = qobject_cast<QTabBar*>(w)) return CheckTabs(t);
+        if (auto* h = qobject_cast<QHeaderView*>(w)) return CheckHeader(h);
+        if (auto* v = qobject_cast<QTreeView*>(w)) return CheckCells(v, [v](int c) { return v->columnWidth(c); });
+        if (auto* v = qobject_cast<QTableView*>(w)) return CheckCells(v, [v](int c) { return v->columnWidth(c); });
+    }
+
+    void CheckLabel(QLabel* l) {
+        const QString text = l->text();
+        if (text.isEmpty() || l->textFormat() == Qt::RichText) return;
+        CheckInside(l, text);
+        const int m = l->margin();
+        QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+        const int flags = l->buddy() ? Qt::TextShowMnemonic : 0;
+        const QFontMetrics fm(l->font());
+        if (l->wordWrap()) {
+            const int need = l->heightForWidth(l->width());
+            if (need > l->height())
+                Add(l, text, QStringLiteral("wrapped text needs %1 px height, has %2").arg(need).arg(l->height()));
+            // A text that breaks its own lines shows them as they are,
+            // unless a line is wider than the window may grow (wrapsBeyond).
+            const QFontMetricsF fmf(l->font());
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            // The line laid out as the label paints it (word-wrapped in its
+            // room): more than one line means it wraps.
+            auto wraps = [&](const QString& line) {
+                const QRect r = fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, line);
+                return r.height() > fm.lineSpacing() * 3 / 2;
+            };
+            for (const QString& line : lines)
+                if (lines.size() > 1 && wraps(line) && std::ceil(fmf.horizontalAdvance(line)) <= wrapsBeyond_) {
+                    Add(l, text, QStringLiteral("the line \"%1\" wraps at %2 px").arg(line).arg(room.width()));
+                    break;
+                }
+            // A single word wider than the label is cut, whatever the height.
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                if (fm.horizontalAdvance(word) > room.width()) {
+                    Add(l, text, QStringLiteral("the word \"%1\" is wider than %2 px").arg(word).arg(room.width()));
+                    break;
+                }
+            return;
+        }
+        const QSize need = TextSize(fm, text, flags);
+        if (need.width() > room.width() || need.height() > room.height())
+            Add(l, text, QStringLiteral("needs %1 px, has %2").arg(Size(need), Size(room.size())));
+    }
+
+    void CheckButton(QAbstractButton* b) {
+        const QString text = b->text();
+        if (text.isEmpty()) return;
+        CheckInside(b, text);
+        const QFontMetrics fm(b->font());
+        const QSize need = TextSize(fm, text, Qt::TextShowMnemonic);
+        QRect room;
+        QStyle* st = b->style();
+        if (auto* c = qobject_cast<QCheckBox*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = text;
+            room = st->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+        } else if (auto* r = qobject_cast<QRadioButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(r);
+            opt.text = text;
+            room = st->subElementRect(QStyle::SE_RadioButtonContents, &opt, r);
+        } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.text = text;
+            opt.icon = p->icon();
+            opt.iconSize = p->iconSize();
+            if (p->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+            room = st->subElementRect(QStyle::SE_PushButtonContents, &opt, p);
+            if (!p->icon().isNull()) room.setWidth(room.width() - p->iconSize().width() - 4);
+        } else {
+            room = b->contentsRect();
+        }
+        // A box's text may run to the control's right edge.
+        room = room.intersected(b->rect());
+        if (need.width() > room.width() || need.height() > room.height())
+            Add(b, text, QStringLiteral("needs %1 px, has %2").arg(Size(need), Size(room.size())));
+    }
+
+    // A read-only box that shows a state (not a field the operator types in).
+    void CheckStatusBox(QLineEdit* e) {
+        const QString text = e->text();
+        if (text.isEmpty()) return;
+        CheckInside(e, text);
+        const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+        const QMargins m = e->textMargins();
+        // A line edit keeps 2 pixels either side of its text.
+        const int room = e->width() - 2 * frame - m.left() - m.right() - 4;
+        const int need = QFontMetrics(e->font()).horizontalAdvance(text);
+        if (need > room) Add(e, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(room));
+    }
+
+    void CheckGroup(QGroupBox* g) {
+        const QString title = g->title();
+        if (title.isEmpty()) return;
+        CheckInside(g, title);
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = title;
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const QFontMetrics fm(g->font());
+        const int need = TextSize(fm, title, Qt::TextShowMnemonic).width();
+        if (label.left() < 0 || label.right() >= g->width() || label.width() < need)
+            Add(g, title, QStringLiteral("title needs %1 px from %2, box is %3 px wide")
+                              .arg(need)
+                              .arg(label.left())
+                              .arg(g->width()));
+    }
+
+    void CheckTabs(QTabBar* t) {
+        const QFontMetrics fm(t->font());
+        const int pad = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i)) continue;
+            const QString text = t->tabText(i);
+            const QRect r = t->tabRect(i);
+            const QSize need = TextSize(fm, text, Qt::TextShowMnemonic) + QSize(pad, 0);
+            // The part of the tab the bar shows.
+            const QRect shown = r.intersected(t->rect());
+            if (shown.width() < need.width() || shown.height() < need.height())
+                Add(t, text, QStringLiteral("tab %1 needs %2 px, shows %3 of %4 at %5,%6 in a bar of %7")
+                                 .arg(i)
+                                 .arg(Size(need), Size(shown.size()), Size(r.size()))
+                                 .arg(r.left())
+                                 .arg(r.top())
+                                 .arg(Size(t->size())));
+        }
+    }
+
+    void CheckHeader(QHeaderView* h) {
+        if (!h->model() || h->orientation() != Qt::Horizontal) return;
+        const QFontMetrics fm(h->font());
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i)) continue;
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            const int need = fm.horizontalAdvance(text) + 2 * margin;
+            if (h->sectionSize(i) < need)
+                Add(h, text, QStringLiteral("column %1 header needs %2 px, has %3").arg(i).arg(need).arg(
+                                 h->sectionSize(i)));
+        }
+    }
+
+    // The texts of the first rows of a list, each in its column.
+    template <class WidthOf>
+    void CheckCells(QAbstractItemView* v, WidthOf widthOf) {
+        auto* m = v->model();
+        if (!m) return;
+        const QFontMetrics fm(v->font());
+        const int margin = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+        const int rows = std::min(m->rowCount(), 200);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            int widest = 0;
+            QString widestText;
+            for (int r = 0; r < rows; ++r) {
+                const QString text = m->data(m->index(r, c), Qt::DisplayRole).toString();
+                const int w = fm.horizontalAdvance(text);
+                if (w > widest) {
+                    widest = w;
+                    widestText = text;
+                }
+            }
+            if (widestText.isEmpty()) continue;
+            const int need = widest + 2 * margin;
+            if (widthOf(c) < need)
+                Add(v, widestText, QStringLiteral("column %1 needs %2 px, has %3").arg(c).arg(need).arg(widthOf(c)));
+        }
+    }
+
+    QWidget* top_;
+    QString windowName_;
+    int wrapsBeyond_;
+    std::vector<TextClip> clips_;
+};
+
+} // namespace textroom
+
+// Lets a shown window settle (layouts, polish, queued resizes).
+inline void SettleWindow(QWidget* window) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (window->layout()) window->layout()->activate();
+    QApplication::processEvents();
+}
+
+// Saves the window as a picture when TAVIMO_WINDOW_PICTURES names a folder.
+inline void SaveWindowPicture(QWidget* window, const QString& name) {
+    const QByteArray dir = qgetenv("TAVIMO_WINDOW_PICTURES");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(file + QStringLiteral(".png")), "PNG");
+}
+
+// Checks one shown window (and saves its picture, see above). A line that a
+// text breaks itself may wrap only where it is wider than wrapsBeyond pixels
+// (the widest a window's own rules let it grow).
+inline std::vector<TextClip> CheckWindowTexts(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
+    SettleWindow(window);
+    SaveWindowPicture(window, name);
+    return textroom::Checker(window, name, wrapsBeyond).Run();
+}
+
+inline std::string DescribeClips(const std::vector<TextClip>& clips) {
+    std::string s;
+    for (const auto& c : clips)
+        s += (c.window + QStringLiteral(": ") + c.control + QStringLiteral(" \"") + c.text + QStringLiteral("\": ") +
+              c.why + QLatin1Char('\n'))
+                 .toStdString();
+    return s;
+}
+
+// The fonts a check runs under: the platform's own (0) and the larger one of
+// a usual desktop (a sans-serif at 11 points), so that a window that fits
+// only the small default font is caught.
+inline constexpr int kCheckFontSizes[] = {0, 11};
+
+// Sets the application's font for as long as it lives (size 0: as it was).
+class ApplicationFont {
+public:
+    explicit ApplicationFont(int pointSize) : saved_(QApplication::font()) {
+        if (pointSize <= 0) return;
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSize(pointSize);
+        QApplication::setFont(f);
+    }
+    ~ApplicationFont() { QApplication::setFont(saved_); }
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont saved_;
+};
+
+inline std::string FontName(int pointSize) { return pointSize <= 0 ? "PlatformFont" : "Font" + std::to_string(pointSize) + "pt"; }
+
+// The locale a check runs under: the language's number and the widest short
+// date of its usual pattern (German: day.month.year on a 24-hour clock).
+inline platform::LocaleFacts CheckLocale(int language) {
+    platform::LocaleFacts f;
+    f.languageId = language;
+    f.shortDatePattern = language == 7 ? "dd.MM.yyyy" : "d MMM yyyy";
+    f.use24Hour = language == 7;
+    return f;
+}
+
+// The name of a check's case: its language (or locale) and its font.
+inline std::string CheckCaseName(const char* what, const std::tuple<int, int>& p) {
+    return what + std::to_string(std::get<0>(p)) + "_" + FontName(std::get<1>(p));
+}
+
+// Collects findings over many windows; a test asserts it empty at the end.
+class TextRoomReport {
+public:
+    // tag follows every window's name (the font a check runs under).
+    explicit TextRoomReport(const std::string& tag = {}) : tag_(QString::fromStdString(tag)) {}
+
+    void Check(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
+        auto found = CheckWindowTexts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_, wrapsBeyond);
+        clips_.insert(clips_.end(), found.begin(), found.end());
+        ++windows_;
+    }
+    const std::vector<TextClip>& Clips() const { return clips_; }
+    int Windows() const { return windows_; }
+    std::string Text() const { return DescribeClips(clips_); }
+
+private:
+    QString tag_;
+    std::vector<TextClip> clips_;
+    int windows_ = 0;
+};
+
+} // namespace testsupport
