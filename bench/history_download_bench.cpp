@@ -1,116 +1,127 @@
 // The history download of 20000 records of 3 analog and 1 pulse channel
-// from the logger emulator on a line paced at a real baud rate: the wall
-// time against the time the bytes that crossed the line need at that rate
-// (10 bits a byte), and the CPU time of the program's thread (the emulator
-// runs on its own thread and is not counted).
+// from the logger emulator program on a line paced at a real baud rate, as
+// the operator runs it: through the Get History Data window (offscreen),
+// with the main window's 100 ms tick running. The emulator is a process of
+// its own; the CPU figures are this whole process's, every thread.
 //
-// Counters: wire_s (the line's limit), wall_over_wire (1.00 = as fast as the
-// line), ms_over_wire_per_page (the rest, per exchange), cpu_s and cpu_pct
-// (of the wall time), bytes (both directions), pages (page replies).
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
+//   history_download_bench [--baud B] [--records N] [--engine 1]
+//
+// Without --baud it runs at 38400 and at 115200 baud. --engine 1 drives the
+// download steps without the window, for the link's share alone.
+//
+// Reported per run: the bytes that crossed the port both ways, the wire's
+// time for them (x 10 bits / baud), wall time and wall / wire, the
+// process's CPU as a share of the wall time, its wake-ups a second
+// (voluntary context switches), the emulator's CPU, and the load average.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <memory>
+#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "emulators/lib/LoggerEmulator.h"
+#include "bench/EmulatorProcess.h"
 #include "logger/Comm.h"
 #include "logger/History.h"
+#include "logger/Localize.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
+#include "logger_app/frmGetHistoryData.h"
 #include "platform/LocaleInfo.h"
 
 namespace {
 
-constexpr long kRecords = 20000;
 constexpr int kPort = 47;
 
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-void BM_HistoryDownload(benchmark::State& state) {
-    const int baud = static_cast<int>(state.range(0));
-    platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
-    emu::LoggerOptions options;
-    options.analog = 3;
-    options.pulse = 1;
-    options.records = kRecords;
-    options.baud = baud;
-    emu::LoggerEmulator logger(options);
-    std::string error;
-    if (!logger.Start(&error)) {
-        state.SkipWithError(("emulator: " + error).c_str());
-        return;
-    }
-    const std::string map = "COM" + std::to_string(kPort) + "=" + logger.SlavePath();
-    ::setenv("TAVIMO_COMPORTS", map.c_str(), 1);
-    if (!OpenPort(kPort, std::to_string(baud > 0 ? baud : 115200) + ",N,8,1") || !ReadLoggerInfo() || !ReadLoggerStatus()) {
-        state.SkipWithError("no logger");
-        return;
-    }
-    double wire = 0, cpu = 0, wall = 0;
-    long bytes = 0, pages = 0;
-    for (auto _ : state) {
-        logger.ResetCounters();
+bool Download(bool window) {
+    if (!window) {
         HistoryDownload download(gRecordCount);
-        const double cpu0 = ThreadCpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
         download.Begin();
         while (download.Step() == DownloadEnd::None) {
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        const double elapsed = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(elapsed);
-        if (download.End() != DownloadEnd::Complete || gHistoryCount != kRecords) {
-            state.SkipWithError("download incomplete");
-            break;
-        }
-        cpu += ThreadCpuSeconds() - cpu0;
-        wall += elapsed;
-        bytes += logger.BytesIn() + logger.BytesOut();
-        pages += logger.Counters(0x0D).replies;
-        if (baud > 0) wire += static_cast<double>(logger.BytesIn() + logger.BytesOut()) * 10.0 / baud;
+        return download.End() == DownloadEnd::Complete;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["bytes"] = static_cast<double>(bytes) / n;
-    state.counters["pages"] = static_cast<double>(pages) / n;
-    state.counters["ms_per_page"] = 1000.0 * wall / static_cast<double>(pages);
-    if (baud > 0) {
-        state.counters["wire_s"] = wire / n;
-        state.counters["wall_over_wire"] = wall / wire;
-        // What each exchange took beyond its bytes' time on the line.
-        state.counters["ms_over_wire_per_page"] = 1000.0 * (wall - wire) / static_cast<double>(pages);
+    frmGetHistoryData dlg;
+    dlg.RecordCount = gRecordCount;
+    dlg.cmdOkay->setEnabled(false);
+    dlg.cmdCancel->setEnabled(true);
+    QObject::connect(&dlg, &frmGetHistoryData::completed,
+                     [&] { QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click); });
+    dlg.exec();
+    return dlg.ShowViewer();
+}
+
+int Run(int baud, long records, bool window) {
+    char tmpl[] = "/tmp/tavimo-bench-XXXXXX";
+    if (!::mkdtemp(tmpl)) return 1;
+    const std::string dir = tmpl;
+    const std::string link = dir + "/logger";
+    bench::EmulatorProcess logger({TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--analog", "3", "--pulse", "1",
+                                   "--records", std::to_string(records), "--baud", std::to_string(baud)});
+    if (!logger.Running()) {
+        std::fprintf(stderr, "history_download_bench: the emulator did not start\n");
+        return 1;
     }
-    state.counters["cpu_s"] = cpu / n;
-    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+    ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kPort) + "=" + link).c_str(), 1);
+    gCommTimeout = 10;
+    if (!OpenPort(kPort, std::to_string(baud) + ",N,8,1") || !ReadLoggerInfo() || !ReadLoggerStatus()) {
+        std::fprintf(stderr, "history_download_bench: no logger\n");
+        return 1;
+    }
+    gHistoryCount = 0;
+    auto& port = MSComm1().port;
+    const long in0 = port.BytesIn(), out0 = port.BytesOut();
+    const double emu0 = logger.CpuSeconds();
+    const long sleeps0 = bench::Sleeps();
+    const double cpu0 = bench::CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool complete = Download(window);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = bench::CpuSeconds() - cpu0;
+    const long sleeps = bench::Sleeps() - sleeps0;
+    const double emulatorCpu = logger.CpuSeconds() - emu0;
+    const long bytes = port.BytesIn() - in0 + port.BytesOut() - out0;
     ClosePort();
     logger.Stop();
-    ::unsetenv("TAVIMO_COMPORTS");
-    platform::InjectLocale(std::nullopt);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+
+    const double wire = static_cast<double>(bytes) * 10.0 / baud;
+    std::printf("history download, %s: %ld records (3+1 channels) at %d baud\n",
+                window ? "Get History Data window" : "download steps, no window", static_cast<long>(gHistoryCount), baud);
+    std::printf("  complete            %s\n", complete && gHistoryCount == records ? "yes" : "NO");
+    std::printf("  bytes on the line   %ld (both directions)\n", bytes);
+    std::printf("  wire limit          %s s (bytes x 10 / baud)\n", bench::Fixed(wire, 2).c_str());
+    std::printf("  wall time           %s s\n", bench::Fixed(wall, 2).c_str());
+    std::printf("  wall / wire         %s\n", bench::Fixed(wall / wire, 4).c_str());
+    std::printf("  process CPU         %s s = %s %% of wall (all threads)\n", bench::Fixed(cpu, 3).c_str(),
+                bench::Fixed(100 * cpu / wall, 2).c_str());
+    std::printf("  wake-ups            %s a second\n", bench::Fixed(static_cast<double>(sleeps) / wall, 0).c_str());
+    std::printf("  emulator CPU        %s s (its own process)\n", bench::Fixed(emulatorCpu, 3).c_str());
+    std::printf("  load average        %s\n", bench::LoadAverage().c_str());
+    return complete && gHistoryCount == records ? 0 : 1;
 }
-// Arg 0: an unpaced line, for the time the program and the emulator take
-// per page on their own.
-BENCHMARK(BM_HistoryDownload)
-    ->Arg(0)
-    ->Arg(38400)
-    ->Arg(115200)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The waits run the event queue, as in the programs.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    QApplication app(argc, argv);
+    platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+    Language = 9;
+    // The main window's tick, which counts the waits down while it runs.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [] {
+        if (gTickCount > 0) --gTickCount;
+    });
+    tick.start(100);
+
+    const long records = bench::Arg(argc, argv, "--records", 20000);
+    const bool window = bench::Arg(argc, argv, "--engine", 0) == 0;
+    const int baud = bench::Arg(argc, argv, "--baud", 0);
+    int failed = 0;
+    for (int b : baud > 0 ? std::vector<int>{baud} : std::vector<int>{38400, 115200}) failed += Run(b, records, window);
+    return failed ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -172,6 +173,37 @@ void BM_ViewerOpen(benchmark::State& state) {
     Counters(state, rows);
 }
 BENCHMARK(BM_ViewerOpen)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0, 1})->Args({1, 3})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+// The viewer opened (filled, laid out, painted) and closed three times in a
+// row, as an operator looks at a download again: the time of the three and
+// the process's peak memory afterwards, so memory that one viewer leaves
+// behind shows as growth.
+void BM_ViewerOpenedThreeTimes(benchmark::State& state) {
+    Settings(state.range(0) != 0);
+    FillBuffer(static_cast<int>(state.range(1)));
+    int rows = 0;
+    double afterFirst = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            auto viewer = std::make_unique<frmHistory>();
+            viewer->show();
+            viewer->repaint();
+            rows = viewer->Model()->Rows();
+            viewer->close();
+            viewer.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (i == 0) afterFirst = StatusMb("VmRSS:");
+        }
+    }
+    Counters(state, rows);
+    state.counters["rss_growth_after_first_mb"] = StatusMb("VmRSS:") - afterFirst;
+}
+BENCHMARK(BM_ViewerOpenedThreeTimes)
+    ->ArgNames({"oxygen", "repeat"})
+    ->Args({1, 3})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ViewerPack(benchmark::State& state) {
     Settings(state.range(0) != 0);

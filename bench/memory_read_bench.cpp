@@ -10,61 +10,24 @@
 // At 115200 baud the whole memory is about 1.1 MB on the line, so the run
 // takes about a minute and a half however fast the client is; --pages reads
 // fewer pages for a quick run.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench/EmulatorProcess.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "logger/Comm.h"
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
 #include "platform/Ticks.h"
 
-extern char** environ;
-
-namespace {
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-double CpuSeconds(int who) {
-    rusage u{};
-    ::getrusage(who, &u);
-    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
-}
-
-// "1234.5" with a fixed number of decimals and "." as the point.
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return std::string(buf, r.ptr);
-}
-
-int Arg(int argc, char** argv, std::string_view name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (name == argv[i]) {
-            int v = fallback;
-            std::string_view s = argv[i + 1];
-            std::from_chars(s.data(), s.data() + s.size(), v);
-            return v;
-        }
-    }
-    return fallback;
-}
-
-} // namespace
+using bench::Arg;
+using bench::CpuSeconds;
+using bench::Fixed;
 
 int main(int argc, char** argv) {
     const int baud = Arg(argc, argv, "--baud", 115200);
@@ -88,37 +51,16 @@ int main(int argc, char** argv) {
 
     // The emulator program, at the line rate.
     const std::string baudText = std::to_string(baud);
-    std::vector<std::string> args{TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--memory", image, "--baud",
-                                  baudText, "--flash-delay", "0"};
-    std::vector<char*> cargv;
-    for (auto& a : args) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) {
-        std::fprintf(stderr, "memory_read_bench: cannot start %s\n", cargv[0]);
+    bench::EmulatorProcess emulator({TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--memory", image, "--baud",
+                                     baudText, "--flash-delay", "0"});
+    if (!emulator.Running()) {
+        std::fprintf(stderr, "memory_read_bench: the emulator did not start\n");
         return 1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    // Its first line says it is ready.
-    for (char c = 0; c != '\n';) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0 || ::read(out[0], &c, 1) != 1) {
-            std::fprintf(stderr, "memory_read_bench: the emulator did not start\n");
-            ::kill(pid, SIGKILL);
-            return 1;
-        }
     }
 
     ::setenv("TAVIMO_COMPORTS", ("COM9=" + link).c_str(), 1);
     if (!OpenPort(9, baudText + ",N,8,1")) {
         std::fprintf(stderr, "memory_read_bench: cannot open %s\n", link.c_str());
-        ::kill(pid, SIGKILL);
         return 1;
     }
     gCommTimeout = 10;
@@ -148,8 +90,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     ClosePort();
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    emulator.Stop();
     const double emulatorCpu = CpuSeconds(RUSAGE_CHILDREN);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -1,6 +1,7 @@
 #include "logger/Comm.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
@@ -113,4 +114,127 @@ bool WakeLogger() {
     // A logger that ignores the wake-up letters but answers command 0F with
     // valid channel counts is accepted.
     return ReadLoggerInfo();
+}
+
+// ---- The waits and the frame receive of every build ----
+
+void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet) {
+    auto& port = MSComm1().port;
+    if (rules.onWait) rules.onWait();
+    gTickCount = ticks;
+    platform::Deadline deadline = platform::TickDeadline(ticks);
+    if (count <= 0) {
+        platform::PumpUntil([] { return gTickCount < 1; }, deadline);
+        return;
+    }
+    if (untilQuiet && port.IsOpen() && port.Baud() > 0) {
+        // The bytes still missing cannot come faster than the line carries
+        // them: sleep through their time on the wire (but for the last
+        // couple of milliseconds) without looking at the line at all, as
+        // even a look that finds too few costs a wake-up each time bytes
+        // come in.
+        const auto missing = count - static_cast<long>(port.Buffered().size());
+        const auto wire = std::chrono::microseconds(missing * 10'000'000L / port.Baud());
+        constexpr auto kLastStretch = std::chrono::milliseconds(2);
+        if (wire > 2 * kLastStretch) {
+            const size_t before = port.Buffered().size();
+            platform::PumpUntil([&] { return gTickCount < 1 || (rules.stopped && rules.stopped()); },
+                                platform::Deadline(std::min<platform::Clock::duration>(wire - kLastStretch, deadline.Remaining())));
+            port.Fill();
+            if (port.Buffered().size() > before) {
+                gTickCount = ticks;
+                deadline = platform::TickDeadline(ticks);
+            }
+        }
+    }
+    // The kernel wakes the wait once the bytes still missing are all there,
+    // not for each one.
+    port.SetWakeCount(count - static_cast<int>(port.Buffered().size()));
+    size_t seen = port.Buffered().size();
+    platform::Deadline quietEnd = deadline;
+    auto done = [&] {
+        if (gTickCount < 1 || (rules.stopped && rules.stopped()) || port.HasWaiting(count)) return true;
+        if (!untilQuiet) return false;
+        // Bytes that came since the last look start the count-down again.
+        // The look comes at least once a tick, so the wait ends within a
+        // tick of the moment a wait for each byte would have ended.
+        const size_t now = port.Buffered().size();
+        if (now > seen) {
+            seen = now;
+            gTickCount = ticks;
+            quietEnd = platform::TickDeadline(ticks);
+            port.SetWakeCount(count - static_cast<int>(now));
+        }
+        if (quietEnd.Expired()) return true;
+        deadline = platform::Deadline(std::min(quietEnd.Remaining(), platform::Clock::duration(platform::TickLength())));
+        return false;
+    };
+    platform::PumpUntil(done, deadline, port.IsOpen() ? port.Fd() : -1, [&port] { return port.Fill(); });
+    port.SetWakeCount(1);
+}
+
+namespace {
+
+// One byte of a frame: waiting up to gCommTimeout ticks for it; -1 if none.
+int FrameByte(const LinkWaitRules& rules) {
+    auto& port = MSComm1().port;
+    if (!port.HasWaiting()) {
+        LinkWait(rules, gCommTimeout, 1);
+        if (!port.HasWaiting()) return -1;
+    }
+    return port.ReadByte();
+}
+
+} // namespace
+
+bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload) {
+    auto& port = MSComm1().port;
+    LinkWait(rules, gCommTimeout + 3, 4);
+    // Find the start byte among what is waiting; anything before it goes.
+    for (;;) {
+        if (!port.HasWaiting()) return false;
+        if (port.ReadByte() == kFrameStart) break;
+    }
+    const int len = FrameByte(rules);
+    // The caller's array fixes the length: checked before a byte is stored.
+    if (len < 0 || len - 2 != static_cast<int>(payload.size())) return false;
+    uint8_t crc[2] = {0, 0};
+    int i = 0;            // unescaped bytes of payload and CRC taken so far
+    bool escape = false;  // an escape byte waits for its second byte
+    for (;;) {
+        // The rest of payload and CRC, and the end byte, are still due: at
+        // least one byte each (escapes add to it, which the next round sees).
+        const int due = len - i + 1;
+        if (static_cast<int>(port.Buffered().size()) < due) LinkWait(rules, gCommTimeout, due, true);
+        port.Fill();
+        const auto bytes = port.Buffered();
+        if (bytes.empty()) return false;
+        size_t k = 0;
+        for (; k < bytes.size(); ++k) {
+            int b = bytes[k];
+            if (i == len) {
+                port.Consume(k + 1);
+                if (b != kFrameEnd) return false;
+                return frame::Crc16(payload) == (crc[0] | (crc[1] << 8));
+            }
+            if (escape) {
+                if (b > 6) {
+                    port.Consume(k + 1);
+                    return false;
+                }
+                b += kFrameStart;
+                escape = false;
+            } else if (b == kFrameEscape) {
+                escape = true;
+                continue;
+            }
+            if (i < len - 2) payload[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
+            else crc[i - (len - 2)] = static_cast<uint8_t>(b);
+            ++i;
+        }
+        port.Consume(k);
+        // Fewer bytes than were due: the wait ended because the line went
+        // quiet (or the program is closing).
+        if (static_cast<int>(k) < due) return false;
+    }
 }

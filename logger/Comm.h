@@ -61,6 +61,27 @@ bool ReadMemory(std::vector<uint8_t>& buffer, int offset, int count, long addres
 // Command 07: writes buffer[offset..offset+count-1] at address.
 bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long address);
 
+// ---- Shared by the builds' versions of the waits and the frame receive ----
+// What a build's waits do beyond the tick count-down: the multi-logger
+// program re-arms its idle count-down at every wait and ends a wait for
+// bytes at once while it closes.
+struct LinkWaitRules {
+    void (*onWait)() = nullptr;
+    bool (*stopped)() = nullptr;
+};
+// Waits, keeping the event queue running, until count bytes are waiting or
+// ticks ticks have passed (count = 0: a plain delay). With untilQuiet the
+// count-down starts again whenever more bytes have come, so the wait gives
+// up only when the line has been quiet for ticks ticks, as a wait of ticks
+// ticks for each byte would; yet it wakes once for all count bytes, not
+// once a byte.
+void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet = false);
+// Receives one reply frame whose payload must fill the array exactly: the
+// first 4 bytes within gCommTimeout + 3 ticks, then the rest, each byte
+// within gCommTimeout ticks of the one before. False on any fault, without
+// the clean-up that the builds' ReceiveFrame does after it.
+bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload);
+
 // The single-logger programs' versions of the replaceable procedures.
 namespace single {
 bool OpenPort(int port, const std::string& settings);

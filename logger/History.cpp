@@ -43,6 +43,8 @@ bool HistoryDownload::Begin() {
     firstPending_ = true;
     consecutiveFailures_ = 0;
     totalFailures_ = 0;
+    repeatedPages_ = 0;
+    lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
 }
@@ -65,7 +67,14 @@ DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> rep
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
+    const bool afterFailure = consecutiveFailures_ > 0;
     consecutiveFailures_ = 0;
+    if (afterFailure && std::ranges::equal(reply, lastStored_)) {
+        // The request that failed never reached the logger: it has sent the
+        // page held already once more. The next request asks for the next.
+        ++repeatedPages_;
+        return end_;
+    }
     const int n = reply[0];
     if (n == 0) {
         end_ = DownloadEnd::Complete;
@@ -75,6 +84,7 @@ DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> rep
         end_ = DownloadEnd::Error;
         return end_;
     }
+    lastStored_.assign(reply.begin(), reply.end());
     for (int j = 0; j < n; ++j) {
         DecodeRecord(reply, 1 + j * geometry_.recordSize, geometry_.channels, gHistory[static_cast<size_t>(gHistoryCount)]);
         ++gHistoryCount;

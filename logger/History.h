@@ -96,6 +96,13 @@ public:
     // or no valid reply frame; reply the 241-byte page. Stores the records,
     // counts failures and decides the end. Returns End() (None: go on; the
     // caller pauses after a failure and then calls Continue).
+    //
+    // After a failed exchange the page is asked for again, and the logger
+    // repeats the page it sent last: the one that was lost when the failure
+    // came after the logger sent it, or the one already stored when the
+    // request itself never reached the logger. A page after a failure that
+    // is byte for byte the page stored last is therefore that page once more
+    // and is not stored again; any other page is stored.
     DownloadEnd Accept(bool exchanged, std::span<const uint8_t> reply);
 
     // Between exchanges: the Stop end when the tag is no longer Running.
@@ -119,6 +126,8 @@ public:
     bool LastExchangeFailed() const { return consecutiveFailures_ > 0; }
     int ConsecutiveFailures() const { return consecutiveFailures_; }
     int TotalFailures() const { return totalFailures_; }
+    // Pages after a failure that repeated the page stored last, not stored.
+    int RepeatedPages() const { return repeatedPages_; }
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return progressMax_; }
     const HistoryPageGeometry& Geometry() const { return geometry_; }
@@ -135,7 +144,10 @@ private:
     bool firstPending_ = true;
     int consecutiveFailures_ = 0;
     int totalFailures_ = 0;
+    int repeatedPages_ = 0;
     long progressMax_ = 0;
+    // The reply whose records were stored last; empty before the first.
+    std::vector<uint8_t> lastStored_;
 };
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure

@@ -219,6 +219,9 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     }
     fd_ = fd;
     device_ = device;
+    wakeCount_ = 1;
+    baud_ = ls.baud;
+    bytesIn_ = bytesOut_ = 0;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -254,6 +257,7 @@ bool SerialPort::Fill() {
         ssize_t n = ::read(fd_, tmp, sizeof tmp);
         if (n > 0) {
             Trace('<', std::span<const uint8_t>(tmp, static_cast<size_t>(n)));
+            bytesIn_ += n;
             buf_.insert(buf_.end(), tmp, tmp + n);
             if (static_cast<size_t>(n) < sizeof tmp) return true;
             continue;
@@ -300,6 +304,7 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            bytesOut_ += n;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -323,6 +328,18 @@ void SerialPort::DiscardInput() {
     }
     buf_.clear();
     head_ = 0;
+}
+
+void SerialPort::SetWakeCount(int count) {
+    // VMIN is one byte wide; a larger count wakes early and the wait goes on.
+    count = std::clamp(count, 1, 255);
+    if (fd_ < 0 || count == wakeCount_) return;
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return;
+    // VMIN 0 and 1 both make a single byte readable.
+    tio.c_cc[VMIN] = static_cast<cc_t>(count);
+    tio.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) wakeCount_ = count;
 }
 
 PortError SerialPort::DrainOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial port: one small interface over POSIX termios. This is the only
 // place that knows errno; callers see a few kinds of failure.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -57,6 +58,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    // The line rate it was opened with (bits a second).
+    int Baud() const { return baud_; }
     const std::string& Device() const { return device_; }
 
     // Bytes waiting: the kernel's queue and our own buffer.
@@ -70,6 +73,15 @@ public:
     std::vector<uint8_t> Read(int max = -1);
     // One waiting byte, or -1 when none waits.
     int ReadByte();
+    // The bytes already taken in from the kernel, without asking it again,
+    // and taking the first n of them off.
+    std::span<const uint8_t> Buffered() const { return {buf_.data() + head_, buf_.size() - head_}; }
+    void Consume(size_t n) { head_ += std::min(n, buf_.size() - head_); }
+    // The descriptor reads as readable to poll() only once count bytes are
+    // in the kernel's queue (VMIN of a terminal line), so a wait for many
+    // bytes wakes once rather than for each; 1 is the usual. The reads stay
+    // non-blocking and take what there is.
+    void SetWakeCount(int count);
     PortError Write(std::span<const uint8_t> bytes);
     void DiscardInput();
     PortError DrainOutput();
@@ -81,6 +93,10 @@ public:
     // Waits (keeping the event queue running) until at least count bytes
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
+
+    // Bytes that crossed the port since it was opened, each way.
+    long BytesIn() const { return bytesIn_; }
+    long BytesOut() const { return bytesOut_; }
 
     // Byte trace on stderr (TraceLine, TraceNote), switched on by
     // TAVIMO_TRACE=1 or SetTrace.
@@ -97,6 +113,10 @@ private:
     size_t head_ = 0;
     bool saved_ = false;
     unsigned char savedTermios_[64] = {};
+    int wakeCount_ = 1;
+    int baud_ = 0;
+    long bytesIn_ = 0;
+    long bytesOut_ = 0;
 };
 
 } // namespace platform

@@ -26,7 +26,7 @@ Deadline TickDeadline(int ticks) {
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }
 
-static bool PollUntil(const std::function<bool()>& done, Deadline deadline, int fd,
+static bool PollUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                       const std::function<bool()>& onReadable) {
     while (!done()) {
         if (gAborted || deadline.Expired()) return done();
@@ -82,7 +82,7 @@ void ForgetDescriptor(int fd) {
     gTools.onReadable = nullptr;
 }
 
-bool PumpUntil(const std::function<bool()>& done, Deadline deadline, int fd,
+bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                const std::function<bool()>& onReadable) {
     if (done()) return true;
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);

@@ -19,8 +19,9 @@ Deadline TickDeadline(int ticks);
 // until done() holds, the deadline passes or waits are aborted. Wakes on
 // input at fd (when fd >= 0, onReadable is called to take it in and returns
 // false once the descriptor has nothing more to give, e.g. a hang-up), on any
-// event, and at the deadline; never spins. Returns done() at the end.
-bool PumpUntil(const std::function<bool()>& done, Deadline deadline, int fd = -1,
+// event, and at the deadline; never spins. Returns done() at the end. The
+// deadline is read again after every wake-up, so done() may move it.
+bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd = -1,
                const std::function<bool()>& onReadable = {});
 
 // A descriptor is being closed: the waits drop what they kept for it.

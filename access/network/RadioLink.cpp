@@ -92,18 +92,15 @@ bool OpenPort(int port, const std::string& settings) {
     return c.port.IsOpen();
 }
 
-void WaitForInput(int ticks, int count) {
-    auto& port = MSComm1().port;
-    gIdleTicks = kIdleTicks;
-    gTickCount = ticks;
-    const auto deadline = platform::TickDeadline(ticks);
-    platform::PumpUntil(
-        [&] {
-            if (gTickCount < 1) return true;
-            return count > 0 && (gShuttingDown || port.HasWaiting(count));
-        },
-        deadline, port.IsOpen() && count > 0 ? port.Fd() : -1, [&port] { return port.Fill(); });
-}
+namespace {
+
+// Every wait re-arms the idle count-down; a wait for bytes ends at once
+// while the main window closes.
+const LinkWaitRules kWaitRules{[] { gIdleTicks = kIdleTicks; }, [] { return gShuttingDown; }};
+
+} // namespace
+
+void WaitForInput(int ticks, int count) { LinkWait(kWaitRules, ticks, count); }
 
 namespace {
 
@@ -116,45 +113,6 @@ public:
     LinkBusy(const LinkBusy&) = delete;
     LinkBusy& operator=(const LinkBusy&) = delete;
 };
-
-// One byte of a frame: waiting up to gCommTimeout ticks for it; -1 if none.
-int FrameByte() {
-    auto& port = MSComm1().port;
-    if (!port.HasWaiting()) {
-        WaitForInput(gCommTimeout, 1);
-        if (!port.HasWaiting()) return -1;
-    }
-    return port.ReadByte();
-}
-
-bool ReceiveBody(std::vector<uint8_t>& payload) {
-    using namespace protocol;
-    auto& port = MSComm1().port;
-    WaitForInput(gCommTimeout + 3, 4);
-    // Find the start byte among what is waiting; anything before it goes.
-    for (;;) {
-        if (!port.HasWaiting()) return false;
-        if (port.ReadByte() == kFrameStart) break;
-    }
-    const int len = FrameByte();
-    // The caller's array fixes the length: checked before a byte is stored.
-    if (len < 0 || len - 2 != static_cast<int>(payload.size())) return false;
-    uint8_t crcLow = 0, crcHigh = 0;
-    for (int i = 0; i < len; ++i) {
-        int b = FrameByte();
-        if (b < 0) return false;
-        if (b == kFrameEscape) {
-            const int e = FrameByte();
-            if (e < 0 || e > 6) return false;
-            b = kFrameStart + e;
-        }
-        if (i < len - 2) payload[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
-        else if (i == len - 2) crcLow = static_cast<uint8_t>(b);
-        else crcHigh = static_cast<uint8_t>(b);
-    }
-    if (FrameByte() != kFrameEnd) return false;
-    return frame::Crc16(payload) == (crcLow | (crcHigh << 8));
-}
 
 } // namespace
 
@@ -187,7 +145,7 @@ bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
 bool ReceiveFrame(std::vector<uint8_t>& payload) {
     if (gCommBusy) return false;
     LinkBusy busy;
-    if (ReceiveBody(payload)) return true;
+    if (ReceiveFrameBody(kWaitRules, payload)) return true;
     WaitForInput(2, 0);
     MSComm1().port.DiscardInput();
     return false;

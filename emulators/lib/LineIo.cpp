@@ -26,6 +26,19 @@ int PollTimeout(std::optional<TimePoint> next) {
     return static_cast<int>(std::max<long long>(ms, 0));
 }
 
+int PollLines(std::vector<pollfd>& fds, std::optional<TimePoint> until) {
+    timespec ts{};
+    timespec* timeout = nullptr;
+    if (until) {
+        const auto left = std::max(*until - SteadyClock::now(), SteadyClock::duration::zero());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        timeout = &ts;
+    }
+    return ::ppoll(fds.data(), static_cast<nfds_t>(fds.size()), timeout, nullptr);
+}
+
 bool WakePipe::Open() { return ::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) == 0; }
 
 void WakePipe::Close() {

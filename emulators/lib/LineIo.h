@@ -5,6 +5,8 @@
 // pipe that wakes the thread out of poll(), and poll's time-out.
 #include <cerrno>
 #include <optional>
+#include <poll.h>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +53,10 @@ bool ReadSome(int fd, Buffer& into) {
 // The milliseconds poll() may wait until next (rounded up, never below 0);
 // -1, for ever, without one.
 int PollTimeout(std::optional<TimePoint> next);
+
+// poll() of the lines until the time given (for ever without one), to the
+// nanosecond, as a paced line needs; the descriptors' revents are filled in.
+int PollLines(std::vector<pollfd>& fds, std::optional<TimePoint> until);
 
 // A pipe whose read end a line thread polls, so that another thread can
 // wake it (to stop it).

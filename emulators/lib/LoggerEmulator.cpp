@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "emulators/lib/LineIo.h"
 #include "logger/Protocol.h"
 
 namespace emu {
@@ -125,8 +126,10 @@ std::string LoggerEmulator::SlavePath() const {
 // ---- The line ----
 
 void LoggerEmulator::Run() {
+    PreciseTimers();
     const int master = pty_.Master();
     bool blocked = false; // the pseudo-terminal took no more output
+    std::vector<pollfd> fds;
     for (;;) {
         std::optional<TimePoint> next;
         {
@@ -152,34 +155,15 @@ void LoggerEmulator::Run() {
                 blocked = written < due.size();
                 if (blocked) line_.PutBack(std::span<const uint8_t>(due).subspan(written), now);
             }
-            next = blocked ? line_.NextArrival() : line_.NextEvent();
+            next = line_.NextWake(now, blocked);
             if (inFrame_) {
                 const TimePoint gapEnd = lastInput_ + opt_.frameGap;
                 next = next ? std::min(*next, gapEnd) : gapEnd;
             }
-            // At a paced rate, handle bytes in batches of about a millisecond,
-            // as a UART's receive FIFO hands them over (a 16550 at its
-            // 14-byte trigger level and 115200 baud: 1.2 ms), rather than
-            // waking for each one; but wake exactly when the last queued byte
-            // is in or out, so a request's end and a reply's end are never
-            // late and the line runs at its real rate.
-            if (next && line_.Baud() > 0) {
-                next = std::max(*next, now + 1ms);
-                if (auto last = line_.LastEvent()) next = std::min(*next, *last);
-            }
         }
 
-        pollfd fds[2] = {{master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}};
-        timespec ts{};
-        timespec* timeout = nullptr;
-        if (next) {
-            auto left = std::max(*next - SteadyClock::now(), SteadyClock::duration::zero());
-            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-            ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-            timeout = &ts;
-        }
-        int r = ::ppoll(fds, 2, timeout, nullptr);
+        fds.assign({{master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}});
+        int r = PollLines(fds, next);
         if (stop_) break;
         if (r <= 0) continue;
         if (fds[1].revents & POLLIN) {

@@ -26,7 +26,7 @@ namespace emu {
 enum class FaultKind {
     NoAck,     // the request is ignored: no acknowledgement, no action, no reply
     LateAck,   // acknowledgement (and all that follows) only after a delay (=DUR)
-    BadAck,    // a byte other than the acknowledgement, and nothing else
+    BadAck,    // a byte other than the acknowledgement, and nothing else: the request is not carried out
     LostAck,   // the request is carried out and answered, but its acknowledgement is lost
     BadCrc,    // the reply frame carries a wrong CRC
     WrongLen,  // the reply frame has one payload byte too many (its CRC is good)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,9 @@ void PacedLine::Queue(std::span<const uint8_t> bytes, TimePoint notBefore) {
 
 std::vector<uint8_t> PacedLine::TakeDue(TimePoint now) {
     std::vector<uint8_t> out;
+    // No byte goes on the line before the batch this hand-over carries:
+    // time the thread overslept beyond it is lost, as a late sender loses it.
+    if (!out_.empty() && baud_ > 0) outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack));
     while (!out_.empty()) {
         const TimePoint done = std::max(outLineFree_, out_.front().at) + byteTime_;
         if (done > now) break;
@@ -127,6 +131,17 @@ std::optional<TimePoint> PacedLine::LastEvent() const {
     if (!out_.empty()) t = t ? std::max(*t, free) : free;
     return t;
 }
+
+std::optional<TimePoint> PacedLine::NextWake(TimePoint now, bool outputBlocked) const {
+    std::optional<TimePoint> next = outputBlocked ? NextArrival() : NextEvent();
+    if (next && baud_ > 0) {
+        next = std::max(*next, now + kPaceBatch);
+        if (auto last = LastEvent()) next = std::min(*next, *last);
+    }
+    return next;
+}
+
+void PreciseTimers() { ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL); }
 
 std::optional<TimePoint> PacedLine::NextEvent() const {
     std::optional<TimePoint> t;

@@ -42,12 +42,27 @@ private:
     std::string link_;
 };
 
+// A paced line's thread hands bytes over in batches of about this long, as a
+// UART's receive FIFO does (a 16550 at its 14-byte trigger level and 115200
+// baud: 1.2 ms), rather than waking for each byte.
+inline constexpr std::chrono::microseconds kPaceBatch{1000};
+// How late a batch may come before the line counts the delay as lost time.
+inline constexpr std::chrono::microseconds kPaceSlack{250};
+
+// Asks the kernel to wake the calling thread's timed waits when they are
+// due rather than up to 50 us later, so a paced line keeps its rate.
+void PreciseTimers();
+
 // The timing of a serial line of a given baud rate, in both directions. With
 // baud 0 the line is as fast as the pseudo-terminal.
 //   Input: bytes read from the master are stamped with the time their last
 //   bit would have arrived and handed on no earlier.
 //   Output: bytes are handed to the master no earlier than the line would
-//   have carried them, each not before the time it was queued for.
+//   have carried them, each not before the time it was queued for. A byte
+//   is due one byte time after the later of the previous byte's due time
+//   and the moment the line could take it; the line stores up no time, so
+//   a thread that wakes late does not catch up in one burst faster than the
+//   line: what was overdue goes on the line from then on, a batch at a time.
 class PacedLine {
 public:
     void SetBaud(int baud);
@@ -72,6 +87,11 @@ public:
     std::optional<TimePoint> NextArrival() const;
     // When the last byte now queued arrives or has left, if any.
     std::optional<TimePoint> LastEvent() const;
+    // When the line's thread should wake next: at the next byte (only an
+    // arrival while the master takes no output), batched as kPaceBatch says
+    // on a paced line, yet exactly when the last queued byte is in or out,
+    // so a request's end and a reply's end are never late.
+    std::optional<TimePoint> NextWake(TimePoint now, bool outputBlocked) const;
 
 private:
     struct Stamped {

@@ -56,6 +56,8 @@ bool RadioEmulator::Start(std::string* error) {
         pty_.Close();
         return false;
     }
+    hostLine_ = PacedLine{};
+    hostLine_.SetBaud(opt_.baud);
     stop_ = false;
     running_ = true;
     thread_ = std::thread([this] { Run(); });
@@ -178,9 +180,9 @@ void RadioEmulator::Trace(const char* dir, std::span<const uint8_t> bytes) const
     std::fprintf(stderr, "radio %s%s\n", dir, shown.c_str());
 }
 
-void RadioEmulator::Carry(RadioServer::Output& out) {
+void RadioEmulator::Carry(RadioServer::Output& out, TimePoint now) {
     Trace("->host", out.toHost);
-    toHost_.insert(toHost_.end(), out.toHost.begin(), out.toHost.end());
+    hostLine_.Queue(out.toHost, now);
     out.toHost.clear();
     for (size_t i = 0; i < out.toClients.size() && i < toClients_.size(); ++i) {
         if (out.toClients[i].empty()) continue;
@@ -193,21 +195,35 @@ void RadioEmulator::Carry(RadioServer::Output& out) {
     }
 }
 
+bool RadioEmulator::SendToHost(TimePoint now) {
+    auto due = hostLine_.TakeDue(now);
+    if (due.empty()) return true;
+    const ssize_t n = ::write(pty_.Master(), due.data(), due.size());
+    size_t written = n > 0 ? static_cast<size_t>(n) : 0;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) written = due.size(); // the line is gone: lost
+    if (written == due.size()) return true;
+    hostLine_.PutBack(std::span<const uint8_t>(due).subspan(written), now);
+    return false;
+}
+
 void RadioEmulator::Run() {
+    PreciseTimers();
     std::vector<pollfd> fds;
+    bool blocked = false; // the program's line took no more output
     while (!stop_) {
-        int timeout;
+        std::optional<TimePoint> next;
         {
             std::lock_guard lock(mu_);
             fds.clear();
             fds.push_back(pollfd{wake_.ReadEnd(), POLLIN, 0});
-            fds.push_back(pollfd{pty_.Master(), static_cast<short>(POLLIN | (toHost_.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back(pollfd{pty_.Master(), static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0});
             for (size_t i = 0; i < clientFds_.size(); ++i)
                 fds.push_back(pollfd{clientFds_[i],
                                      static_cast<short>(POLLIN | (toClients_[i].empty() ? 0 : POLLOUT)), 0});
-            timeout = PollTimeout(server_.NextEvent());
+            next = server_.NextEvent();
+            if (auto line = hostLine_.NextWake(SteadyClock::now(), blocked)) next = next ? std::min(*next, *line) : *line;
         }
-        ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout);
+        PollLines(fds, next);
         if (stop_) break;
 
         std::lock_guard lock(mu_);
@@ -217,9 +233,14 @@ void RadioEmulator::Run() {
         if (fds[1].revents & POLLIN) {
             std::vector<uint8_t> in;
             ReadSome(pty_.Master(), in);
-            Trace("<-host", in);
-            server_.FromHost(in, now, out);
-            Carry(out);
+            hostLine_.Received(in, now);
+        }
+        // The program's bytes reach the radio as the line delivers them.
+        const auto arrived = hostLine_.TakeArrived(now);
+        if (!arrived.empty()) {
+            Trace("<-host", arrived);
+            server_.FromHost(arrived, now, out);
+            Carry(out, now);
         }
         for (size_t i = 0; i < clientFds_.size(); ++i) {
             const auto& p = fds[2 + i];
@@ -229,7 +250,7 @@ void RadioEmulator::Run() {
                 ReadSome(p.fd, in);
                 Trace(("<-c" + std::to_string(i + 1)).c_str(), in);
                 server_.FromClient(static_cast<int>(i), in, now, out);
-                Carry(out);
+                Carry(out, now);
             }
             if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 // The logger's line is gone: its radio is silent from now on.
@@ -239,8 +260,8 @@ void RadioEmulator::Run() {
             }
         }
         server_.Poll(now, out);
-        Carry(out);
-        Send(pty_.Master(), toHost_);
+        Carry(out, now);
+        blocked = !SendToHost(now);
         for (size_t i = 0; i < clientFds_.size(); ++i) Send(clientFds_[i], toClients_[i]);
     }
 }

@@ -33,6 +33,10 @@ struct RadioOptions {
     std::vector<RadioClientLink> clients;
     std::vector<RadioFault> faults;
     bool trace = false;   // the bytes each way on stderr
+    // The program's line, paced at this rate in both directions (10 bits a
+    // byte), as the logger emulator paces its own: the radio's replies and
+    // the loggers' answers it relays; 0 = as fast as the pseudo-terminal.
+    int baud = 0;
 };
 
 class RadioEmulator {
@@ -69,7 +73,10 @@ public:
 
 private:
     void Run();
-    void Carry(RadioServer::Output& out);
+    void Carry(RadioServer::Output& out, TimePoint now);
+    // Hands the program's line what is due on it; false when the master
+    // takes no more for now.
+    bool SendToHost(TimePoint now);
     void Trace(const char* dir, std::span<const uint8_t> bytes) const;
 
     mutable std::mutex mu_;
@@ -77,7 +84,7 @@ private:
     RadioServer server_;
     Pty pty_;
     std::vector<int> clientFds_;
-    std::vector<uint8_t> toHost_;
+    PacedLine hostLine_;
     std::vector<std::vector<uint8_t>> toClients_;
 
     std::thread thread_;

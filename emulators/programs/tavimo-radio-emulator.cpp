@@ -39,6 +39,9 @@ const char* kUsage =
     "  --channel CH           the channel at power-on (hex, default 10)\n"
     "  --dest ADDR            the destination at power-on (six hex digits, default 000000)\n"
     "  --command-mode         start in command mode\n"
+    "  --baud B               pace the line at B baud, 10 bits a byte, both ways: the\n"
+    "                         radio's replies and the loggers' answers (default 38400;\n"
+    "                         0: as fast as the pseudo-terminal)\n"
     "  --fault LIST           inject radio faults (may be repeated; see below)\n"
     "  --trace                the bytes each way on stderr\n"
     "  --help                 this text\n"
@@ -123,6 +126,7 @@ ClientSpec ParseClient(std::string_view text) {
 
 int main(int argc, char** argv) {
     emu::RadioOptions opt;
+    opt.baud = 38400;
     std::vector<ClientSpec> clients;
     std::vector<std::pair<int, std::string>> loggerFaults;
     emu::program::Args args(argc, argv, kProgram, emu::program::Args::Numbers::Decimal, kSeeHelp);
@@ -155,6 +159,8 @@ int main(int argc, char** argv) {
             opt.server.destination = Address(value("--dest"));
         } else if (a == "--command-mode") {
             opt.server.commandMode = true;
+        } else if (a == "--baud") {
+            opt.baud = static_cast<int>(args.Number("--baud", 0, 4000000));
         } else if (a == "--fault") {
             std::string error;
             if (!emu::ParseRadioFaults(value("--fault"), opt.faults, &error)) Usage(error);
@@ -187,8 +193,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavimo-radio-emulator: %s\n", error.c_str());
         return 1;
     }
-    std::printf("tavimo-radio-emulator: %s, system id %d\n",
-                emu::program::LineNames(network.Radio().SlavePath(), opt.linkPath).c_str(), opt.server.systemId);
+    std::printf("tavimo-radio-emulator: %s, system id %d, %s\n",
+                emu::program::LineNames(network.Radio().SlavePath(), opt.linkPath).c_str(), opt.server.systemId,
+                opt.baud > 0 ? (std::to_string(opt.baud) + " baud").c_str() : "unpaced");
     for (size_t i = 0; i < clients.size(); ++i) {
         const auto& c = clients[i];
         const std::string behind = !c.ownLogger                  ? c.line

@@ -369,6 +369,40 @@ TEST_F(EmulatorLine, HistoryPagesFirstNextAndAgain) {
     EXPECT_EQ(page(1)[0], 0);
 }
 
+TEST_F(EmulatorLine, ARepeatedPageIsThePageTheLoggerSentLast) {
+    // A request lost on its way, or refused, is not carried out: asked again,
+    // the logger repeats the page it sent before. A page whose acknowledgement
+    // or frame was lost was sent: asked again, the logger repeats that page.
+    auto page = [&](uint8_t x) { return link_->Exchange({0x0D, x}, 241); };
+    auto firstRecord = [&](const Bytes& p) { return Bytes(p.begin() + 1, p.begin() + 15); };
+    const Bytes p0 = page(0);
+    ASSERT_EQ(p0.size(), 241u);
+
+    ASSERT_TRUE(logger_->AddFaults("noack@0D"));
+    EXPECT_EQ(link_->Request({0x0D, 1}, 200ms), -1);
+    EXPECT_EQ(page(2), p0);
+    ASSERT_TRUE(logger_->AddFaults("badack@0D"));
+    const int refused = link_->Request({0x0D, 1});
+    EXPECT_NE(refused, -1);
+    EXPECT_NE(refused, kReplyAck);
+    EXPECT_TRUE(link_->Quiet().empty());
+    EXPECT_EQ(page(2), p0);
+
+    ASSERT_TRUE(logger_->AddFaults("lostack@0D"));
+    link_->Write(frame::Encode(Bytes{0x0D, 1}));
+    const Bytes p1 = link_->ReplyFrame(241); // the page, without its acknowledgement
+    ASSERT_EQ(p1.size(), 241u);
+    EXPECT_EQ(firstRecord(p1), logger_->Record(17));
+    EXPECT_EQ(page(2), p1);
+
+    ASSERT_TRUE(logger_->AddFaults("badcrc@0D"));
+    EXPECT_TRUE(page(1).empty());
+    const Bytes p2 = page(2);
+    ASSERT_EQ(p2.size(), 241u);
+    EXPECT_EQ(p2[0], 16);
+    EXPECT_EQ(firstRecord(p2), logger_->Record(34));
+}
+
 TEST_F(EmulatorLine, RunsTheClockSetsItAndAnswersIn12HourMode) {
     logger_->SetClock({2031, 7, 4, 15, 30, 0});
     Bytes c = link_->Exchange({0x00}, 7);
@@ -435,4 +469,52 @@ TEST(EmulatorStartStop, KeepsTheMemoryFileAndRefusesABadOne) {
     LoggerEmulator d(p);
     EXPECT_FALSE(d.Start(&error));
     EXPECT_EQ(FileSize(dir.File("taken")), 4);
+}
+
+// The line's pacing on a clock of the test's own: what a wake-up at a given
+// moment may hand over.
+TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
+    using namespace std::chrono;
+    const TimePoint t0{};
+    const auto batch = kPaceBatch + kPaceSlack;
+    PacedLine line;
+    line.SetBaud(115200); // 86.8 us a byte
+    const auto byte = line.ByteTime();
+    const Bytes reply(400, 0x55);
+
+    // Wake-ups on time, a batch apart: the line runs at its full rate.
+    line.Queue(reply, t0);
+    size_t sent = 0;
+    for (int ms = 1; ms <= 20; ++ms) sent += line.TakeDue(t0 + milliseconds(ms)).size();
+    EXPECT_EQ(sent, static_cast<size_t>(milliseconds(20) / byte));
+
+    // Wake-ups late by whole milliseconds and more: each hands over no
+    // more than the line carried since the one before (plus one batch),
+    // never the backlog of the time it overslept.
+    struct Case {
+        const char* what;
+        std::vector<int> wakesUs;
+    } cases[] = {
+        {"one late wake-up", {5000, 6000, 7000, 8000}},
+        {"late, then at once again", {3000, 3001, 3002, 10000, 10050}},
+        {"erratic", {900, 4200, 4300, 9000, 9100, 15000, 22000, 22500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacedLine l;
+        l.SetBaud(115200);
+        l.Queue(reply, t0);
+        TimePoint last = t0;
+        for (int us : c.wakesUs) {
+            const TimePoint now = t0 + microseconds(us);
+            const size_t n = l.TakeDue(now).size();
+            const auto span = std::min<TimePoint::duration>(now - last, batch);
+            EXPECT_LE(n, static_cast<size_t>(span / byte) + 1) << "at " << us << " us";
+            // A late wake-up still sends what is due: the line never stalls.
+            if (now - last >= byte) {
+                EXPECT_GT(n, 0u) << "at " << us << " us";
+            }
+            last = now;
+        }
+    }
 }

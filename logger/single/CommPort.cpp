@@ -34,14 +34,7 @@ bool OpenPort(int port, const std::string& settings) {
     return c.port.IsOpen();
 }
 
-void WaitForInput(int ticks, int count) {
-    auto& port = MSComm1().port;
-    gTickCount = ticks;
-    auto deadline = platform::TickDeadline(ticks);
-    platform::PumpUntil(
-        [&] { return gTickCount < 1 || (count > 0 && port.HasWaiting(count)); }, deadline,
-        port.IsOpen() && count > 0 ? port.Fd() : -1, [&port] { return port.Fill(); });
-}
+void WaitForInput(int ticks, int count) { LinkWait({}, ticks, count); }
 
 bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
     auto& port = MSComm1().port;
@@ -67,51 +60,8 @@ bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
     }
 }
 
-namespace {
-
-// One byte of a frame: waiting up to gCommTimeout ticks for it; -1 if none.
-int FrameByte() {
-    auto& port = MSComm1().port;
-    if (!port.HasWaiting()) {
-        WaitForInput(gCommTimeout, 1);
-        if (!port.HasWaiting()) return -1;
-    }
-    return port.ReadByte();
-}
-
-bool ReceiveBody(std::vector<uint8_t>& payload) {
-    auto& port = MSComm1().port;
-    WaitForInput(gCommTimeout + 3, 4);
-    // Find the start byte among what is waiting; garbage is dropped.
-    for (;;) {
-        if (!port.HasWaiting()) return false;
-        if (port.ReadByte() == kFrameStart) break;
-    }
-    int len = FrameByte();
-    if (len < 0) return false;
-    // The caller's array fixes the length; check it before storing a byte.
-    if (len - 2 != static_cast<int>(payload.size())) return false;
-    uint8_t crcLow = 0, crcHigh = 0;
-    for (int i = 0; i < len; ++i) {
-        int b = FrameByte();
-        if (b < 0) return false;
-        if (b == kFrameEscape) {
-            int e = FrameByte();
-            if (e < 0 || e > 6) return false;
-            b = kFrameStart + e;
-        }
-        if (i < len - 2) payload[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
-        else if (i == len - 2) crcLow = static_cast<uint8_t>(b);
-        else crcHigh = static_cast<uint8_t>(b);
-    }
-    if (FrameByte() != kFrameEnd) return false;
-    return frame::Crc16(payload) == (crcLow | (crcHigh << 8));
-}
-
-} // namespace
-
 bool ReceiveFrame(std::vector<uint8_t>& payload) {
-    if (ReceiveBody(payload)) return true;
+    if (ReceiveFrameBody({}, payload)) return true;
     WaitForInput(2, 0);
     MSComm1().port.DiscardInput();
     return false;

@@ -133,6 +133,25 @@ TEST_F(CommTest, ReadMemoryTakesTheAddressedBytesAcrossPages) {
     EXPECT_EQ(logger_.Requests().back(), (Bytes{0x08, 0x10, 0xFF, 0x0F, 0x03}));
 }
 
+TEST_F(CommTest, AReplyMadeLongerByEscapesIsTakenWholeAsItTricklesIn) {
+    // Every data byte escaped: the length byte promises 247 bytes, the wire
+    // carries nearly twice as many. On a paced line they come a few at a
+    // time, and the end of the frame is only known once the escapes are in.
+    Bytes data;
+    for (int i = 0; i < 242; ++i) data.push_back(static_cast<uint8_t>(0xF8 + i % 7));
+    logger_.WriteMemory(0x000400, data);
+    for (int baud : {0, 115200}) {
+        SCOPED_TRACE(baud);
+        logger_.SetBaud(baud);
+        Bytes buffer;
+        ASSERT_TRUE(ReadMemory(buffer, 0, 242, 0x000400));
+        EXPECT_EQ(buffer, data);
+        // What follows the end byte is not taken with the frame.
+        EXPECT_EQ(MSComm1().port.BytesWaiting(), 0);
+    }
+    logger_.SetBaud(0);
+}
+
 TEST_F(CommTest, ReadMemoryGivesUpAndKeepsTheNewSize) {
     struct Case {
         const char* fault;

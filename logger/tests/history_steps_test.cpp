@@ -2,6 +2,7 @@
 // and whole downloads against the logger emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -87,10 +88,57 @@ TEST_F(HistoryRulesTest, RequestsFirstUntilAPageArrivesThenNextAndRepeatAfterFai
     EXPECT_EQ(RequestCode(d), 2);
     EXPECT_EQ(d.Accept(false, {}), DownloadEnd::None);
     EXPECT_EQ(RequestCode(d), 2);
-    EXPECT_EQ(d.Accept(true, Page(g.recordsPerPage, g)), DownloadEnd::None);
+    EXPECT_EQ(d.Accept(true, Page(g.recordsPerPage, g, g.recordsPerPage)), DownloadEnd::None);
     EXPECT_EQ(RequestCode(d), 1);
     EXPECT_EQ(d.TotalFailures(), 4);
     EXPECT_EQ(gHistoryCount, 2 * g.recordsPerPage);
+}
+
+TEST_F(HistoryRulesTest, APageAfterAFailureThatRepeatsTheLastStoredPageIsNotStoredAgain) {
+    // The page after a failed exchange is the logger's repeat of the page it
+    // sent last: the page stored already when the failed request never
+    // reached it, else the page that was lost. Only the first is dropped.
+    const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
+    const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
+    p0Changed.back() ^= 0x01;
+    const std::vector<uint8_t> failed;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> replies; // empty: a failed exchange
+        std::vector<int> stored;                   // the first value of each page stored, in order
+        int count;                                 // records stored
+        int repeats;
+        DownloadEnd end;
+    };
+    const Case cases[] = {
+        {"lost request: the repeat is dropped", {p0, failed, p0, p1, last}, {0, 24, 48}, 53, 1, DownloadEnd::Complete},
+        {"lost reply: the repeat is the lost page", {p0, failed, p1, last}, {0, 24, 48}, 53, 0, DownloadEnd::Complete},
+        {"lost request, then the repeat's reply lost", {p0, failed, failed, p0, p1}, {0, 24}, 48, 1, DownloadEnd::None},
+        {"without a failure the same page is stored again", {p0, p0}, {0, 0}, 48, 0, DownloadEnd::None},
+        {"a failed first request: nothing stored to compare", {failed, p0, p0}, {0, 0}, 48, 0, DownloadEnd::None},
+        {"a page that differs in one byte is stored", {p0, failed, p0Changed}, {0, 0}, 48, 0, DownloadEnd::None},
+        {"a repeat of the last page but one is stored", {p0, p1, failed, p0}, {0, 24, 0}, 72, 0, DownloadEnd::None},
+        {"the end after a dropped repeat", {p0, failed, p0, Page(0, g)}, {0}, 24, 1, DownloadEnd::Complete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gHistoryCount = 0;
+        HistoryDownload d(1000);
+        ASSERT_TRUE(d.Begin());
+        DownloadEnd end = DownloadEnd::None;
+        for (const auto& reply : c.replies) end = d.Accept(!reply.empty(), reply);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(d.RepeatedPages(), c.repeats);
+        ASSERT_EQ(gHistoryCount, c.count);
+        for (int k = 0; k < gHistoryCount; ++k)
+            ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[0], c.stored[static_cast<size_t>(k / 24)] + k % 24)
+                << "record " << k;
+        // A dropped repeat is a successful exchange: the next page is asked for.
+        if (end == DownloadEnd::None) {
+            EXPECT_EQ(RequestCode(d), 1);
+        }
+    }
 }
 
 TEST_F(HistoryRulesTest, AReplyOfAnotherLengthIsAFailedExchange) {
@@ -160,7 +208,7 @@ TEST_F(HistoryRulesTest, TheHundredAndFirstFailureInARowEndsTheDownload) {
     ASSERT_EQ(d.Accept(true, Page(24, g)), DownloadEnd::None);
     // 100 failures in a row are tolerated; the count of all failures goes on.
     for (int i = 0; i < 100; ++i) ASSERT_EQ(d.Accept(false, {}), DownloadEnd::None) << i;
-    ASSERT_EQ(d.Accept(true, Page(24, g)), DownloadEnd::None);
+    ASSERT_EQ(d.Accept(true, Page(24, g, 24)), DownloadEnd::None);
     EXPECT_EQ(d.ConsecutiveFailures(), 0);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(d.Accept(false, {}), DownloadEnd::None) << i;
     EXPECT_EQ(d.TotalFailures(), 200);
@@ -382,6 +430,49 @@ TEST_F(HistoryEmulatorTest, FailedPagesAreRepeatedWithoutLossOrDuplicates) {
     EXPECT_EQ(PageRequests(), expected);
     ExpectRecords(0, 500);
     EXPECT_EQ(gHistoryCount, 500);
+}
+
+TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
+    // 1000 records, 20 a page. Whether the logger never saw a request (it
+    // then repeats the page stored already) or sent its page and the
+    // acknowledgement or the page was lost (it then repeats the lost page),
+    // every record arrives once and in order.
+    struct Case {
+        const char* fault;
+        int failures;    // injected; a slow machine may add time-outs
+        bool requestLost; // a repeat of a stored page must come
+    };
+    const Case cases[] = {
+        {"noack@0D#3", 1, true},                 // the request is lost
+        {"badack@0D#3", 1, true},                // refused with a wrong byte, not carried out
+        {"lostack@0D#3", 1, false},              // carried out and answered, the acknowledgement lost
+        {"badcrc@0D#3", 1, false},               // the page damaged on its way
+        {"noend@0D#40", 1, false},               // the page cut short
+        {"noack@0D#3,badcrc@0D#4", 2, true},     // the request lost, then the repeat damaged
+        {"lostack@0D#3,noack@0D#4", 2, false},   // the acknowledgement lost, then the repeat lost
+        {"noack@0D#10*3", 3, true},              // three requests in a row lost
+        {"noack@0D#51", 1, true},                // the request after the last full page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Connect(3, 1, 1000, c.fault);
+        // A reply that is merely slow must not count as lost: a page that
+        // came after its wait would be taken for the reply to the next
+        // request. Only the injected faults fail.
+        gCommTimeout = 100;
+        HistoryDownload d(gRecordCount);
+        EXPECT_EQ(Download(d), DownloadEnd::Complete);
+        EXPECT_GE(d.TotalFailures(), c.failures);
+        if (c.requestLost) {
+            EXPECT_GE(d.RepeatedPages(), 1);
+        }
+        const std::vector<int> x = PageRequests();
+        EXPECT_NE(std::find(x.begin(), x.end(), 2), x.end());
+        ASSERT_EQ(gHistoryCount, 1000);
+        ExpectRecords(0, 1000);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HistoryEmulatorTest, AFailedFirstRequestAsksForTheFirstPageAgain) {

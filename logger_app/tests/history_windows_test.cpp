@@ -32,6 +32,7 @@
 #include "logger_app/frmHistoryOptions.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/HistoryRecords.h"
 
 namespace {
 
@@ -158,6 +159,30 @@ TEST_F(DownloadWindowTest, FailedExchangesAreCountedOnTheRetriesLabel) {
     Run(dlg);
     EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
     EXPECT_EQ(gHistoryCount, 100);
+}
+
+TEST_F(DownloadWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
+    // A lost request, a lost acknowledgement and a damaged page: the page is
+    // asked for again, and the records arrive once each, in order.
+    for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
+        SCOPED_TRACE(fault);
+        Connect(3, 1, 200, fault);
+        gCommTimeout = 100; // only the injected faults fail, not a slow reply
+        frmGetHistoryData dlg;
+        MessageBoxScript script;
+        std::string completionText;
+        QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
+            completionText = Text(dlg.lblGetHistoryData);
+            QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click);
+        });
+        Run(dlg);
+        EXPECT_EQ(completionText, "Upload complete: 200 records uploaded.");
+        EXPECT_TRUE(script.Asked().empty());
+        EXPECT_GE(dlg.Download().TotalFailures(), 1);
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(DownloadWindowTest, StopEndsWithAMessageAndKeepsTheRecords) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
@@ -284,6 +285,31 @@ TEST(SerialPort, WaitReturnsTheMomentTheBytesArrive) {
     t0 = Clock::now();
     EXPECT_FALSE(p.WaitForBytes(5, Deadline(50ms)));
     EXPECT_GE(Clock::now() - t0, 50ms);
+}
+
+TEST(SerialPort, AWakeCountMakesTheLineReadableOnlyOnceThatManyBytesAreIn) {
+    PtyPair pty;
+    SerialPort p;
+    ASSERT_EQ(p.Open(pty.slave, "9600,N,8,1"), PortError::None);
+    auto readable = [&](int ms) {
+        pollfd f{p.Fd(), POLLIN, 0};
+        return ::poll(&f, 1, ms) == 1 && (f.revents & POLLIN);
+    };
+    p.SetWakeCount(4);
+    pty.Send({1, 2, 3});
+    EXPECT_FALSE(readable(0));
+    // The bytes short of the count can still be read, without blocking.
+    EXPECT_EQ(p.Read(), (std::vector<uint8_t>{1, 2, 3}));
+    pty.Send({4, 5, 6});
+    EXPECT_FALSE(readable(0));
+    pty.Send({7});
+    EXPECT_TRUE(readable(5000));
+    EXPECT_EQ(p.Read(), (std::vector<uint8_t>{4, 5, 6, 7}));
+    // Back to one: a single byte wakes the line again.
+    p.SetWakeCount(1);
+    pty.Send({8});
+    EXPECT_TRUE(readable(5000));
+    EXPECT_EQ(p.ReadByte(), 8);
 }
 
 TEST(SerialPort, AVanishedPeerEndsTheWaitAtItsDeadline) {

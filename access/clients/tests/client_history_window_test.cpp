@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "access/clients/ClientHistory.h"
 #include "access/clients/ClientHistoryWindows.h"
@@ -24,6 +25,7 @@
 #include "logger/History.h"
 #include "logger/windows/CMessage.h"
 #include "logger_app/frmHistory.h"
+#include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 
 using namespace multi;
@@ -78,11 +80,13 @@ protected:
         ClientFixture::TearDown();
     }
 
-    // The Get History command up to the viewer, on the window's logger.
-    bool Download(frmClient& w) {
+    // The Get History command up to the viewer, on the window's logger;
+    // beforePages runs after the status read, before the first page request.
+    bool Download(frmClient& w, const std::function<void()>& beforePages = {}) {
         if (!SelectClient(gClients[static_cast<size_t>(w.ClientIndex - 1)])) return false;
         if (!w.GetStatus()) return false;
         w.ClientSetSharedState();
+        if (beforePages) beforePages();
         gHistoryCount = 0;
         DownloadOkay okay;
         return RunHistoryDownload(nullptr, w.NumSamples());
@@ -155,6 +159,40 @@ TEST_F(ClientHistoryWindowTest, DownloadFromOneLoggerAndExport) {
     // The south logger's record and its window are as they were.
     EXPECT_EQ(south->Record().LoggerName, "South Pipe");
     EXPECT_EQ(south->Record().RecordCount, 7);
+}
+
+TEST_F(ClientHistoryWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
+    // Lost at the logger or on the air: a request that never arrives, an
+    // answer that never comes back, a page cut short. Every record of the
+    // north logger arrives once, in order.
+    ASSERT_EQ(Logger(0).GenerateHistory(200), 200);
+    frmClient* north = Open(1);
+    ASSERT_TRUE(ReadSettingsOf(*north));
+    // Only the injected faults fail, not a slow reply: a page that came
+    // after its wait would be taken for the reply to the next request.
+    gCommTimeout = 100;
+    struct Case {
+        const char* fault;
+        bool radio; // a fault of the air link, else of the logger
+    };
+    const Case cases[] = {
+        {"noack@0D#3", false},   // the logger never takes the request
+        {"lostack@0D#3", false}, // it sends the page, its acknowledgement is lost
+        {"badcrc@0D#3", false},  // it sends a damaged page
+        {"silent@c1#3", true},   // the request is lost on the air
+        {"drop=0@c1#3", true},   // the whole answer is lost on the air
+        {"drop=100@c1#3", true}, // the page is cut short on the air
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Logger(0).ClearFaults();
+        Radio().ClearFaults();
+        ASSERT_TRUE(Download(*north, [&] {
+            if (c.radio) RadioFault(c.fault);
+            else LoggerFault(0, c.fault);
+        }));
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(Logger(0), 4));
+    }
 }
 
 TEST_F(ClientHistoryWindowTest, ChannelOneWithoutALengthHasNoFlowColumn) {

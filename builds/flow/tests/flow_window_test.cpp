@@ -49,6 +49,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
+#include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 
 using namespace std::chrono_literals;
@@ -767,6 +768,35 @@ TEST_F(FlowWindowTest, HistoryDownloadViewerAndFlowExport) {
     // The record count and clock are read again afterwards.
     EXPECT_EQ(gRecordCount, 30);
     EXPECT_FALSE(gBusy);
+}
+
+TEST_F(FlowWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
+    StartLogger(FlowLogger(200));
+    PrepareInEmulator();
+    StartWindow("COM9");
+    ASSERT_TRUE(gConnected);
+    // Only the injected faults fail, not a slow reply.
+    struct KeepTimeout {
+        int ticks = gCommTimeout;
+        ~KeepTimeout() { gCommTimeout = ticks; }
+    } keep;
+    gCommTimeout = 100;
+    for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
+        SCOPED_TRACE(fault);
+        logger_->ClearFaults();
+        ASSERT_TRUE(logger_->AddFaults(fault));
+        DownloadOkay download;
+        std::string viewed;
+        DialogAnswer<frmFlowHistory> viewer([&](frmFlowHistory& v) {
+            viewed = v.lblNumRecords->text().toStdString();
+            v.cmdOK->click();
+        });
+        Window().cmdGetHistoryData_Click();
+        EXPECT_EQ(download.completion, "Upload complete: 200 records uploaded.");
+        EXPECT_EQ(viewed, "200");
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+        EXPECT_FALSE(gBusy);
+    }
 }
 
 TEST_F(FlowWindowTest, PackedExportDropsRepeatedRecords) {

@@ -1,0 +1,141 @@
+#pragma once
+// What the benchmarks that measure the program share: an emulator program
+// started as a process of its own (as a user runs it, so its CPU is not the
+// program's), the CPU and wake-ups of this whole process (all threads), and
+// the machine's load at the time.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+inline double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// CPU time, user and system, of this process (every thread) or of its
+// waited-for children.
+inline double CpuSeconds(int who = RUSAGE_SELF) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
+// Times this process went to sleep waiting (voluntary context switches of
+// all its threads): each is a wake-up.
+inline long Sleeps() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
+// "1234.5" with a fixed number of decimals and "." as the point.
+inline std::string Fixed(double v, int decimals) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
+// The 1-, 5- and 15-minute load averages, as the kernel words them.
+inline std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+inline int Arg(int argc, char** argv, std::string_view name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (name == argv[i]) {
+            int v = fallback;
+            std::string_view s = argv[i + 1];
+            std::from_chars(s.data(), s.data() + s.size(), v);
+            return v;
+        }
+    }
+    return fallback;
+}
+
+// An emulator program, started with its arguments; ready once it has
+// written its first line. Stopped (SIGTERM) when it goes.
+class EmulatorProcess {
+public:
+    explicit EmulatorProcess(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const bool spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (!spawned) {
+            pid_ = -1;
+            ::close(out[0]);
+            return;
+        }
+        for (char c = 0; c != '\n';) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0 || ::read(out[0], &c, 1) != 1) {
+                Stop();
+                break;
+            }
+            banner_ += c;
+        }
+        ::close(out[0]);
+    }
+    ~EmulatorProcess() { Stop(); }
+    EmulatorProcess(const EmulatorProcess&) = delete;
+    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    const std::string& Banner() const { return banner_; }
+    // Its CPU time so far, user and system (from /proc).
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::vector<std::string> f;
+        std::string field;
+        for (size_t i = close + 2; i <= stat.size(); ++i) {
+            if (i == stat.size() || stat[i] == ' ') {
+                f.push_back(field);
+                field.clear();
+            } else {
+                field += stat[i];
+            }
+        }
+        // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
+        if (f.size() < 13) return 0;
+        return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string banner_;
+};
+
+} // namespace bench
