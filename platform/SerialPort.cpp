@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -36,7 +37,7 @@ long SerialPort::BytesWrittenTo(const std::string& realPath) {
 const char* PortErrorText(PortError e) {
     switch (e) {
     case PortError::None: return "no error";
-    case PortError::NoDevice: return "no such device";
+    case PortError::NoDevice: return "no such port";
     case PortError::NoAccess: return "access denied";
     case PortError::InUse: return "port in use";
     case PortError::BadSettings: return "unsupported settings";
@@ -102,16 +103,19 @@ static speed_t BaudConstant(int baud) {
 
 SerialPort::~SerialPort() { Close(); }
 
-bool SerialPort::TraceOn() {
-    static const bool on = [] {
+namespace {
+
+std::atomic<bool>& TraceSwitch() {
+    static std::atomic<bool> on = [] {
         const char* v = std::getenv("TAVIMO_TRACE");
         return v && *v && std::strcmp(v, "0") != 0;
     }();
     return on;
 }
 
-std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
-                      std::span<const uint8_t> bytes) {
+// The start of every trace line: the local time of day to the microsecond,
+// the device and a mark.
+std::string TraceHead(std::chrono::system_clock::time_point when, std::string_view device, char mark) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
     auto micros = sinceEpoch.count() % 1000000;
@@ -130,7 +134,19 @@ std::string TraceLine(std::chrono::system_clock::time_point when, std::string_vi
     line += ' ';
     line += device;
     line += ' ';
-    line += dir;
+    line += mark;
+    return line;
+}
+
+} // namespace
+
+bool SerialPort::TraceOn() { return TraceSwitch().load(std::memory_order_relaxed); }
+
+void SerialPort::SetTrace(bool on) { TraceSwitch().store(on, std::memory_order_relaxed); }
+
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes) {
+    std::string line = TraceHead(when, device, dir);
     static const char kHex[] = "0123456789ABCDEF";
     for (uint8_t b : bytes) {
         line += ' ';
@@ -140,10 +156,32 @@ std::string TraceLine(std::chrono::system_clock::time_point when, std::string_vi
     return line;
 }
 
+std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text) {
+    std::string line = TraceHead(when, device, '!');
+    line += ' ';
+    line += text;
+    return line;
+}
+
 void SerialPort::Trace(char dir, std::span<const uint8_t> bytes) const {
     if (!TraceOn() || bytes.empty()) return;
     const std::string line = TraceLine(std::chrono::system_clock::now(), device_, dir, bytes);
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error) {
+    std::string text(portName);
+    text += device.empty() ? std::string(" (no device)") : " (" + std::string(device) + ")";
+    text += " did not open: ";
+    text += PortErrorText(error);
+    return text;
+}
+
+void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error) {
+    const std::string text = OpenFailureText(portName, device, error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (SerialPort::TraceOn())
+        std::fprintf(stderr, "%s\n", TraceNote(std::chrono::system_clock::now(), device, text).c_str());
 }
 
 PortError SerialPort::Open(const std::string& device, std::string_view settings) {
@@ -166,6 +204,14 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
         ::close(fd);
         return e == ENOTTY ? PortError::NoDevice : FromErrno(e);
     }
+    // Exclusive mode as well: a program that opens the device without the
+    // lock (a terminal program) is refused too, instead of sharing the line
+    // and taking the logger's replies.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        int e = errno;
+        ::close(fd);
+        return FromErrno(e);
+    }
     std::memcpy(savedTermios_, &tio, sizeof tio);
     saved_ = true;
     ::cfmakeraw(&tio);
@@ -180,6 +226,7 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         int e = errno;
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         saved_ = false;
         return FromErrno(e);
@@ -205,6 +252,9 @@ void SerialPort::Close() {
         ::tcsetattr(fd_, TCSANOW, &tio);
     }
     ForgetDescriptor(fd_);
+    // A pseudo-terminal outlives our descriptor while its other side is
+    // open: let others open it again.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     saved_ = false;

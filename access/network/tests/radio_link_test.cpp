@@ -319,7 +319,11 @@ TEST_F(RadioLinkTest, APortThatCannotBeReopenedIsTriedAgainNextTime) {
     Port = "Com77"; // no device
     {
         MessageBoxScript boxes;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(SelectClient(kSouth));
+        // The box names no reason; standard error does.
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("COM77 (no device) did not open: no such port\n"), std::string::npos) << err;
         ASSERT_EQ(boxes.Asked().size(), 1u);
         EXPECT_EQ(boxes.Asked()[0].prompt,
                   "Error opening port.  If this port exists, it \r\nmay be in use by another application.");
