@@ -34,6 +34,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Trimmed of blanks (code 32) at both ends, and of nothing else.
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A 16-bit whole number from a stored text; def when it is none.
@@ -81,9 +88,7 @@ bool SaveConnectionSettings() {
 // ---- Ports and baud rates ----
 
 std::string ExtractPort(std::string_view s) {
-    // Trim as the system's Trim does: blanks only.
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    s = TrimBlanks(s);
     size_t blank = s.size() > 1 ? s.find(' ', 1) : std::string_view::npos;
     if (blank != std::string_view::npos) s = s.substr(0, blank);
     std::string out(s);
@@ -143,19 +148,6 @@ int PortNumberOf(const std::string& portName) { return platform::PortNumberFromN
 
 // ---- Phone numbers ----
 
-std::string DialableNumber(std::string_view typed) {
-    static constexpr std::string_view kAllowed = "0123456789*#+,WPT!@ABCD -()";
-    std::string out;
-    for (char c : typed) {
-        char u = UpperAscii(c);
-        if (kAllowed.find(u) != std::string_view::npos) out.push_back(u);
-    }
-    size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    size_t last = out.find_last_not_of(' ');
-    return out.substr(first, last - first + 1);
-}
-
 void RememberPhoneNumber(const std::string& number) {
     size_t i = 0;
     while (i < 3 && ModemNumber[i] != number) ++i;
@@ -170,7 +162,8 @@ namespace {
 
 // The command of one line of the file (Windows-1252 bytes), "" for none.
 std::string CommandOfLine(std::string_view line) {
-    line = Trim(line);
+    // Only blanks are trimmed: a line that starts with a tab gives no command.
+    line = TrimBlanks(line);
     size_t end = 0;
     while (end < line.size()) {
         auto c = static_cast<unsigned char>(line[end]);
@@ -227,27 +220,16 @@ std::vector<std::string> ParseModemCommands(std::string_view text) {
 bool ReadModemCommandFile(const std::string& path, std::vector<std::string>& commands) {
     const QString qpath = QString::fromStdString(path);
     // A device or pipe named here would never end: regular files only.
-    if (path.empty() || !QFileInfo(qpath).isFile()) return false;
+    if (path.empty()) return false;
+    const QFileInfo info(qpath);
+    if (!info.isFile() || info.size() > kMaxModemCommandFileBytes) return false;
     QFile file(qpath);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    std::vector<std::string> out;
-    auto take = [&out](std::string_view line) {
-        std::string cmd = CommandOfLine(line);
-        if (!cmd.empty()) out.push_back(std::move(cmd));
-        return static_cast<int>(out.size()) < kMaxModemCommands;
-    };
-    LineSplitter split;
-    bool more = true;
-    while (more) {
-        QByteArray chunk = file.read(64 * 1024);
-        if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError) return false;
-            split.Finish(take);
-            break;
-        }
-        more = split.Feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())), take);
-    }
-    commands = std::move(out);
+    // The file may have grown since it was looked at: read one byte past the
+    // limit to know.
+    const QByteArray bytes = file.read(kMaxModemCommandFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxModemCommandFileBytes) return false;
+    commands = ParseModemCommands(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     return true;
 }
 

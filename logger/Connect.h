@@ -1,8 +1,8 @@
 #pragma once
 // Connect: the operator's connection choices that live for the whole run,
 // and the rules of the connect dialog that need no window: the port and baud
-// lists and their selections, the recent phone numbers, what may be dialled,
-// and the modem command file.
+// lists and their selections, the recent phone numbers and the modem command
+// file.
 #include <array>
 #include <string>
 #include <string_view>
@@ -65,13 +65,6 @@ int PortNumberOf(const std::string& portName);
 
 // ---- Phone numbers ----
 
-// What may be dialled of a typed number: digits, the dial modifiers
-// * # + , W P T ! @ A B C D (letters in either case, kept upper case),
-// blanks, dashes and parentheses; everything else (";", CR, LF, other
-// letters, ...) is dropped, so a number can never carry a modem command.
-// Blanks at both ends are trimmed.
-std::string DialableNumber(std::string_view typed);
-
 // Puts number first in ModemNumber: moved up when it is among the first
 // three, else the oldest is dropped.
 void RememberPhoneNumber(const std::string& number);
@@ -80,14 +73,19 @@ void RememberPhoneNumber(const std::string& number);
 
 inline constexpr int kMaxModemCommands = 256;
 
+// A command file is a few lines; anything larger is refused unread.
+inline constexpr long long kMaxModemCommandFileBytes = 1024 * 1024;
+
 // The commands of a command file's text: per line (LF, CR LF and CR alike),
-// trimmed of blanks and tabs, the text before the first control character,
-// blank or ";", upper case; empty commands skipped; at most 256.
+// trimmed of blanks (code 32 only) at both ends, the text before the first
+// character of code 32 or less or ";", upper case; empty commands skipped
+// (so a line that starts with a tab gives none); at most 256.
 std::vector<std::string> ParseModemCommands(std::string_view text);
 
 // Reads a command file (Windows-1252) into commands (UTF-8). False when it
-// is no regular file or cannot be read. Reading stops after the 256th
-// command; an overlong line keeps only its first characters.
+// is no regular file, is larger than kMaxModemCommandFileBytes or cannot be
+// read; commands then stay as they were. Lines after the 256th command are
+// not taken; an overlong line keeps only its first characters.
 bool ReadModemCommandFile(const std::string& path, std::vector<std::string>& commands);
 
 // The command list for one dial: "ATZ", then the file's commands, or

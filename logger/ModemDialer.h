@@ -9,7 +9,7 @@
 #include <vector>
 
 enum class ModemOutcome {
-    Error,   // the window was closed without a result, or the port failed
+    Error,   // the window was closed without a result (Esc, close box), or the port failed
     Connect, // the modem connected; the port is ready for the logger
     Cancel,  // the operator cancelled
 };
@@ -50,9 +50,10 @@ public:
     Actions Tick();
     // Text that the modem sent; only while Reading().
     Actions Received(std::string_view text);
-    // The operator's Cancel (the window's Cancel button, Esc, close box).
+    // The operator's Cancel (the window's Cancel button).
     Actions Cancel();
-    // The port failed (hung up, vanished): the dial ends with Error.
+    // The dial ends without a result: the port failed (hung up, vanished) or
+    // the window was closed another way than by Cancel (Esc, close box).
     Actions Fail();
 
     // True while the machine takes the modem's text; otherwise the text stays

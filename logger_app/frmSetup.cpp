@@ -30,6 +30,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
 #include "logger/MessageBoxRules.h"
 #include "logger_app/MainState.h"
@@ -89,16 +90,6 @@ QString WidgetText(long id) {
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return q;
 }
-
-// Text fields of the settings image take only characters that Windows-1252
-// can store: any other character is refused as it is typed or pasted.
-class Cp1252Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return platform::IsCp1252Encodable(input.toStdString()) ? Acceptable : Invalid;
-    }
-};
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& r) {
     auto* l = new QLabel(parent);

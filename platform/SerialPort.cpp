@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,6 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -19,10 +23,21 @@ static_assert(sizeof(termios) <= 64, "termios save area too small");
 
 namespace platform {
 
+namespace {
+std::mutex gWrittenMutex;
+std::map<std::string, long> gWritten; // by real path
+} // namespace
+
+long SerialPort::BytesWrittenTo(const std::string& realPath) {
+    std::lock_guard lk(gWrittenMutex);
+    auto it = gWritten.find(realPath);
+    return it == gWritten.end() ? 0 : it->second;
+}
+
 const char* PortErrorText(PortError e) {
     switch (e) {
     case PortError::None: return "no error";
-    case PortError::NoDevice: return "no such device";
+    case PortError::NoDevice: return "no such port";
     case PortError::NoAccess: return "access denied";
     case PortError::InUse: return "port in use";
     case PortError::BadSettings: return "unsupported settings";
@@ -88,16 +103,19 @@ static speed_t BaudConstant(int baud) {
 
 SerialPort::~SerialPort() { Close(); }
 
-bool SerialPort::TraceOn() {
-    static const bool on = [] {
+namespace {
+
+std::atomic<bool>& TraceSwitch() {
+    static std::atomic<bool> on = [] {
         const char* v = std::getenv("TAVIMO_TRACE");
         return v && *v && std::strcmp(v, "0") != 0;
     }();
     return on;
 }
 
-std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
-                      std::span<const uint8_t> bytes) {
+// The start of every trace line: the local time of day to the microsecond,
+// the device and a mark.
+std::string TraceHead(std::chrono::system_clock::time_point when, std::string_view device, char mark) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
     auto micros = sinceEpoch.count() % 1000000;
@@ -116,7 +134,19 @@ std::string TraceLine(std::chrono::system_clock::time_point when, std::string_vi
     line += ' ';
     line += device;
     line += ' ';
-    line += dir;
+    line += mark;
+    return line;
+}
+
+} // namespace
+
+bool SerialPort::TraceOn() { return TraceSwitch().load(std::memory_order_relaxed); }
+
+void SerialPort::SetTrace(bool on) { TraceSwitch().store(on, std::memory_order_relaxed); }
+
+std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
+                      std::span<const uint8_t> bytes) {
+    std::string line = TraceHead(when, device, dir);
     static const char kHex[] = "0123456789ABCDEF";
     for (uint8_t b : bytes) {
         line += ' ';
@@ -126,10 +156,32 @@ std::string TraceLine(std::chrono::system_clock::time_point when, std::string_vi
     return line;
 }
 
+std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text) {
+    std::string line = TraceHead(when, device, '!');
+    line += ' ';
+    line += text;
+    return line;
+}
+
 void SerialPort::Trace(char dir, std::span<const uint8_t> bytes) const {
     if (!TraceOn() || bytes.empty()) return;
     const std::string line = TraceLine(std::chrono::system_clock::now(), device_, dir, bytes);
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error) {
+    std::string text(portName);
+    text += device.empty() ? std::string(" (no device)") : " (" + std::string(device) + ")";
+    text += " did not open: ";
+    text += PortErrorText(error);
+    return text;
+}
+
+void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error) {
+    const std::string text = OpenFailureText(portName, device, error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (SerialPort::TraceOn())
+        std::fprintf(stderr, "%s\n", TraceNote(std::chrono::system_clock::now(), device, text).c_str());
 }
 
 PortError SerialPort::Open(const std::string& device, std::string_view settings) {
@@ -152,6 +204,14 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
         ::close(fd);
         return e == ENOTTY ? PortError::NoDevice : FromErrno(e);
     }
+    // Exclusive mode as well: a program that opens the device without the
+    // lock (a terminal program) is refused too, instead of sharing the line
+    // and taking the logger's replies.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        int e = errno;
+        ::close(fd);
+        return FromErrno(e);
+    }
     std::memcpy(savedTermios_, &tio, sizeof tio);
     saved_ = true;
     ::cfmakeraw(&tio);
@@ -166,6 +226,7 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         int e = errno;
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         saved_ = false;
         return FromErrno(e);
@@ -175,6 +236,8 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     wakeCount_ = 1;
     baud_ = ls.baud;
     bytesIn_ = bytesOut_ = 0;
+    char real[PATH_MAX];
+    realDevice_ = ::realpath(device.c_str(), real) ? std::string(real) : device;
     buf_.clear();
     head_ = 0;
     ::tcflush(fd_, TCIFLUSH);
@@ -189,6 +252,9 @@ void SerialPort::Close() {
         ::tcsetattr(fd_, TCSANOW, &tio);
     }
     ForgetDescriptor(fd_);
+    // A pseudo-terminal outlives our descriptor while its other side is
+    // open: let others open it again.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     saved_ = false;
@@ -255,6 +321,8 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         if (n > 0) {
             done += static_cast<size_t>(n);
             bytesOut_ += n;
+            std::lock_guard lk(gWrittenMutex);
+            gWritten[realDevice_] += n;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -17,6 +17,13 @@ enum class PortError { None, NoDevice, NoAccess, InUse, BadSettings, Io, Unsuppo
 
 const char* PortErrorText(PortError e);
 
+// Why a port did not open, for a person: its name ("COM9"), its device path
+// (empty when no device belongs to the name) and the reason.
+std::string OpenFailureText(std::string_view portName, std::string_view device, PortError error);
+// Writes OpenFailureText on standard error and, while tracing, in the byte
+// trace. The windows show their own messages; this tells the reason.
+void ReportOpenFailure(std::string_view portName, std::string_view device, PortError error);
+
 // Line settings parsed from a settings text such as "9600,N,8,1".
 struct LineSettings {
     int baud = 9600;
@@ -31,6 +38,9 @@ bool ParseLineSettings(std::string_view text, LineSettings& out);
 //   14:03:27.512084 /dev/ttyUSB0 > F8 02 0C ...
 std::string TraceLine(std::chrono::system_clock::time_point when, std::string_view device, char dir,
                       std::span<const uint8_t> bytes);
+// A note about the device in the trace, marked '!' in place of a direction:
+//   14:03:27.512084 /dev/ttyUSB0 ! COM9 (/dev/ttyUSB0) did not open: port in use
+std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text);
 
 class SerialPort {
 public:
@@ -40,7 +50,10 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device non-blocking, not as controlling terminal, with an
-    // exclusive lock, and configures it from a settings text.
+    // exclusive lock and in exclusive mode (TIOCEXCL: the kernel refuses any
+    // later open but a privileged one, whether the opener locks or not), and
+    // configures it from a settings text. InUse when another program holds
+    // the device by its lock or exclusively.
     PortError Open(const std::string& device, std::string_view settings);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -85,8 +98,14 @@ public:
     long BytesIn() const { return bytesIn_; }
     long BytesOut() const { return bytesOut_; }
 
-    // Byte trace on stderr (TraceLine), switched on by TAVIMO_TRACE=1.
+    // Byte trace on stderr (TraceLine, TraceNote), switched on by
+    // TAVIMO_TRACE=1 or SetTrace.
     static bool TraceOn();
+    static void SetTrace(bool on);
+
+    // Bytes that the ports of this process have written to a device, named
+    // by its real path (symbolic links resolved), since the process began.
+    static long BytesWrittenTo(const std::string& realPath);
 
 private:
     PortError SetModemLine(int bit, bool on);
@@ -94,6 +113,7 @@ private:
 
     int fd_ = -1;
     std::string device_;
+    std::string realDevice_; // device_ with its links resolved
     std::vector<uint8_t> buf_;
     size_t head_ = 0;
     bool saved_ = false;

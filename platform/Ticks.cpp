@@ -13,6 +13,22 @@ namespace platform {
 namespace {
 std::chrono::milliseconds gTickLength{100};
 bool gAborted = false;
+std::function<bool()> gPeerBusy;
+std::function<bool(Clock::time_point, int)> gTicksBehind;
+
+// Whether a wait (begun at started) whose deadline has passed goes on: only
+// while a probe says the peer is at work or the tick timers are behind, and
+// not past the longest hold.
+bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started) {
+    if (!gPeerBusy && !gTicksBehind) return false;
+    if (Clock::now() >= deadline.When() + kLongestPeerHold) return false;
+    if (gPeerBusy && gPeerBusy()) return true;
+    if (!gTicksBehind || gTickLength.count() <= 0) return false;
+    const auto ticks = (deadline.When() - started) / gTickLength;
+    return gTicksBehind(started, static_cast<int>(ticks));
+}
+// How often a held wait asks the probe again.
+constexpr std::chrono::milliseconds kPeerRecheck{1};
 } // namespace
 
 std::chrono::milliseconds TickLength() { return gTickLength; }
@@ -23,14 +39,23 @@ Deadline TickDeadline(int ticks) {
     return Deadline(gTickLength * ticks);
 }
 
+void SetPeerBusyProbe(std::function<bool()> probe) { gPeerBusy = std::move(probe); }
+void SetTicksBehindProbe(std::function<bool(Clock::time_point, int)> probe) { gTicksBehind = std::move(probe); }
+bool PeerBusy() { return gPeerBusy && gPeerBusy(); }
+
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }
 
 static bool PollUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                       const std::function<bool()>& onReadable) {
+    const auto started = Clock::now();
     while (!done()) {
-        if (gAborted || deadline.Expired()) return done();
+        if (gAborted) return done();
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
+        if (deadline.Expired()) {
+            if (!HeldAtDeadline(deadline, started)) return done();
+            ms = kPeerRecheck.count();
+        }
         pollfd p{fd, POLLIN, 0};
         int n = ::poll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, static_cast<int>(ms));
         if (n > 0) {
@@ -86,6 +111,7 @@ bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int 
                const std::function<bool()>& onReadable) {
     if (done()) return true;
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);
+    const auto started = Clock::now();
 
     // A wait inside a wait (a window's handler run from the event queue)
     // keeps the outer wait's notifier as it was when it ends.
@@ -114,11 +140,12 @@ bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int 
     ++gTools.depth;
     bool result = true;
     while (!done()) {
-        if (gAborted || deadline.Expired()) {
+        if (gAborted || (deadline.Expired() && !HeldAtDeadline(deadline, started))) {
             result = done();
             break;
         }
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
+        if (deadline.Expired()) ms = kPeerRecheck.count();
         wake->start(static_cast<int>(ms));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }

@@ -27,6 +27,22 @@ bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int 
 // A descriptor is being closed: the waits drop what they kept for it.
 void ForgetDescriptor(int fd);
 
+// Tests that count the exchanges with an emulated peer install a probe that
+// says whether the peer is still at work on what it was sent (taking it in,
+// answering it, or carrying its answer). A wait whose deadline has passed
+// keeps waiting while the probe says so (for at most kLongestPeerHold more),
+// so a peer that a busy machine runs late is never taken for a silent one:
+// the count-down only runs out on a peer that has nothing more to say.
+// Without a probe (the programs) deadlines are kept as they are.
+inline constexpr std::chrono::seconds kLongestPeerHold{20};
+void SetPeerBusyProbe(std::function<bool()> probe);
+bool PeerBusy();
+// Tests also install a probe that says whether the windows' tick timers,
+// which a busy machine runs late, have given fewer than `ticks` ticks since
+// `since`: a wait of that many ticks is then held past its deadline too, so
+// that a count-down kept by a timer and the wait's own deadline agree.
+void SetTicksBehindProbe(std::function<bool(Clock::time_point since, int ticks)> probe);
+
 // Set when a window that owns a running wait is closing: every wait returns
 // at once until the flag is cleared.
 void AbortWaits(bool on);

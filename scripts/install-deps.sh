@@ -2,7 +2,10 @@
 # Installs what the build, the tests and the demo need on Debian and Ubuntu
 # (apt-get); other systems: see the README.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth desktop-file-utils)
+# clang and its runtimes build the sanitizer run and the fuzz targets; stress-ng
+# keeps the cores busy for scripts/stress-tests.sh.
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+      desktop-file-utils stress-ng)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

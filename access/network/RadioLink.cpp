@@ -80,12 +80,12 @@ bool OpenPort(int port, const std::string& settings) {
     c.commPort = port;
     c.settings = settings;
     const std::string device = platform::DeviceForPort(port);
-    if (device.empty()) {
-        c.lastError = platform::PortError::NoDevice;
+    c.lastError = device.empty() ? platform::PortError::NoDevice : c.port.Open(device, settings);
+    if (c.lastError != platform::PortError::None) {
+        // The message box names no reason: say it where it can be read.
+        platform::ReportOpenFailure("COM" + std::to_string(port), device, c.lastError);
         return false;
     }
-    c.lastError = c.port.Open(device, settings);
-    if (c.lastError != platform::PortError::None) return false;
     // DTR only; a pseudo-terminal has none, which is no failure.
     c.port.SetDtr(true);
     c.port.DiscardInput();

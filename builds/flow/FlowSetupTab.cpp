@@ -15,6 +15,7 @@
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"
 #include "logger/config.h"
+#include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/SystemMsgBox.h"
 #include "logger_app/SetupRules.h"
 #include "platform/Cp1252.h"
@@ -29,16 +30,6 @@ constexpr int kRowHeight = 330;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-// The table path is a text of the settings image: only characters that
-// Windows-1252 can store are taken.
-class Cp1252Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return platform::IsCp1252Encodable(input.toStdString()) ? Acceptable : Invalid;
-    }
-};
 
 std::function<std::optional<std::string>(const FlowTableDialog&)>& DialogHook() {
     static std::function<std::optional<std::string>(const FlowTableDialog&)> hook;

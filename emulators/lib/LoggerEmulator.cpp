@@ -87,10 +87,26 @@ bool LoggerEmulator::Start(std::string* error) {
     line_.SetBaud(opt_.baud);
     receiver_.Reset();
     inFrame_ = false;
+    lineIn_ = lineOut_ = 0;
     stop_ = false;
     running_ = true;
     thread_ = std::thread(&LoggerEmulator::Run, this);
+    peerId_ = ListPeer(pty_.SlavePath(), [this] { return Activity(); });
     return true;
+}
+
+PeerActivity LoggerEmulator::Activity() const {
+    std::lock_guard lk(mu_);
+    PeerActivity a;
+    a.path = pty_.SlavePath();
+    a.taken = lineIn_;
+    a.given = lineOut_;
+    // A reply held back on purpose (a late acknowledgement, a stalled frame,
+    // a slow flash) is silence until its time comes; bytes on the line at
+    // its rate are work.
+    const auto queued = line_.NextQueued();
+    a.working = line_.InputPending() || (queued && *queued <= SteadyClock::now());
+    return a;
 }
 
 void LoggerEmulator::StopThread() {
@@ -102,6 +118,8 @@ void LoggerEmulator::StopThread() {
 }
 
 bool LoggerEmulator::Stop(std::string* error) {
+    if (peerId_) UnlistPeer(peerId_);
+    peerId_ = 0;
     StopThread();
     std::lock_guard lk(mu_);
     if (!running_) return true;
@@ -151,6 +169,7 @@ void LoggerEmulator::Run() {
                     written = due.size(); // the line is gone: the bytes are lost
                 }
                 bytesOut_ += static_cast<long>(written);
+                lineOut_ += static_cast<long>(written);
                 if (n > 0) Trace(">", std::span<const uint8_t>(due.data(), written));
                 blocked = written < due.size();
                 if (blocked) line_.PutBack(std::span<const uint8_t>(due).subspan(written), now);
@@ -177,6 +196,7 @@ void LoggerEmulator::Run() {
                 ssize_t n = ::read(master, buf, sizeof buf);
                 if (n <= 0) break;
                 bytesIn_ += n;
+                lineIn_ += n;
                 line_.Received(std::span<const uint8_t>(buf, static_cast<size_t>(n)), SteadyClock::now());
             }
         }

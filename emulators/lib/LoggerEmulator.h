@@ -21,6 +21,7 @@
 
 #include "emulators/lib/LoggerFaults.h"
 #include "emulators/lib/LoggerMemory.h"
+#include "emulators/lib/PeerActivity.h"
 #include "emulators/lib/Pty.h"
 #include "logger/Frame.h"
 
@@ -154,6 +155,7 @@ private:
     long long ClockSeconds() const;
     long StoredRecords() const;
     void StopThread();
+    PeerActivity Activity() const;
 
     mutable std::mutex mu_;
     LoggerOptions opt_;
@@ -177,6 +179,8 @@ private:
     std::array<int, 3> wakeLetters_{};
     int badFrames_ = 0;
     long bytesIn_ = 0, bytesOut_ = 0;
+    long lineIn_ = 0, lineOut_ = 0; // since Start, never reset
+    int peerId_ = 0;                 // in the list of running emulators
     std::vector<std::vector<uint8_t>> requests_;
 
     long long clockBase_ = 0;  // seconds since 2000 at clockSetAt_

@@ -118,6 +118,11 @@ void PacedLine::PutBack(std::span<const uint8_t> bytes, TimePoint now) {
     for (size_t i = bytes.size(); i-- > 0;) out_.push_front({bytes[i], now});
 }
 
+std::optional<TimePoint> PacedLine::NextQueued() const {
+    if (out_.empty()) return std::nullopt;
+    return out_.front().at;
+}
+
 std::optional<TimePoint> PacedLine::NextArrival() const {
     if (in_.empty()) return std::nullopt;
     return in_.front().at;

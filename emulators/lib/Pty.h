@@ -80,6 +80,8 @@ public:
     // Puts bytes that could not be written back in front, due at once.
     void PutBack(std::span<const uint8_t> bytes, TimePoint now);
     bool OutputPending() const { return !out_.empty(); }
+    // The time the first queued byte may go, if any.
+    std::optional<TimePoint> NextQueued() const;
     void DropOutput() { out_.clear(); }
 
     // When the next byte arrives or is due, if any.

@@ -11,8 +11,13 @@ namespace emu {
 namespace {
 
 // Writes what the line takes now; a line that is gone loses the bytes.
-void Send(int fd, std::vector<uint8_t>& buf) {
-    if (!WriteSome(fd, buf)) buf.clear();
+// Returns how many went.
+long Send(int fd, std::vector<uint8_t>& buf) {
+    const size_t before = buf.size();
+    const bool ok = WriteSome(fd, buf);
+    const long went = static_cast<long>(before - buf.size());
+    if (!ok) buf.clear();
+    return went;
 }
 
 std::vector<RadioClientSettings> RadiosOf(const RadioOptions& opt) {
@@ -58,13 +63,35 @@ bool RadioEmulator::Start(std::string* error) {
     }
     hostLine_ = PacedLine{};
     hostLine_.SetBaud(opt_.baud);
+    fromHost_ = 0;
+    clientLines_.assign(opt_.clients.size(), {});
+    for (size_t i = 0; i < opt_.clients.size(); ++i) clientLines_[i].path = RealPath(opt_.clients[i].path);
     stop_ = false;
     running_ = true;
     thread_ = std::thread([this] { Run(); });
+    peerId_ = ListPeer(pty_.SlavePath(), [this] { return Activity(); });
     return true;
 }
 
+PeerActivity RadioEmulator::Activity() const {
+    std::lock_guard lock(mu_);
+    PeerActivity a;
+    a.path = pty_.SlavePath();
+    a.taken = fromHost_;
+    // Bytes on the program's line at its rate, either way, are work.
+    const auto queued = hostLine_.NextQueued();
+    a.working = server_.Holding() || hostLine_.InputPending() || (queued && *queued <= SteadyClock::now());
+    for (size_t i = 0; i < clientFds_.size(); ++i) {
+        if (clientFds_[i] < 0) continue;
+        a.working = a.working || !toClients_[i].empty();
+        a.lines.push_back(clientLines_[i]);
+    }
+    return a;
+}
+
 void RadioEmulator::Stop() {
+    if (peerId_) UnlistPeer(peerId_);
+    peerId_ = 0;
     {
         std::lock_guard lock(mu_);
         if (!running_) return;
@@ -189,7 +216,7 @@ void RadioEmulator::Carry(RadioServer::Output& out, TimePoint now) {
         Trace(("->c" + std::to_string(i + 1)).c_str(), out.toClients[i]);
         if (clientFds_[i] >= 0) {
             toClients_[i].insert(toClients_[i].end(), out.toClients[i].begin(), out.toClients[i].end());
-            Send(clientFds_[i], toClients_[i]);
+            clientLines_[i].written += Send(clientFds_[i], toClients_[i]);
         }
         out.toClients[i].clear();
     }
@@ -233,6 +260,7 @@ void RadioEmulator::Run() {
         if (fds[1].revents & POLLIN) {
             std::vector<uint8_t> in;
             ReadSome(pty_.Master(), in);
+            fromHost_ += static_cast<long>(in.size());
             hostLine_.Received(in, now);
         }
         // The program's bytes reach the radio as the line delivers them.
@@ -248,6 +276,7 @@ void RadioEmulator::Run() {
             if (p.revents & POLLIN) {
                 std::vector<uint8_t> in;
                 ReadSome(p.fd, in);
+                clientLines_[i].read += static_cast<long>(in.size());
                 Trace(("<-c" + std::to_string(i + 1)).c_str(), in);
                 server_.FromClient(static_cast<int>(i), in, now, out);
                 Carry(out, now);
@@ -262,7 +291,7 @@ void RadioEmulator::Run() {
         server_.Poll(now, out);
         Carry(out, now);
         blocked = !SendToHost(now);
-        for (size_t i = 0; i < clientFds_.size(); ++i) Send(clientFds_[i], toClients_[i]);
+        for (size_t i = 0; i < clientFds_.size(); ++i) clientLines_[i].written += Send(clientFds_[i], toClients_[i]);
     }
 }
 

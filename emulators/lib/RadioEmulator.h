@@ -16,6 +16,7 @@
 
 #include "emulators/lib/LineIo.h"
 #include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/PeerActivity.h"
 #include "emulators/lib/Pty.h"
 #include "emulators/lib/RadioServer.h"
 
@@ -78,6 +79,7 @@ private:
     // takes no more for now.
     bool SendToHost(TimePoint now);
     void Trace(const char* dir, std::span<const uint8_t> bytes) const;
+    PeerActivity Activity() const;
 
     mutable std::mutex mu_;
     RadioOptions opt_;
@@ -86,6 +88,10 @@ private:
     std::vector<int> clientFds_;
     PacedLine hostLine_;
     std::vector<std::vector<uint8_t>> toClients_;
+    // Bytes on each line since Start, for the list of running emulators.
+    long fromHost_ = 0;
+    std::vector<DrivenLine> clientLines_;
+    int peerId_ = 0;
 
     std::thread thread_;
     WakePipe wake_;

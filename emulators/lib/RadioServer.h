@@ -69,6 +69,8 @@ public:
     // Timers: held escape bytes, unfinished commands.
     void Poll(TimePoint now, Output& out);
     std::optional<TimePoint> NextEvent() const;
+    // Bytes held back while they could begin the escape text.
+    bool Holding() const { return !held_.empty(); }
 
     // ---- State ----
     bool CommandMode() const { return commandMode_; }

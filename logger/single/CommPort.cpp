@@ -21,12 +21,12 @@ bool OpenPort(int port, const std::string& settings) {
     c.commPort = port;
     c.settings = settings;
     std::string device = platform::DeviceForPort(port);
-    if (device.empty()) {
-        c.lastError = platform::PortError::NoDevice;
+    c.lastError = device.empty() ? platform::PortError::NoDevice : c.port.Open(device, settings);
+    if (c.lastError != platform::PortError::None) {
+        // The message box names no reason: say it where it can be read.
+        platform::ReportOpenFailure("COM" + std::to_string(port), device, c.lastError);
         return false;
     }
-    c.lastError = c.port.Open(device, settings);
-    if (c.lastError != platform::PortError::None) return false;
     // DTR and RTS on; a pseudo-terminal cannot set them, which is no failure.
     c.port.SetDtr(true);
     c.port.SetRts(true);

@@ -10,6 +10,7 @@
 
 #include "logger/Comm.h"
 #include "logger/Protocol.h"
+#include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/tests/LoggerLink.h"
 #include "platform/Ticks.h"
@@ -265,4 +266,22 @@ TEST_F(CommTest, CancelStopsWakeLoggerAfterTheCurrentAttempt) {
     asked = 0;
     EXPECT_TRUE(WakeLogger());
     EXPECT_EQ(asked, 0);
+}
+
+// The tests' waits keep pace with the emulator: a logger whose answer is
+// still on its way (here a line paced far slower than the reply time-out)
+// is waited for, while a silent one still times out after the ticks the
+// link waits.
+TEST_F(CommTest, TheTestsWaitForALateLoggerButNotForASilentOne) {
+    platform::SetTickLength(1ms);
+    logger_.SetBaud(1200); // 8 ms a byte: the 0F reply takes far over 10 ms
+    EXPECT_TRUE(ReadLoggerInfo());
+    EXPECT_EQ(logger_.Counters(0x0F).received, 1);
+    EXPECT_EQ(NumAnalogChannels, 5);
+
+    logger_.SetBaud(0);
+    Fault("noack@0F*");
+    EXPECT_FALSE(SendFrame({0x0F}, 2));
+    EXPECT_EQ(logger_.Counters(0x0F).received, 4);
+    EXPECT_FALSE(platform::PeerBusy());
 }

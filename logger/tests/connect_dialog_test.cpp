@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -91,7 +92,9 @@ protected:
         platform::SetTickLength(10ms);
         keptLanguage_ = Language;
         Language = 9;
-        gModemTimeout = 10;
+        // A second for each reply over the modem: a wait ends the moment its
+        // bytes are there, so this costs nothing but room for a slow machine.
+        gModemTimeout = 100;
         gConnected = false;
         gUseModem = false;
         LoadConnectionSettings(); // the defaults of a first run
@@ -261,20 +264,39 @@ TEST_F(ConnectDialogTest, FailuresShowTheirMessageAndClosePort) {
         const char* name;
         const char* port;        // the direct line's port
         const char* loggerFaults;
+        bool held;               // another program holds the port
         long id;                 // the message
+        std::string why;         // what standard error says ("" nothing)
     };
     const std::vector<Case> cases = {
-        {"no device", "COM11", "", 169},
-        {"silent logger", "COM9", "noack*,nowake*", 170},
+        {"no device", "COM11", "", false, 169,
+         "COM11 (" + dir_.filePath("nothing").toStdString() + ") did not open: no such port"},
+        {"held by another program", "COM9", "", true, 169, "COM9 (" + loggerLink_ + ") did not open: port in use"},
+        {"silent logger", "COM9", "noack*,nowake*", false, 170, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StartLogger(c.loggerFaults);
+        auto& logger = StartLogger(c.loggerFaults);
+        platform::SerialPort other;
+        if (c.held) {
+            ASSERT_EQ(other.Open(loggerLink_, "38400,N,8,1"), platform::PortError::None);
+        }
         MessageBoxScript boxes;
         boxes.Answer(msgbox::kOk);
         DirectPort = c.port;
         frmConnect dlg;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Connect(dlg), ConnectOutcome::Failed);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.why.empty()) {
+            EXPECT_EQ(err.find("did not open"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        }
+        // A port that did not open is refused at once: not a byte was sent.
+        if (c.id == 169) {
+            EXPECT_EQ(logger.WakeLetters(0), 0);
+        }
         ASSERT_EQ(boxes.Asked().size(), 1u);
         EXPECT_EQ(boxes.Asked()[0].prompt, GetString(c.id));
         EXPECT_EQ(boxes.Asked()[0].title, GetString(148));
@@ -348,41 +370,81 @@ TEST_F(ConnectDialogTest, AModemDialReachesTheLogger) {
     EXPECT_FALSE(modem.Connected());
 }
 
-TEST_F(ConnectDialogTest, TheCommandFileAndTheNumberGoToTheModemAsTheyMay) {
+TEST_F(ConnectDialogTest, TheCommandFileAndTheNumberGoToTheModem) {
     StartLogger();
     auto& modem = StartModem("nook@ATM0");
     MessageBoxScript boxes;
     QFile f(dir_.filePath("init.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("AT&F ; factory\r\n\r\natm0\r\n");
+    // A line that starts with a tab gives no command.
+    f.write("AT&F ; factory\r\n\r\n\tATL3\r\natm0\r\n");
     f.close();
     frmConnect dlg;
     auto outcome = Connect(dlg, [this](frmConnect& d) {
-        // A number with a line break and a second command in it.
-        ChooseModem(d, "555-1234\r\nATH0");
+        ChooseModem(d, "555.1234");
         d.chkInitFile()->setChecked(true);
         d.txtConfiguration()->setText(dir_.filePath("init.txt"));
     });
     EXPECT_EQ(outcome, ConnectOutcome::Connected);
     // ATM0 was not acknowledged the first time and was sent again.
-    EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATZ", "AT&F", "ATM0", "ATM0", "ATDT555-1234AT0"}));
-    EXPECT_EQ(ModemNumber[0], "555-1234AT0");
-    EXPECT_EQ(gPhoneNumber, "555-1234AT0");
+    EXPECT_EQ(modem.Commands(), (std::vector<std::string>{"ATZ", "AT&F", "ATM0", "ATM0", "ATDT555.1234"}));
+    EXPECT_EQ(ModemNumber[0], "555.1234");
+    EXPECT_EQ(gPhoneNumber, "555.1234");
     EXPECT_TRUE(boxes.Asked().empty());
+}
+
+TEST_F(ConnectDialogTest, TheNumberIsDialledAndStoredAsTyped) {
+    // Whatever the operator typed goes to the modem and into the recent
+    // numbers unchanged; the dial is cancelled once the modem has it.
+    const std::vector<std::string> numbers = {
+        "555.1234", "  0711 555-12 34  ", "   ", " ;XYZ ", "9w555p1t2", "555,,ATH0", "(0711) 555\xC3\xA4",
+    };
+    StartLogger();
+    auto& modem = StartModem("", 60s);
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        ModemNumber = {"111", "222", "333", "444"};
+        const size_t before = modem.Commands().size();
+        MessageBoxScript boxes;
+        frmConnect dlg;
+        WhenReady cancel(
+            [&] {
+                if (!dlg.ModemWindow()) return false;
+                const auto commands = modem.Commands();
+                return commands.size() > before && commands.back().rfind("ATD", 0) == 0;
+            },
+            [&dlg] { dlg.ModemWindow()->CancelButton()->click(); });
+        EXPECT_EQ(Connect(dlg, [&](frmConnect& d) { ChooseModem(d, number); }), ConnectOutcome::Cancelled);
+        EXPECT_TRUE(boxes.Asked().empty());
+        ASSERT_GT(modem.Commands().size(), before);
+        // The emulator reads Windows-1252 bytes: "\xE4" is the typed "ä".
+        std::string sent = number;
+        if (auto pos = sent.find("\xC3\xA4"); pos != std::string::npos) sent.replace(pos, 2, "\xE4");
+        EXPECT_EQ(modem.Commands().back(), "ATDT" + sent);
+        EXPECT_EQ(ModemNumber, (std::array<std::string, 4>{number, "111", "222", "333"}));
+        EXPECT_EQ(gPhoneNumber, number);
+        EXPECT_EQ(dlg.cmbNumber()->currentText().toStdString(), number);
+    }
 }
 
 TEST_F(ConnectDialogTest, DialProblemsShowTheirMessages) {
     struct Case {
         const char* name;
         std::string number;
-        bool badFile;
+        QString commandFile; // "" when none is used
         long id;
         long title;
     };
+    // A command file over 1 MiB is refused like one that cannot be read.
+    QFile big(dir_.filePath("big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("ATL1\r\n");
+    ASSERT_TRUE(big.resize(kMaxModemCommandFileBytes + 1));
+    big.close();
     const std::vector<Case> cases = {
-        {"no number", "", false, 171, 149},
-        {"only blanks and letters", " ;XYZ ", false, 171, 149},
-        {"no command file", "555", true, 173, 150},
+        {"no number", "", QString(), 171, 149},
+        {"no command file", "555", dir_.filePath("missing.txt"), 173, 150},
+        {"command file over 1 MiB", "555", big.fileName(), 173, 150},
     };
     StartLogger();
     auto& modem = StartModem();
@@ -393,8 +455,8 @@ TEST_F(ConnectDialogTest, DialProblemsShowTheirMessages) {
         frmConnect dlg;
         auto outcome = Connect(dlg, [&](frmConnect& d) {
             ChooseModem(d, c.number);
-            d.chkInitFile()->setChecked(c.badFile);
-            d.txtConfiguration()->setText(c.badFile ? dir_.filePath("missing.txt") : QString());
+            d.chkInitFile()->setChecked(!c.commandFile.isEmpty());
+            d.txtConfiguration()->setText(c.commandFile);
         });
         EXPECT_EQ(outcome, ConnectOutcome::Failed);
         ASSERT_EQ(boxes.Asked().size(), 1u);
@@ -443,27 +505,64 @@ TEST_F(ConnectDialogTest, CancelDuringTheDial) {
     EXPECT_EQ(logger.WakeLetters(0), 0);
 }
 
-TEST_F(ConnectDialogTest, EscOnTheDiallerCancelsAndAVanishedModemIsAnError) {
-    StartLogger();
-    auto& modem = StartModem("", 60s);
-    {
-        MessageBoxScript boxes;
-        frmConnect dlg;
-        WhenReady esc([&] { return dlg.ModemWindow() && modem.Dialled().size() == 1; },
-                      [&dlg] {
-                          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                          QApplication::sendEvent(dlg.ModemWindow(), &esc);
-                      });
-        EXPECT_EQ(Connect(dlg, [](frmConnect& d) { ChooseModem(d, "42"); }), ConnectOutcome::Cancelled);
-        EXPECT_TRUE(boxes.Asked().empty());
-    }
-    {
-        // The modem goes away while it dials: the dialler ends with "Error"
-        // and the dialog reports that no modem answers.
+TEST_F(ConnectDialogTest, EscOrTheCloseBoxOnTheDiallerIsAnErrorAsIsAVanishedModem) {
+    // Only the dialler's Cancel button cancels: Esc and the close box end the
+    // dial without a result, and the dialog says that no modem answers.
+    struct Case {
+        const char* name;
+        std::string faults;
+        std::function<bool(emu::ModemEmulator&)> when;
+        std::function<void(frmModem*)> close;
+    };
+    auto esc = [](frmModem* w) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &key);
+    };
+    auto closeBox = [](frmModem* w) { w->close(); };
+    auto listening = [](emu::ModemEmulator& m) { return m.Dialled().size() == 1; };
+    auto waitingForOk = [](emu::ModemEmulator& m) { return m.Commands().size() >= 2; };
+    const std::vector<Case> cases = {
+        {"Esc while listening", "", listening, esc},
+        {"close box while listening", "", listening, closeBox},
+        {"Esc while waiting for OK", "nook*", waitingForOk, esc},
+        {"close box while waiting for OK", "nook*", waitingForOk, closeBox},
+    };
+    auto& logger = StartLogger();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modem_.reset();
+        auto& modem = StartModem(c.faults, 60s);
         MessageBoxScript boxes;
         boxes.Answer(msgbox::kOk);
         frmConnect dlg;
-        WhenReady vanish([&] { return dlg.ModemWindow() && modem.Dialled().size() == 2; }, [&] { modem.Stop(); });
+        std::string tag;
+        WhenReady close([&] { return dlg.ModemWindow() && c.when(modem); },
+                        [&] {
+                            QPointer<frmModem> w(dlg.ModemWindow());
+                            c.close(w);
+                            if (w) tag = w->Tag();
+                        });
+        EXPECT_EQ(Connect(dlg, [](frmConnect& d) { ChooseModem(d, "42"); }), ConnectOutcome::Failed);
+        EXPECT_TRUE(close.Done());
+        EXPECT_EQ(tag, "Error");
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].prompt, GetString(172));
+        EXPECT_EQ(boxes.Asked()[0].title, GetString(150));
+        EXPECT_EQ(boxes.Asked()[0].style, 16);
+        EXPECT_FALSE(gConnected);
+        EXPECT_FALSE(MSComm1().port.IsOpen());
+        modem.Stop();
+    }
+    EXPECT_EQ(logger.WakeLetters(0), 0);
+    {
+        // The modem goes away while it dials: the dialler ends with "Error"
+        // and the dialog reports that no modem answers.
+        modem_.reset();
+        auto& modem = StartModem("", 60s);
+        MessageBoxScript boxes;
+        boxes.Answer(msgbox::kOk);
+        frmConnect dlg;
+        WhenReady vanish([&] { return dlg.ModemWindow() && modem.Dialled().size() == 1; }, [&] { modem.Stop(); });
         EXPECT_EQ(Connect(dlg, [](frmConnect& d) { ChooseModem(d, "42"); }), ConnectOutcome::Failed);
         ASSERT_EQ(boxes.Asked().size(), 1u);
         EXPECT_EQ(boxes.Asked()[0].prompt, GetString(172));
@@ -507,7 +606,7 @@ TEST_F(ConnectDialogTest, TheChoicesAreSavedAndReadBack) {
     EXPECT_EQ(again.cmbNumber()->itemText(0), QStringLiteral("0711 555"));
 }
 
-TEST_F(ConnectDialogTest, ThePhoneNumberRuleRunsWhenTheFocusLeaves) {
+TEST_F(ConnectDialogTest, ThePhoneNumberKeepsWhatIsTypedAndRefusesWhatCannotBeSent) {
     frmConnect dlg;
     dlg.show();
     dlg.activateWindow();
@@ -516,10 +615,16 @@ TEST_F(ConnectDialogTest, ThePhoneNumberRuleRunsWhenTheFocusLeaves) {
     QApplication::processEvents();
     ASSERT_TRUE(number->hasFocus());
     number->setText(QStringLiteral(" 0711;ATH0 555 "));
+    // A character that Windows-1252 cannot carry is refused as it is typed;
+    // one that it can is taken.
+    for (const QString& typed : {QStringLiteral("\u4E2D"), QStringLiteral("\u00E4")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(number, &key);
+    }
     dlg.txtConfiguration()->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(dlg.cmbNumber()->currentText(), QStringLiteral("0711AT0 555"));
-    // The number is never refused: the focus goes where it was sent.
+    // No rule rewrites it when the focus leaves.
+    EXPECT_EQ(dlg.cmbNumber()->currentText(), QStringLiteral(" 0711;ATH0 555 \u00E4"));
     EXPECT_TRUE(dlg.txtConfiguration()->hasFocus());
     dlg.hide();
 }

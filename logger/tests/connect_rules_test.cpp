@@ -1,6 +1,6 @@
 // The connect dialog's rules without a window: port and baud lists and their
-// selections, recent numbers, what may be dialled, the modem command file and
-// the per-user settings.
+// selections, recent numbers, the modem command file and the per-user
+// settings.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -128,28 +128,6 @@ TEST(ConnectRules, RecentNumbersKeepTheFourNewestDistinct) {
     ModemNumber = {};
 }
 
-TEST(ConnectRules, APhoneNumberKeepsOnlyWhatMayBeDialled) {
-    struct Case {
-        const char* typed;
-        const char* dialled;
-    };
-    const std::vector<Case> cases = {
-        {"5551234", "5551234"},
-        {"(0711) 555-12 34", "(0711) 555-12 34"},
-        {"  9,W0049*#+!@ABCD  ", "9,W0049*#+!@ABCD"},
-        {"9w555p1t2", "9W555P1T2"},
-        // No second command can ride on a number.
-        {"555\r\nATH0\r", "555AT0"},
-        {"555;ATZ", "555AT"},
-        {"555\rATS0=1", "555AT01"},
-        {"abc xyz", "ABC"},
-        {"   ", ""},
-        {";;;", ""},
-        {"555\xC3\xA4" "1", "5551"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DialableNumber(c.typed), c.dialled) << c.typed;
-}
-
 TEST(ConnectRules, CommandFileLinesReadAlikeWithEveryLineEnd) {
     // AT&F with a comment, an empty line and atm0: AT&F and ATM0.
     for (const char* end : {"\r\n", "\n", "\r"}) {
@@ -164,7 +142,14 @@ TEST(ConnectRules, CommandFileLinesReadAlikeWithEveryLineEnd) {
         {"", {}},
         {"; only a comment\r\n\r\n   \r\n", {}},
         {"ats0=0;comment", {"ATS0=0"}},
-        {"\tatx3\t; tab\n", {"ATX3"}},
+        // Only blanks are trimmed: a tab (or any other control character)
+        // at the start leaves an empty command, and the line is skipped.
+        {"\tatx3\t; tab\n", {}},
+        {"\tATL1\nATM0\n", {"ATM0"}},
+        {"  \tATL1\n", {}},
+        {"\x0b" "ATL1\n", {}},
+        {"  atl1\t; tab after\n", {"ATL1"}},
+        {"ATL1\t\n", {"ATL1"}},
         {"at&c1 at&d2\n", {"AT&C1"}}, // a command ends at its first blank
         {"atz", {"ATZ"}},             // no line end at the end
         {"AT\x01X\n", {"AT"}},        // a control character ends it
@@ -193,11 +178,29 @@ TEST(ConnectRules, CommandFilesFromDisk) {
     for (int i = 0; i < 100000; ++i) big += "ATL1\n";
     EXPECT_TRUE(ReadModemCommandFile(WriteFile(dir, "big.txt", big), cmds));
     EXPECT_EQ(cmds.size(), 256u);
-    QByteArray line = "AT" + QByteArray(5 * 1024 * 1024, 'X') + "\nATM1\n";
+    QByteArray line = "AT" + QByteArray(512 * 1024, 'X') + "\nATM1\n";
     EXPECT_TRUE(ReadModemCommandFile(WriteFile(dir, "long.txt", line), cmds));
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_LE(cmds[0].size(), 1024u);
     EXPECT_EQ(cmds[1], "ATM1");
+
+    // Up to 1 MiB is read; a larger file is refused unread, as a file that
+    // cannot be read: even a sparse one of gigabytes without a line end
+    // ends at once, and the list stays as it was.
+    QByteArray full(static_cast<int>(kMaxModemCommandFileBytes), ' ');
+    full.replace(0, 6, "ATL1\n ");
+    EXPECT_TRUE(ReadModemCommandFile(WriteFile(dir, "full.txt", full), cmds));
+    EXPECT_EQ(cmds, (std::vector<std::string>{"ATL1"}));
+    for (const qint64 size : {kMaxModemCommandFileBytes + 1, 3LL << 30}) {
+        SCOPED_TRACE(size);
+        const std::string path = WriteFile(dir, "huge.txt", "ATL1\n");
+        QFile grown(QString::fromStdString(path));
+        ASSERT_TRUE(grown.resize(size)); // the rest reads as zero bytes
+        cmds = {"kept"};
+        EXPECT_FALSE(ReadModemCommandFile(path, cmds));
+        EXPECT_EQ(cmds, (std::vector<std::string>{"kept"}));
+        EXPECT_FALSE(BuildModemCommands(true, path, cmds));
+    }
 
     // What is no regular file fails cleanly and leaves the list alone.
     cmds = {"kept"};

@@ -204,6 +204,18 @@ TEST(ModemDialer, CancelAndFailureEndAtOnceInEveryPhase) {
     dr.Tick(5);
     dr.Take(dr.d.Cancel());
     EXPECT_STREQ(ModemTag(dr.d.Outcome()), "Cancel");
+    // The window closed another way meanwhile (Esc, close box) leaves no
+    // result: "Error".
+    Driver closed({"ATZ"}, "1");
+    closed.TickUntilSent();
+    closed.Modem("OK\r\n");
+    closed.TickUntilSent();
+    closed.Modem("CONNECT 9600\r\n");
+    closed.Tick(5);
+    ASSERT_EQ(closed.d.CurrentPhase(), Phase::Connected);
+    closed.Take(closed.d.Fail());
+    EXPECT_TRUE(closed.finished);
+    EXPECT_STREQ(ModemTag(closed.d.Outcome()), "Error");
     // Text outside a reading is not taken.
     Driver idle({"ATZ"}, "1");
     idle.Modem("OK\r\n");

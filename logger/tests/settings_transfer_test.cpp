@@ -138,9 +138,10 @@ TEST_F(TransferTest, ReadSettingsDecodesAndRefreshes) {
 
 TEST_F(TransferTest, ProgramFailsOnAReadBackThatDiffers) {
     // The logger changes the last byte of the oxygen block while the first
-    // read-back is under way (its acknowledgement comes late).
-    gCommTimeout = 100;
-    Fault("lateack=150ms@08");
+    // read-back is under way (its acknowledgement comes late: a whole second,
+    // so that the test's timer sees the request however busy the machine).
+    gCommTimeout = 400;
+    Fault("lateack=1s@08");
     testsupport::ChangeDuringReadBack change(*logger_, 792, 0x01);
     EXPECT_FALSE(ProgramSettings());
     EXPECT_TRUE(change.Changed());

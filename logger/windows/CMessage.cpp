@@ -167,6 +167,11 @@ MessageBoxScript& MessageBoxScript::Close() {
     return *this;
 }
 
+MessageBoxScript& MessageBoxScript::OnAsk(std::function<void(const AskedMessage&)> look) {
+    onAsk_ = std::move(look);
+    return *this;
+}
+
 long MessageBoxScript::Take(const std::string& prompt, long style, const std::string& title,
                             const msgbox::Description& box) {
     AskedMessage asked;
@@ -192,6 +197,7 @@ long MessageBoxScript::Take(const std::string& prompt, long style, const std::st
             if (b.closes && b.result == answer) result = answer;
     }
     asked.result = result;
+    if (onAsk_) onAsk_(asked);
     asked_.push_back(std::move(asked));
     return result;
 }

@@ -70,6 +70,9 @@ public:
     MessageBoxScript& Answer(long result);
     // The next box is closed by Esc or its close box.
     MessageBoxScript& Close();
+    // Runs look at every box as it is asked, before it answers: to see the
+    // windows as they stand while the box would be on screen.
+    MessageBoxScript& OnAsk(std::function<void(const AskedMessage&)> look);
 
     const std::vector<AskedMessage>& Asked() const { return asked_; }
     size_t Pending() const { return answers_.size(); }
@@ -84,6 +87,7 @@ private:
     static constexpr long kCloseAnswer = -1;
     std::deque<long> answers_;
     std::vector<AskedMessage> asked_;
+    std::function<void(const AskedMessage&)> onAsk_;
     std::string sound_;
     MessageBoxScript* previous_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/enumerate.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/frmModem.h"
 
 namespace {
@@ -78,6 +78,8 @@ frmConnect::frmConnect(ConnectDialogLook look, QWidget* parent) : QDialog(parent
     cmbNumber_ = new QComboBox(this);
     cmbNumber_->setEditable(true);
     cmbNumber_->setInsertPolicy(QComboBox::NoInsert);
+    // The number goes to the modem as typed: only what can be sent is taken.
+    cmbNumber_->setValidator(new Cp1252Validator(cmbNumber_));
     chkInitFile_ = new QCheckBox(this);
     txtConfiguration_ = new QLineEdit(this);
     cmdBrowse_ = new QPushButton(QStringLiteral("..."), this);
@@ -135,10 +137,6 @@ frmConnect::frmConnect(ConnectDialogLook look, QWidget* parent) : QDialog(parent
     connect(cmdCancel_, &QPushButton::clicked, this, &frmConnect::cmdCancel_Click);
     connect(cmdBrowse_, &QPushButton::clicked, this, &frmConnect::cmdBrowse_Click);
     connect(chkInitFile_, &QCheckBox::clicked, this, &frmConnect::chkInitFile_Click);
-    // The combo box takes the focus for its line edit and passes the focus
-    // events on directly: watch both.
-    cmbNumber_->installEventFilter(this);
-    cmbNumber_->lineEdit()->installEventFilter(this);
 
     Form_Load();
     resize(box->sizeHint());
@@ -207,23 +205,6 @@ void frmConnect::cmdBrowse_Click() {
     txtConfiguration_->setText(path);
 }
 
-bool frmConnect::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == cmbNumber_ || watched == cmbNumber_->lineEdit()) && event->type() == QEvent::FocusOut) {
-        // The rule runs once the focus change has finished.
-        QMetaObject::invokeMethod(this, &frmConnect::cmbNumber_Validate, Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmConnect::cmbNumber_Validate() {
-    if (inRule_) return;
-    inRule_ = true;
-    const std::string typed = S(cmbNumber_->currentText());
-    const std::string number = DialableNumber(typed);
-    if (number != typed) cmbNumber_->setEditText(Q(number));
-    inRule_ = false;
-}
-
 void frmConnect::cmdCancel_Click() {
     if (!busy_) {
         Finish(ConnectOutcome::Cancelled);
@@ -256,8 +237,6 @@ void frmConnect::Form_Unload() {
 
 void frmConnect::cmdConnect_Click() {
     if (busy_) return;
-    // Commit the field being edited first.
-    cmbNumber_Validate();
     busy_ = true;
     QPointer<frmConnect> self(this);
     const bool modem = optModem_->isChecked();
@@ -322,15 +301,13 @@ void frmConnect::cmdConnect_Click() {
     Finish(failure);
 }
 
-bool frmConnect::DialModem(const std::string& typed) {
+bool frmConnect::DialModem(const std::string& number) {
     dialCancelled_ = false;
-    // 1. Only what may be dialled goes to the modem.
-    const std::string number = DialableNumber(typed);
+    // 1. The number is dialled as it was typed; only none at all is refused.
     if (number.empty()) {
         Message(171, kStyleStop, 149);
         return false;
     }
-    if (number != typed) cmbNumber_->setEditText(Q(number));
     // 2. The recent numbers, newest first.
     RememberPhoneNumber(number);
     // 3. The commands of this dial.
@@ -340,7 +317,9 @@ bool frmConnect::DialModem(const std::string& typed) {
         ClosePort();
         return false;
     }
-    // 4. The dialler.
+    // 4. The dialler. A dialog that hides for it stays hidden until it
+    // closes, whatever the dial gives.
+    if (look_.hideWhileDialling) hide();
     QPointer<frmConnect> self(this);
     auto* window = new frmModem(this);
     modem_ = window;

@@ -27,6 +27,9 @@ class frmModem;
 struct ConnectDialogLook {
     std::function<std::string(long id)> text;
     std::function<long(const std::string& prompt, long style, const std::string& title)> message;
+    // The dialog hides itself when the dialler opens and stays hidden until
+    // it closes (the flow build); otherwise it stays behind the dialler.
+    bool hideWhileDialling = false;
 };
 ConnectDialogLook LoggerAppConnectLook();
 
@@ -72,9 +75,6 @@ public slots:
     void done(int r) override;
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Form_Load();
     void Form_Unload();
@@ -85,8 +85,6 @@ private:
     void cmdBrowse_Click();
     void chkInitFile_Click();
     bool DialModem(const std::string& number);
-    // The field rule of the phone number: it keeps only what may be dialled.
-    void cmbNumber_Validate();
     void Finish(ConnectOutcome outcome);
     std::string Text(long id) const { return look_.text(id); }
     long Message(long textId, long style, long titleId) const { return look_.message(Text(textId), style, Text(titleId)); }
@@ -111,6 +109,5 @@ private:
     ConnectOutcome outcome_ = ConnectOutcome::Cancelled;
     bool cancelFlag_ = false;
     bool busy_ = false;
-    bool inRule_ = false;
     bool dialCancelled_ = false; // the last dial ended by the operator's Cancel
 };

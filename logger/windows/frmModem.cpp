@@ -90,9 +90,11 @@ void frmModem::Timer1_Timer() {
 void frmModem::cmdCancel_Click() { SetCancelFlag(true); }
 
 void frmModem::reject() {
-    // Esc and the close box cancel the dial like the Cancel button.
+    // Esc and the close box end the dial without a result: only the Cancel
+    // button cancels, so the Tag stays "Error" and the connect dialog reports
+    // that no modem answered.
     if (!finished_) {
-        SetCancelFlag(true);
+        Carry(dialer_->Fail());
         return;
     }
     QDialog::reject();

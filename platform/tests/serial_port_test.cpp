@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +48,56 @@ struct PtyPair {
         ASSERT_EQ(::write(master, v.data(), v.size()), static_cast<ssize_t>(v.size()));
     }
 };
+
+// What an unprivileged program sees: body runs in a child process that has
+// dropped root's ids for nobody's (root opens an exclusive terminal all the
+// same), and its answer comes back through a pipe. Nothing when no second
+// identity can be had.
+std::optional<std::string> AsAnotherUser(const std::function<std::string()>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+                ::_exit(77);
+        }
+        const std::string answer = body();
+        const bool written = ::write(pipeFds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string answer;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) answer.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return answer;
+}
+
+// How a plain open (a terminal program's, without our lock) of path ends:
+// "opened" or the errno's name.
+std::string PlainOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return "opened";
+    }
+    return errno == EBUSY ? "EBUSY" : errno == EACCES ? "EACCES" : "errno " + std::to_string(errno);
+}
+
+std::string OurOpen(const std::string& path) {
+    SerialPort p;
+    return PortErrorText(p.Open(path, "9600,N,8,1"));
+}
 
 } // namespace
 
@@ -112,6 +169,81 @@ TEST(SerialPort, ASecondOpenOfTheSamePortIsRefused) {
     EXPECT_EQ(b.Open(pty.slave, "9600,N,8,1"), PortError::InUse);
     a.Close();
     EXPECT_EQ(b.Open(pty.slave, "9600,N,8,1"), PortError::None);
+}
+
+TEST(SerialPort, AnOpenPortRefusesEveryLaterOpenerAndComesSecondToAnExclusiveHolder) {
+    PtyPair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    // Anyone may open this terminal, so that what refuses them below is the
+    // port being held, not its permissions.
+    ASSERT_EQ(::chmod(pty.slave.c_str(), 0666), 0);
+    const std::string slave = pty.slave;
+    auto seen = AsAnotherUser([&] { return PlainOpen(slave) + " " + OurOpen(slave); });
+    if (!seen) GTEST_SKIP() << "no unprivileged identity to open the port with (needs root or a non-root user)";
+    EXPECT_EQ(*seen, "opened no error");
+
+    // Held by this layer: a terminal program's open is refused, and so is a
+    // second program of ours.
+    {
+        SerialPort held;
+        ASSERT_EQ(held.Open(slave, "9600,N,8,1"), PortError::None);
+        seen = AsAnotherUser([&] { return PlainOpen(slave) + " " + OurOpen(slave); });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(*seen, "EBUSY port in use");
+    }
+    // Let go: anyone may open it again.
+    seen = AsAnotherUser([&] { return PlainOpen(slave) + " " + OurOpen(slave); });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, "opened no error");
+
+    // Held exclusively by a program that takes no lock: ours comes second and
+    // is refused at once.
+    {
+        const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+        seen = AsAnotherUser([&] { return OurOpen(slave); });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(*seen, "port in use");
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+    }
+
+    // A port that another user may not open says so (root's own terminal:
+    // only when the child is someone else).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(slave.c_str(), 0600), 0);
+        seen = AsAnotherUser([&] { return PlainOpen(slave) + " " + OurOpen(slave); });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(*seen, "EACCES access denied");
+    }
+}
+
+TEST(SerialPort, AFailedOpenSaysWhichPortAndWhy) {
+    EXPECT_EQ(OpenFailureText("COM9", "/dev/ttyUSB0", PortError::InUse), "COM9 (/dev/ttyUSB0) did not open: port in use");
+    EXPECT_EQ(OpenFailureText("COM3", "/dev/ttyS2", PortError::NoAccess),
+              "COM3 (/dev/ttyS2) did not open: access denied");
+    EXPECT_EQ(OpenFailureText("COM12", "", PortError::NoDevice), "COM12 (no device) did not open: no such port");
+
+    // On standard error always; in the byte trace as well while tracing.
+    const bool wasTracing = SerialPort::TraceOn();
+    for (bool tracing : {false, true}) {
+        SerialPort::SetTrace(tracing);
+        testing::internal::CaptureStderr();
+        ReportOpenFailure("COM9", "/tmp/x/logger", PortError::InUse);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SerialPort::SetTrace(wasTracing);
+        EXPECT_NE(err.find("COM9 (/tmp/x/logger) did not open: port in use\n"), std::string::npos) << err;
+        // The trace's line: time of day, device, "!" for a note, the text.
+        const bool traced = err.find(" /tmp/x/logger ! COM9 (/tmp/x/logger) did not open: port in use\n") !=
+                            std::string::npos;
+        EXPECT_EQ(traced, tracing) << err;
+    }
+    const auto when = std::chrono::system_clock::from_time_t(1797098056) + std::chrono::microseconds(42);
+    const std::string note = TraceNote(when, "/dev/ttyUSB0", "COM9 (/dev/ttyUSB0) did not open: port in use");
+    // The same head as a line of bytes at that time, then the text.
+    const std::string head = TraceLine(when, "/dev/ttyUSB0", '!', {});
+    EXPECT_EQ(note, head + " COM9 (/dev/ttyUSB0) did not open: port in use");
 }
 
 TEST(SerialPort, CountsReadsAndDiscardsWaitingBytes) {

@@ -1,6 +1,7 @@
 // The main of every test binary: an application object so that waits run the
-// event queue as in the programs, offscreen windows, and an unexpected Qt
-// warning fails the test that caused it.
+// event queue as in the programs, offscreen windows, an unexpected Qt
+// warning fails the test that caused it, and waits keep pace with the
+// emulators.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/PeerGate.h"
 #include "tests/support/QtMessages.h"
 
 namespace testsupport {
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     testsupport::gPrevious = qInstallMessageHandler(testsupport::Handler);
+    testsupport::InstallPeerGate();
     return RUN_ALL_TESTS();
 }

@@ -319,7 +319,11 @@ TEST_F(RadioLinkTest, APortThatCannotBeReopenedIsTriedAgainNextTime) {
     Port = "Com77"; // no device
     {
         MessageBoxScript boxes;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(SelectClient(kSouth));
+        // The box names no reason; standard error does.
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("COM77 (no device) did not open: no such port\n"), std::string::npos) << err;
         ASSERT_EQ(boxes.Asked().size(), 1u);
         EXPECT_EQ(boxes.Asked()[0].prompt,
                   "Error opening port.  If this port exists, it \r\nmay be in use by another application.");
@@ -392,12 +396,13 @@ TEST_F(RadioLinkTest, WhileTheLinkIsBusyASecondExchangeFailsAtOnce) {
 
 TEST_F(RadioLinkTest, AnExchangeStartedDuringAWaitIsTurnedAway) {
     ASSERT_TRUE(SelectClient(kNorth));
-    gCommTimeout = 40; // 200 ms: the late acknowledgement still counts
-    LoggerFault(0, "lateack=60ms@0F");
+    gCommTimeout = 400; // 2 s: the late acknowledgement still counts
+    LoggerFault(0, "lateack=500ms@0F");
     // A timer fires while the first frame waits for its acknowledgement, as
-    // the sampling timer would.
+    // the sampling timer would: at the wait's first turn of the event queue,
+    // long before the acknowledgement, however late the test runs.
     bool nestedTried = false, nestedResult = true, busyThen = false;
-    QTimer::singleShot(20, [&] {
+    QTimer::singleShot(0, [&] {
         nestedTried = true;
         busyThen = gCommBusy;
         nestedResult = ::SendFrame({protocol::kCmdStatus}, 0);

@@ -98,9 +98,10 @@ TEST_F(FlowCommandsTest, ProgramWritesFourBlocksAndReadsThreeBack) {
 
 TEST_F(FlowCommandsTest, ProgramFailsWhenTheFlowBlockReadsBackDifferent) {
     // The logger changes one byte of the flow block while the first
-    // read-back is under way (its acknowledgement comes late).
-    gCommTimeout = 100;
-    Fault("lateack=150ms@08");
+    // read-back is under way (its acknowledgement comes late: a whole second,
+    // so that the test's timer sees the request however busy the machine).
+    gCommTimeout = 400;
+    Fault("lateack=1s@08");
     testsupport::ChangeDuringReadBack change(logger_, 679, 0x02);
     EXPECT_FALSE(flow::ProgramSettings());
     EXPECT_TRUE(change.Changed());

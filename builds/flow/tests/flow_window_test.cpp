@@ -32,6 +32,7 @@
 #include "builds/flow/windows/frmFlowHistory.h"
 #include "builds/flow/windows/frmFlowMain.h"
 #include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/ModemEmulator.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/History.h"
@@ -40,6 +41,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/frmModem.h"
 #include "logger_app/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmSetup.h"
@@ -56,6 +58,7 @@ using flow::frmFlowHistory;
 using flow::frmFlowMain;
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
+using testsupport::FindVisible;
 using testsupport::PumpUntil;
 
 namespace {
@@ -480,6 +483,108 @@ TEST_F(FlowWindowTest, ConnectDialogUsesTheFlowTextsAndPlainBoxes) {
     EXPECT_FALSE(gConnected);
     EXPECT_FALSE(MSComm1().port.IsOpen());
     gUseModem = false;
+}
+
+TEST_F(FlowWindowTest, TheConnectDialogHidesForTheDiallerAndStaysHiddenUntilItCloses) {
+    StartLogger(FlowLogger());
+    PrepareInEmulator();
+    emu::ModemOptions mo;
+    mo.linkPath = Path("modem");
+    mo.loggerPath = logger_->SlavePath();
+    mo.connectDelay = 50ms;
+    emu::ModemEmulator modem(mo);
+    std::string error;
+    ASSERT_TRUE(modem.Start(&error)) << error;
+    ::setenv("TAVIMO_COMPORTS", ("COM9=" + Path("logger") + ",COM10=" + Path("modem")).c_str(), 1);
+    // The dialog of the start-up is cancelled. A reply time-out of a second
+    // over the modem: a wait ends the moment its bytes are there, so a long
+    // one costs nothing but room for a slow machine.
+    StartWindow("", "-w 50");
+    ASSERT_EQ(gModemTimeout, 50);
+
+    // Any connect dialog of the program, shown or hidden.
+    auto connectDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmConnect*>(w)) return d;
+        return static_cast<frmConnect*>(nullptr);
+    };
+    struct Case {
+        const char* name;
+        const char* loggerFaults; // after the modem connected
+        bool closeDialler;        // the dialler's close box
+        const char* message;      // "" none
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"connected", "", false, "", ""},
+        {"logger answering wrongly", "badwake*,badack*", false,
+         "Error: unable to establish communication with logger.", "Connect Error"},
+        {"dialler closed", "", true, "Unable to communicate with a modem on this port at selected rate.",
+         "Modem Initialization"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger_->ClearFaults();
+        if (*c.loggerFaults) {
+            ASSERT_TRUE(logger_->AddFaults(c.loggerFaults));
+        }
+        DialogAnswer<frmConnect> dial([](frmConnect& d) {
+            d.optModem()->setChecked(true);
+            for (int i = 0; i < d.cmbPort2()->count(); ++i)
+                if (d.cmbPort2()->itemText(i).startsWith(QStringLiteral("COM10 "))) d.cmbPort2()->setCurrentIndex(i);
+            d.cmbNumber()->setEditText(QStringLiteral("555.1234"));
+            d.chkInitFile()->setChecked(false);
+            d.cmdConnect()->click();
+        });
+        // Seen while the dialler is open: the connect dialog loaded but
+        // hidden. The modem acknowledges nothing until then, so the dialler
+        // stays open however slowly the test looks.
+        ASSERT_TRUE(modem.AddFaults("nook*"));
+        bool dialogLoaded = false, dialogShown = true;
+        DialogAnswer<frmModem> dialler([&](frmModem& m) {
+            dialogLoaded = connectDialog() != nullptr;
+            dialogShown = FindVisible<frmConnect>() != nullptr;
+            modem.ClearFaults();
+            if (c.closeDialler) m.close();
+        });
+        // Seen as the message is asked: the same.
+        bool loadedAtMessage = false, shownAtMessage = true;
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk).OnAsk([&](const AskedMessage&) {
+            loadedAtMessage = connectDialog() != nullptr;
+            shownAtMessage = FindVisible<frmConnect>() != nullptr;
+        });
+        const size_t before = modem.Commands().size();
+        Window().cmdConnect_Click();
+        ASSERT_TRUE(PumpUntil([&] { return !Window().HandlerRunning(); }, kLong));
+        EXPECT_EQ(dial.Count(), 1);
+        ASSERT_EQ(dialler.Count(), 1);
+        EXPECT_TRUE(dialogLoaded);
+        EXPECT_FALSE(dialogShown);
+        EXPECT_EQ(connectDialog(), nullptr); // unloaded at the end
+        if (*c.message) {
+            ASSERT_EQ(script.Asked().size(), 1u);
+            EXPECT_EQ(script.Asked()[0].prompt, c.message);
+            EXPECT_EQ(script.Asked()[0].title, c.title);
+            EXPECT_TRUE(loadedAtMessage);
+            EXPECT_FALSE(shownAtMessage);
+            EXPECT_FALSE(gConnected);
+            EXPECT_FALSE(MSComm1().port.IsOpen());
+        } else {
+            EXPECT_TRUE(script.Asked().empty());
+            EXPECT_TRUE(gConnected);
+            const auto commands = modem.Commands();
+            ASSERT_GT(commands.size(), before);
+            EXPECT_EQ(commands.back(), "ATDT555.1234");
+            EXPECT_EQ(ModemNumber[0], "555.1234");
+            // Disconnect for the next case.
+            Window().cmdConnect_Click();
+            ASSERT_TRUE(PumpUntil([&] { return !Window().HandlerRunning(); }, kLong));
+            EXPECT_FALSE(gConnected);
+        }
+    }
+    gUseModem = false;
+    modem.Stop();
 }
 
 // ---- Commands ----

@@ -41,7 +41,8 @@ std::string FirmwareVersionText(int firmware) { return "Logger firmware version 
 
 ConnectDialogLook FlowConnectLook() {
     // The flow build's captions and messages are the English ones of the
-    // logger application, with its own spelling in two places.
+    // logger application, with its own spelling in two places; the dialog
+    // hides while the modem dials.
     return {[](long id) -> std::string {
                 switch (id) {
                 case 33: return "Direct ";
@@ -53,7 +54,8 @@ ConnectDialogLook FlowConnectLook() {
             },
             [](const std::string& prompt, long style, const std::string& title) {
                 return ShowFlowMessage(prompt, style, title);
-            }};
+            },
+            /* hideWhileDialling */ true};
 }
 
 std::vector<std::pair<std::string, std::string>> FlowUserSettingValues() {

@@ -64,7 +64,7 @@ inline constexpr const char* kBadUnitsTitle = "Bad Units";
 std::string FirmwareVersionText(int firmware);
 
 // The connect dialog of the flow build: fixed English captions and
-// messages in plain system boxes.
+// messages in plain system boxes; hidden from the dial on.
 ConnectDialogLook FlowConnectLook();
 
 // ---- Per-user settings (application "Tavimo Logger", section "Configuration") ----

@@ -156,9 +156,10 @@ TEST_F(GeneralTransferTest, ReadSettingsDecodesNothingWhenARangeFails) {
 
 TEST_F(GeneralTransferTest, ProgramFailsWhenOnlyTheLastByteReadsBackOtherwise) {
     // The logger changes address 303 (image byte 289) while the first
-    // read-back is under way (its acknowledgement comes late).
-    gCommTimeout = 100;
-    Fault("lateack=150ms@08");
+    // read-back is under way (its acknowledgement comes late: a whole second,
+    // so that the test's timer sees the request however busy the machine).
+    gCommTimeout = 400;
+    Fault("lateack=1s@08");
     testsupport::ChangeDuringReadBack change(logger_, 303, 0x01);
     EXPECT_FALSE(ProgramSettings());
     EXPECT_TRUE(change.Changed());

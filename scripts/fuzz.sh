@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a build on its corpus (fuzz/corpus/<name>/) for
+# a bounded time each; the inputs it finds go to a scratch folder, never
+# into the corpus. A crash, a leak, an undefined behaviour or a broken
+# property fails the run and leaves the input under BUILD_DIR/fuzz-findings/.
+#
+#   scripts/fuzz.sh [BUILD_DIR] [SECONDS]     (default build-sanitize, 10)
+#
+# FUZZ_RUNS=N runs each target for N executions instead of a time;
+# FUZZ_TARGETS="frame texts" runs only those targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-sanitize}
+seconds=${2:-10}
+root=$PWD
+
+[ -d "$build/fuzz" ] || { echo "fuzz: no fuzz targets in $build (configure with -DTAVIMO_FUZZ=ON)" >&2; exit 1; }
+findings="$root/$build/fuzz-findings"
+mkdir -p "$findings"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+targets=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  for t in $FUZZ_TARGETS; do targets+=("$build/fuzz/fuzz_$t"); done
+else
+  for exe in "$build"/fuzz/fuzz_*; do [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$exe"); done
+fi
+
+passed=0
+failed=0
+for exe in "${targets[@]}"; do
+  name=${exe##*/fuzz_}
+  corpus="$root/fuzz/corpus/$name"
+  [ -d "$corpus" ] || { echo "fuzz: $name has no corpus at fuzz/corpus/$name" >&2; failed=$((failed + 1)); continue; }
+  mkdir -p "$scratch/$name"
+  if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
+  log="$scratch/$name.log"
+  if "$exe" "${limit[@]}" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+       -artifact_prefix="$findings/$name-" "$scratch/$name" "$corpus" >"$log" 2>&1; then
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "fuzz: $name: ${execs:-?} executions, nothing found"
+    passed=$((passed + 1))
+  else
+    echo "fuzz: $name FAILED; its log ends:" >&2
+    tail -n 60 "$log" >&2
+    ls "$findings"/"$name"-* 2>/dev/null >&2 || true
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
