@@ -144,9 +144,12 @@ int Run(int loggers, int baud) {
         // from the list.
         testsupport::DialogAnswer<multi::frmConnect> connect([](multi::frmConnect& d) { d.cmdConnect->click(); });
         main.MDIForm_Load();
-        if (!testsupport::PumpUntil([&] { return main.lvwClients->count() == loggers && connect.Count() > 0; }, 60s) ||
+        if (!testsupport::PumpUntil([&] { return main.lvwClients->count() == loggers && connect.Count() > 0; }, 120s) ||
             !gConnected) {
-            std::fprintf(stderr, "auto_update_bench: no server radio answered on COM9\n");
+            std::fprintf(stderr, "auto_update_bench: no server radio answered on COM9 (%d loggers listed)\n",
+                         main.lvwClients->count());
+            for (const auto& asked : boxes.Asked())
+                std::fprintf(stderr, "  message \"%s\": %s\n", asked.title.c_str(), asked.prompt.c_str());
             return 1;
         }
     }
