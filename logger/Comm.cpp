@@ -152,6 +152,7 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
     port.SetWakeCount(count - static_cast<int>(port.Buffered().size()));
     size_t seen = port.Buffered().size();
     platform::Deadline quietEnd = deadline;
+    auto quietSince = platform::Clock::now();
     auto done = [&] {
         if (gTickCount < 1 || (rules.stopped && rules.stopped()) || port.HasWaiting(count)) return true;
         if (!untilQuiet) return false;
@@ -163,9 +164,10 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
             seen = now;
             gTickCount = ticks;
             quietEnd = platform::TickDeadline(ticks);
+            quietSince = platform::Clock::now();
             port.SetWakeCount(count - static_cast<int>(now));
         }
-        if (quietEnd.Expired()) return true;
+        if (quietEnd.Expired() && !platform::HeldAtDeadline(quietEnd, quietSince)) return true;
         deadline = platform::Deadline(std::min(quietEnd.Remaining(), platform::Clock::duration(platform::TickLength())));
         return false;
     };

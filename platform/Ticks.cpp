@@ -16,17 +16,6 @@ bool gAborted = false;
 std::function<bool()> gPeerBusy;
 std::function<bool(Clock::time_point, int)> gTicksBehind;
 
-// Whether a wait (begun at started) whose deadline has passed goes on: only
-// while a probe says the peer is at work or the tick timers are behind, and
-// not past the longest hold.
-bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started) {
-    if (!gPeerBusy && !gTicksBehind) return false;
-    if (Clock::now() >= deadline.When() + kLongestPeerHold) return false;
-    if (gPeerBusy && gPeerBusy()) return true;
-    if (!gTicksBehind || gTickLength.count() <= 0) return false;
-    const auto ticks = (deadline.When() - started) / gTickLength;
-    return gTicksBehind(started, static_cast<int>(ticks));
-}
 // How often a held wait asks the probe again.
 constexpr std::chrono::milliseconds kPeerRecheck{1};
 } // namespace
@@ -42,6 +31,18 @@ Deadline TickDeadline(int ticks) {
 void SetPeerBusyProbe(std::function<bool()> probe) { gPeerBusy = std::move(probe); }
 void SetTicksBehindProbe(std::function<bool(Clock::time_point, int)> probe) { gTicksBehind = std::move(probe); }
 bool PeerBusy() { return gPeerBusy && gPeerBusy(); }
+
+// Whether a wait (begun at started) whose deadline has passed goes on: only
+// while a probe says the peer is at work or the tick timers are behind, and
+// not past the longest hold.
+bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started) {
+    if (!gPeerBusy && !gTicksBehind) return false;
+    if (Clock::now() >= deadline.When() + kLongestPeerHold) return false;
+    if (gPeerBusy && gPeerBusy()) return true;
+    if (!gTicksBehind || gTickLength.count() <= 0) return false;
+    const auto ticks = (deadline.When() - started) / gTickLength;
+    return gTicksBehind(started, static_cast<int>(ticks));
+}
 
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }

@@ -42,6 +42,10 @@ bool PeerBusy();
 // `since`: a wait of that many ticks is then held past its deadline too, so
 // that a count-down kept by a timer and the wait's own deadline agree.
 void SetTicksBehindProbe(std::function<bool(Clock::time_point since, int ticks)> probe);
+// Whether a wait begun at `started` whose `deadline` has passed is held on
+// by those probes; a wait that keeps a deadline of its own inside its
+// condition asks this before it gives up.
+bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started);
 
 // Set when a window that owns a running wait is closing: every wait returns
 // at once until the flag is cleared.

@@ -101,9 +101,12 @@ void PacedLine::Queue(std::span<const uint8_t> bytes, TimePoint notBefore) {
 
 std::vector<uint8_t> PacedLine::TakeDue(TimePoint now) {
     std::vector<uint8_t> out;
-    // No byte goes on the line before the batch this hand-over carries:
+    // No byte finishes on the line before the batch this hand-over carries:
     // time the thread overslept beyond it is lost, as a late sender loses it.
-    if (!out_.empty() && baud_ > 0) outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack));
+    // (The clamp is on the start of the next byte, so a byte that takes
+    // longer than a batch, below 8000 baud, still goes once its time is up.)
+    if (!out_.empty() && baud_ > 0)
+        outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack) - byteTime_);
     while (!out_.empty()) {
         const TimePoint done = std::max(outLineFree_, out_.front().at) + byteTime_;
         if (done > now) break;

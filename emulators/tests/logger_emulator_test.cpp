@@ -488,6 +488,19 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
     for (int ms = 1; ms <= 20; ++ms) sent += line.TakeDue(t0 + milliseconds(ms)).size();
     EXPECT_EQ(sent, static_cast<size_t>(milliseconds(20) / byte));
 
+    // A slow line whose byte takes longer than a batch (1200 baud: 8.3 ms)
+    // still hands each byte over once its time is up, one at a time.
+    PacedLine slow;
+    slow.SetBaud(1200);
+    slow.Queue(reply, t0);
+    size_t slowSent = 0;
+    for (int ms = 1; ms <= 100; ++ms) {
+        const size_t n = slow.TakeDue(t0 + milliseconds(ms)).size();
+        EXPECT_LE(n, 1u) << "at " << ms << " ms";
+        slowSent += n;
+    }
+    EXPECT_EQ(slowSent, static_cast<size_t>(milliseconds(100) / slow.ByteTime()));
+
     // Wake-ups late by whole milliseconds and more: each hands over no
     // more than the line carried since the one before (plus one batch),
     // never the backlog of the time it overslept.
