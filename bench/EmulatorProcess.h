@@ -69,6 +69,19 @@ inline int Arg(int argc, char** argv, std::string_view name, int fallback) {
     return fallback;
 }
 
+// Runs a program with its arguments to its end, its output going where
+// this process's goes; its exit status, or -1 when it could not run.
+inline int RunToEnd(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // An emulator program, started with its arguments; ready once it has
 // written its first line. Stopped (SIGTERM) when it goes.
 class EmulatorProcess {
