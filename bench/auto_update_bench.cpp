@@ -75,9 +75,9 @@ std::vector<std::string> PrepareNetwork(const std::string& dir, int loggers, int
     std::vector<multi::ClientEntry> book;
     std::vector<std::string> clients;
     for (int n = 1; n <= loggers; ++n) {
-        clienttest::ImageSpec spec;
-        spec.name = "Logger " + std::to_string(n);
-        const clienttest::EncodedImage image = clienttest::EncodeClientImage(spec, 3, 1);
+        clienttest::ImageSpec wanted;
+        wanted.name = "Logger " + std::to_string(n);
+        const clienttest::EncodedImage image = clienttest::EncodeClientImage(wanted, 3, 1);
         if (!image.general || !image.flow) return {};
         emu::LoggerMemory memory;
         clienttest::StoreClientImage(image.bytes,
@@ -85,7 +85,7 @@ std::vector<std::string> PrepareNetwork(const std::string& dir, int loggers, int
         const std::string path = dir + "/logger" + std::to_string(n) + ".bin";
         if (!memory.Save(path, nullptr)) return {};
         multi::ClientEntry e;
-        e.Name = spec.name;
+        e.Name = wanted.name;
         e.Channel = kChannel;
         e.Mac = MacOf(n);
         book.push_back(e);
