@@ -57,13 +57,7 @@ MSG
   exit 1
 fi
 
-tmp=$(mktemp -d)
-radio_pid=""
-cleanup() {
-  if [ -n "$radio_pid" ]; then kill "$radio_pid" 2>/dev/null || true; wait "$radio_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+source scripts/lib/emulator.sh
 
 # The program's settings live in the demo's folder: the server radio on
 # COM9 at 38400 baud and the address book Demo.tvb beside them.
@@ -76,14 +70,8 @@ mapfile -t clients < <("$build/tests/tavimo-access-demo" prepare "$tmp")
 radio_args=(--link "$tmp/radio")
 for c in "${clients[@]}"; do radio_args+=(--client "$c"); done
 
-"$build/emulators/tavimo-radio-emulator" "${radio_args[@]}" >"$tmp/radio.txt" &
-radio_pid=$!
-for _ in $(seq 100); do
-  [ -e "$tmp/radio" ] && break
-  kill -0 "$radio_pid" 2>/dev/null || { cat "$tmp/radio.txt" >&2; echo "access-demo: the radio emulator did not start" >&2; exit 1; }
-  sleep 0.05
-done
-[ -e "$tmp/radio" ] || { echo "access-demo: the radio emulator made no link" >&2; exit 1; }
+start_emulator access-demo "radio emulator" "$tmp/radio" "$tmp/radio.txt" \
+  "$build/emulators/tavimo-radio-emulator" "${radio_args[@]}"
 export TAVIMO_COMPORTS="COM9=$tmp/radio"
 
 if [ "$mode" = screenshot ]; then

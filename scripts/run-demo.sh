@@ -54,24 +54,11 @@ MSG
   exit 1
 fi
 
-tmp=$(mktemp -d)
-emu_pid=""
-cleanup() {
-  if [ -n "$emu_pid" ]; then kill "$emu_pid" 2>/dev/null || true; wait "$emu_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
+source scripts/lib/emulator.sh
 # A logger with three analog channels and one pulse channel; flash
 # initialisation takes a few seconds, as on the real thing.
-"$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 &
-emu_pid=$!
-for _ in $(seq 100); do
-  [ -e "$tmp/logger" ] && break
-  kill -0 "$emu_pid" 2>/dev/null || { echo "run-demo: the logger emulator did not start" >&2; exit 1; }
-  sleep 0.05
-done
-[ -e "$tmp/logger" ] || { echo "run-demo: the logger emulator made no link" >&2; exit 1; }
+start_emulator run-demo "logger emulator" "$tmp/logger" - \
+  "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1
 
 export TAVIMO_COMPORTS="COM9=$tmp/logger"
 echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect."

@@ -61,21 +61,9 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tavimo-demo-snapshot tavimo-logger-emulator
 
-tmp=$(mktemp -d)
-emu_pid=""
-cleanup() {
-  if [ -n "$emu_pid" ]; then kill "$emu_pid" 2>/dev/null || true; wait "$emu_pid" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-"$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 --flash-delay 500 &
-emu_pid=$!
-for _ in $(seq 100); do
-  [ -e "$tmp/logger" ] && break
-  kill -0 "$emu_pid" 2>/dev/null || { echo "screenshot: the logger emulator did not start" >&2; exit 1; }
-  sleep 0.05
-done
+source scripts/lib/emulator.sh
+start_emulator screenshot "logger emulator" "$tmp/logger" - \
+  "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 --flash-delay 500
 
 # A settings folder of its own, so the operator's settings stay untouched.
 mkdir -p "$tmp/settings"
