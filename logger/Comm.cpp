@@ -132,7 +132,10 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
         // them: sleep through their time on the wire (but for the last
         // couple of milliseconds) without looking at the line at all, as
         // even a look that finds too few costs a wake-up each time bytes
-        // come in.
+        // come in. What is in already (the kernel's buffer, an adapter's
+        // burst) is taken first, so no time is slept for bytes that are
+        // there.
+        port.Fill();
         const auto missing = count - static_cast<long>(port.Buffered().size());
         const auto wire = std::chrono::microseconds(missing * 10'000'000L / port.Baud());
         constexpr auto kLastStretch = std::chrono::milliseconds(2);

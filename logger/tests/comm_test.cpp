@@ -1,10 +1,15 @@
 // The link layer against the logger emulator on a pseudo-terminal: frames,
 // acknowledgements and retries, the memory commands and the wake-up, each
 // with the fault that tests it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -284,4 +289,40 @@ TEST_F(CommTest, TheTestsWaitForALateLoggerButNotForASilentOne) {
     EXPECT_FALSE(SendFrame({0x0F}, 2));
     EXPECT_EQ(logger_.Counters(0x0F).received, 4);
     EXPECT_FALSE(platform::PeerBusy());
+}
+
+// Bytes already in when the wait for the rest of a frame begins (held in the
+// kernel while the program was busy, or handed over in one burst by a USB
+// adapter) are taken at once: only bytes still to come are slept through.
+TEST(LinkWaitTest, BytesAlreadyInAreNotSleptThroughAgain) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    ::setenv("TAVIMO_COMPORTS", (std::string("COM9=") + ::ptsname(master)).c_str(), 1);
+    ASSERT_TRUE(OpenPort(9, "300,N,8,1")); // 33 ms a byte
+    auto& port = MSComm1().port;
+    auto put = [master](const Bytes& b) { ASSERT_EQ(::write(master, b.data(), b.size()), static_cast<ssize_t>(b.size())); };
+
+    put(Bytes(4, 0x11));
+    LinkWait({}, 100, 4);
+    ASSERT_EQ(port.Buffered().size(), 4u);
+    put(Bytes(200, 0x22)); // 6.7 s on the wire at this rate, all in already
+    // Into the kernel's buffer, not yet read by the port.
+    int inKernel = 0;
+    for (int i = 0; i < 500 && inKernel < 200; ++i) {
+        pollfd p{port.Fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        ASSERT_EQ(::ioctl(port.Fd(), FIONREAD, &inKernel), 0);
+    }
+    ASSERT_EQ(inKernel, 200);
+    ASSERT_EQ(port.Buffered().size(), 4u);
+
+    const auto start = std::chrono::steady_clock::now();
+    LinkWait({}, 100, 204, true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(port.HasWaiting(204));
+    EXPECT_LT(took, 3s) << "slept through the wire time of bytes that were there";
+    ClosePort();
+    ::close(master);
 }
