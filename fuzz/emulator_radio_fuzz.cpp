@@ -1,15 +1,31 @@
 // The radio emulator's server radio: a fault list (a short text, taken when
-// it parses), then steps that each send bytes from the program or from one
-// of three client radios, or let time pass and poll. Time moves only by the
-// steps. Bytes reach a client only in data mode.
+// it parses), then steps that each send bytes from the program (in one read,
+// or a byte at a time) or from one of three client radios, or let time pass
+// and poll. Time moves only by the steps.
+//
+// Bytes reach a client only in data mode: a byte the radio takes in command
+// mode, and the byte that ends the escape text, pass nothing on the air. One
+// read may hold the exit command, data and the escape text again, so a read
+// that begins and ends in command mode may still have passed the data in
+// between; it passes nothing only when no exit command came in it.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "emulators/lib/RadioServer.h"
 #include "fuzz/FuzzCheck.h"
+
+namespace {
+
+bool NothingOnTheAir(const emu::RadioServer::Output& out) {
+    return std::all_of(out.toClients.begin(), out.toClients.end(), [](const auto& c) { return c.empty(); });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace std::chrono_literals;
@@ -30,11 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         emu::RadioServer::Output out;
         const bool commandModeBefore = server.CommandMode();
         const int step = in.ConsumeIntegralInRange<int>(0, 4);
-        if (step == 0 || step == 1) {
+        if (step == 0) {
             const auto bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));
+            const size_t commandsBefore = server.Commands().size();
             server.FromHost(bytes, now, out);
-            if (commandModeBefore && server.CommandMode()) {
-                for (const auto& c : out.toClients) FUZZ_CHECK(c.empty());
+            const auto& commands = server.Commands();
+            const auto first = commands.begin() + static_cast<long>(commandsBefore);
+            const bool exited = std::find(first, commands.end(), "exit") != commands.end();
+            if (commandModeBefore && !exited) FUZZ_CHECK(NothingOnTheAir(out));
+        } else if (step == 1) {
+            const auto bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64));
+            for (uint8_t b : bytes) {
+                const bool inCommandMode = server.CommandMode();
+                emu::RadioServer::Output one;
+                server.FromHost(std::span<const uint8_t>(&b, 1), now, one);
+                if (inCommandMode || server.CommandMode()) FUZZ_CHECK(NothingOnTheAir(one));
             }
         } else if (step == 2 || step == 3) {
             const int client = in.ConsumeIntegralInRange<int>(0, 2);

@@ -1,9 +1,7 @@
-// The modem command file: its text parsed into commands, and the file read
-// from disk (a copy of the input in a scratch file).
-#include <unistd.h>
-
+// The modem command file: its text parsed into commands, and the file
+// reader's handling of the same bytes as read from a file (in memory: the
+// path, file and size checks before the read are the unit tests' part).
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char ch : c) FUZZ_CHECK(ch != ';' && ch != ' ' && static_cast<unsigned char>(ch) >= 0x20);
     }
 
-    static const std::string path = fuzzsupport::ScratchPath("modem.txt");
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-        std::vector<std::string> read;
-        FUZZ_CHECK(ReadModemCommandFile(path, read));
-        // The file gives the commands its text gives.
-        FUZZ_CHECK(read.size() == commands.size());
-    }
+    // The file gives the commands its text gives; a refused one leaves the
+    // list as it was.
+    const std::vector<std::string> before{"kept"};
+    std::vector<std::string> read = before;
+    const bool taken = ReadModemCommandBytes(text, read);
+    FUZZ_CHECK(taken == (size <= static_cast<size_t>(kMaxModemCommandFileBytes)));
+    FUZZ_CHECK(read == (taken ? commands : before));
     return 0;
 }

@@ -228,8 +228,13 @@ bool ReadModemCommandFile(const std::string& path, std::vector<std::string>& com
     // The file may have grown since it was looked at: read one byte past the
     // limit to know.
     const QByteArray bytes = file.read(kMaxModemCommandFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxModemCommandFileBytes) return false;
-    commands = ParseModemCommands(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (file.error() != QFileDevice::NoError) return false;
+    return ReadModemCommandBytes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), commands);
+}
+
+bool ReadModemCommandBytes(std::string_view bytes, std::vector<std::string>& commands) {
+    if (bytes.size() > static_cast<size_t>(kMaxModemCommandFileBytes)) return false;
+    commands = ParseModemCommands(bytes);
     return true;
 }
 

@@ -88,6 +88,12 @@ std::vector<std::string> ParseModemCommands(std::string_view text);
 // not taken; an overlong line keeps only its first characters.
 bool ReadModemCommandFile(const std::string& path, std::vector<std::string>& commands);
 
+// The commands of a command file's bytes as ReadModemCommandFile has read
+// them (up to one byte past the limit): false, with commands as they were,
+// when there are more than kMaxModemCommandFileBytes (the file grew while it
+// was read).
+bool ReadModemCommandBytes(std::string_view bytes, std::vector<std::string>& commands);
+
 // The command list for one dial: "ATZ", then the file's commands, or
 // "ATE1V1Q0" when no file is used (useFile false or path empty). False when
 // the file is used but cannot be read.

@@ -182,6 +182,60 @@ TEST(RadioServerTest, BytesThatMayBeginTheEscapeAreHeldOnlyUntilTheyAreNot) {
     EXPECT_FALSE(b.radio.CommandMode());
 }
 
+// A single read from the program may end command mode, carry data and
+// bring command mode back: the data in between goes on the air, the
+// commands and the escape text do not, and a command left unfinished at the
+// end of a read goes on in the next.
+TEST(RadioServerTest, OneReadMayLeaveCommandModeAndComeBack) {
+    struct Read {
+        Bytes bytes;
+        Bytes reply;
+        Bytes air; // what reaches the addressed client in this read
+        bool commandMode;
+    };
+    struct Case {
+        const char* what;
+        bool startInCommandMode;
+        std::vector<Read> reads;
+    };
+    const Bytes data{0xF8, 0x01, 0x0F, 0x41, 0x54, 0x2B, 0xF0, 0xF9};
+    const Bytes kFound1{0x45, 0x45, 0x45, 0x45, 0x45, 0x45, 0x01, 0xFB, 0x77, 0x00, 0x10, 0x4F, 0x72, 0x74, 0x17,
+                        0x70, 0x6C, 0x79, 0x5C, 0x40, 0x06, 0x41, 0x54, 0x2B, 0x2B, 0x2B, 0x0D, 0x00, 0x04, 0x8C,
+                        0x41, 0x54, 0x01, 0x01, 0x01, 0x01, 0x01, 0x79, 0xCC, 0x41, 0x54, 0x4F, 0x72, 0x1B};
+    const Bytes kFound2{0x1B, 0x1B, 0x1A, 0xEA, 0x1B, 0xCC, 0x41, 0x06, 0x60, 0xCC, 0x41, 0x54, 0x4F, 0x0D, 0x70,
+                        0x5C, 0x6C, 0x79, 0x5C, 0x40, 0x3D, 0x06, 0x41, 0x54, 0x2B, 0x2B, 0x2B, 0x0D, 0x00, 0x04,
+                        0x8C, 0x41, 0x54, 0x01, 0x01, 0x01, 0x01, 0x01, 0x79, 0xCC, 0x41, 0x54, 0x4F};
+    const Case cases[] = {
+        {"exit, a frame, escape",
+         true,
+         {{Cat(Cat(kExit, data), kEscape), Cat(kDat, kCom), data, true},
+          {Cat(data, kExit), kDat, {}, false},
+          {data, {}, data, false}}},
+        // Found by the fuzz target: noise and broken commands around the
+        // exit, escapes that follow data at once.
+        {"the fuzz finding",
+         false,
+         {{kFound1, kCom, Bytes(kFound1.begin(), kFound1.begin() + 21), true},
+          {kFound2, Cat(kDat, kCom), Bytes(kFound2.begin() + 14, kFound2.begin() + 22), true},
+          {{0x0D}, kDat, {}, false}}},
+    };
+    for (const auto& c : cases) {
+        RadioServerSettings s;
+        s.destination = {0, 0, 1};
+        s.commandMode = c.startInCommandMode;
+        Bench b("", s);
+        ASSERT_EQ(b.radio.Addressed(), 0) << c.what;
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            const Read& r = c.reads[i];
+            b.air[0].clear();
+            EXPECT_EQ(b.Send(r.bytes), r.reply) << c.what << ", read " << i;
+            EXPECT_EQ(b.air[0], r.air) << c.what << ", read " << i;
+            EXPECT_TRUE(b.air[1].empty()) << c.what << ", read " << i;
+            EXPECT_EQ(b.radio.CommandMode(), r.commandMode) << c.what << ", read " << i;
+        }
+    }
+}
+
 TEST(RadioServerTest, SignalStrengthOfTheLastPacketHeardOnTheChannel) {
     Bench b;
     b.Route(0x10, 0, 0, 1);

@@ -201,6 +201,13 @@ TEST(ConnectRules, CommandFilesFromDisk) {
         EXPECT_EQ(cmds, (std::vector<std::string>{"kept"}));
         EXPECT_FALSE(BuildModemCommands(true, path, cmds));
     }
+    // A file that grows past the limit while it is read is refused the same
+    // way; up to the limit its bytes give what its text gives.
+    cmds = {"kept"};
+    EXPECT_FALSE(ReadModemCommandBytes(std::string(static_cast<size_t>(kMaxModemCommandFileBytes) + 1, ' '), cmds));
+    EXPECT_EQ(cmds, (std::vector<std::string>{"kept"}));
+    EXPECT_TRUE(ReadModemCommandBytes(std::string_view(full.constData(), static_cast<size_t>(full.size())), cmds));
+    EXPECT_EQ(cmds, (std::vector<std::string>{"ATL1"}));
 
     // What is no regular file fails cleanly and leaves the list alone.
     cmds = {"kept"};
