@@ -16,6 +16,7 @@
 #include "logger_app/MainState.h"
 #include "logger_app/frmMain.h"
 #include "platform/LocaleInfo.h"
+#include "tests/support/BarPainting.h"
 #include "tests/support/MainWindowDriver.h"
 
 using namespace std::chrono_literals;
@@ -176,6 +177,12 @@ TEST_F(RefreshTick, BarsAndLabelsOfTheColumns) {
     gBarsSuspended = false;
     Tick();
     EXPECT_EQ(w_->fraColumn[0]->BarTopTwips(), 120 + gBarHeight);
+}
+
+// Each of the eight bars paints inside its own column only, whatever its
+// value and scale, also after the columns grew for their texts.
+TEST_F(RefreshTick, BarsPaintInsideTheirOwnColumns) {
+    testsupport::ExpectBarsInsideTheirColumnsAsTheWindowChanges(*w_, w_->fraMeter.size(), [this] { Tick(); });
 }
 
 } // namespace

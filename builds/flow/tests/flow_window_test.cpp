@@ -48,6 +48,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "tests/support/BarPainting.h"
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
@@ -222,6 +223,17 @@ TEST_F(FlowWindowTest, SwitchesOfTheCommandLine) {
         EXPECT_EQ(gModemTimeout, c.modemTimeout) << c.line;
         Window().close();
     }
+}
+
+// The three analog and the two computed columns: each bar paints inside its
+// own column only, whatever its value and scale, also after the columns grew
+// for their texts.
+TEST_F(FlowWindowTest, BarsPaintInsideTheirOwnColumns) {
+    StartWindow("");
+    frmFlowMain& w = Window();
+    w.Timer1->stop();
+    w.Timer2->stop();
+    testsupport::ExpectBarsInsideTheirColumnsAsTheWindowChanges(w, 5, [this] { Ticks(1); });
 }
 
 // ---- Connect sequence and live display ----
