@@ -1,8 +1,10 @@
 // The room rule of hand-placed windows: a control whose text needs more
 // than its design size grows, what stands beside it in its row moves over
-// with whatever lines up with it, frames and the window grow to hold it,
-// and nothing shrinks; hidden controls and controls a layout keeps out of
-// sight are left alone.
+// with whatever lines up with it next to it, frames and the window grow to
+// hold it, and nothing shrinks; controls lined up only by chance stay, rows
+// of evenly spaced columns keep their steps, and controls side by side that
+// grow alike push what is below them once; hidden controls and controls a
+// layout keeps out of sight are left alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 
 #include "logger/windows/FitText.h"
 
@@ -34,7 +37,7 @@ TEST(FitText, AGrownLabelMovesItsRowAndWhatLinesUpWithItNotOtherRows) {
     w.setFixedSize(400, 200);
     QLabel* grown = Label(&w, kLong, QRect(10, 10, 60, 20));
     QLabel* beside = Label(&w, QStringLiteral("B"), QRect(80, 10, 40, 20));
-    QLabel* under = Label(&w, QStringLiteral("U"), QRect(80, 100, 40, 20)); // same column as beside
+    QLabel* under = Label(&w, QStringLiteral("U"), QRect(80, 35, 40, 20)); // the box under beside
     QLabel* otherRow = Label(&w, QStringLiteral("O"), QRect(150, 150, 40, 20));
     QLabel* left = Label(&w, QStringLiteral("L"), QRect(10, 60, 40, 20));
     fittext::FitTexts(&w);
@@ -43,7 +46,7 @@ TEST(FitText, AGrownLabelMovesItsRowAndWhatLinesUpWithItNotOtherRows) {
     const int d = grown->width() - 60;
     EXPECT_GT(d, 0);
     EXPECT_EQ(beside->geometry(), QRect(80 + d, 10, 40, 20)) << "the row moves over";
-    EXPECT_EQ(under->geometry(), QRect(80 + d, 100, 40, 20)) << "its column moves with it";
+    EXPECT_EQ(under->geometry(), QRect(80 + d, 35, 40, 20)) << "its column moves with it";
     EXPECT_EQ(otherRow->geometry(), QRect(150, 150, 40, 20)) << "another row stays";
     EXPECT_EQ(left->geometry(), QRect(10, 60, 40, 20));
     // The window keeps the room it had right of its controls (210 pixels
@@ -52,6 +55,103 @@ TEST(FitText, AGrownLabelMovesItsRowAndWhatLinesUpWithItNotOtherRows) {
     for (const QLabel* l : {grown, beside, under, otherRow, left}) right = std::max(right, l->x() + l->width());
     EXPECT_EQ(w.width(), right + 210);
     EXPECT_EQ(w.minimumWidth(), w.maximumWidth()) << "a fixed size stays fixed";
+}
+
+// The main windows' pattern: a header row, a row of columns at even steps,
+// a row of boxes below, and a frame standing in the columns' line where
+// further columns would. Some left edges meet only by chance: the header's
+// second box and the bottom row's second box, the bottom row's third box
+// and the fifth column, its fourth box and the frame.
+struct RowsFixture {
+    QWidget w;
+    QLabel* header = nullptr;
+    QLabel* headerBox = nullptr;
+    std::array<QGroupBox*, 5> columns{};
+    QGroupBox* frame = nullptr;
+    QLabel* bottom = nullptr;
+    std::array<QLabel*, 3> bottomBoxes{};  // at 200, 290 and 360
+
+    static int ColumnLeft(int i) { return 10 + 70 * i; }
+
+    RowsFixture() {
+        w.resize(700, 300);
+        header = Label(&w, QStringLiteral("H"), QRect(10, 10, 60, 30));
+        headerBox = Label(&w, QStringLiteral("T"), QRect(200, 10, 80, 30));
+        for (int i = 0; i < 5; ++i) {
+            columns[static_cast<size_t>(i)] = new QGroupBox(QString::number(i + 1), &w);
+            columns[static_cast<size_t>(i)]->setGeometry(ColumnLeft(i), 50, 66, 100);
+        }
+        frame = new QGroupBox(QStringLiteral("F"), &w);
+        frame->setGeometry(360, 50, 150, 100);
+        bottom = Label(&w, QStringLiteral("B"), QRect(10, 160, 120, 30));
+        const int lefts[] = {200, 290, 360};
+        for (size_t i = 0; i < bottomBoxes.size(); ++i)
+            bottomBoxes[i] = Label(&w, QStringLiteral("X"), QRect(lefts[i], 160, 60, 30));
+    }
+};
+
+TEST(FitText, ControlsLinedUpOnlyByChanceAcrossRowsDoNotDragEachOther) {
+    struct Case {
+        const char* what;
+        bool headerGrows;
+    };
+    for (const Case& c : {Case{"the header row grows", true}, Case{"the bottom row grows", false}}) {
+        SCOPED_TRACE(c.what);
+        RowsFixture f;
+        QLabel* grown = c.headerGrows ? f.header : f.bottom;
+        const int had = grown->width();
+        grown->setText(kLong);
+        fittext::FitTexts(&f.w);
+        const int d = grown->width() - had;
+        ASSERT_GT(d, 0);
+        EXPECT_EQ(f.headerBox->x(), 200 + (c.headerGrows ? d : 0));
+        const int bottomMove = c.headerGrows ? 0 : d;
+        EXPECT_EQ(f.bottomBoxes[0]->x(), 200 + bottomMove);
+        EXPECT_EQ(f.bottomBoxes[1]->x(), 290 + bottomMove);
+        EXPECT_EQ(f.bottomBoxes[2]->x(), 360 + bottomMove);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(f.columns[static_cast<size_t>(i)]->x(), RowsFixture::ColumnLeft(i)) << "column " << i + 1;
+        EXPECT_EQ(f.frame->x(), 360) << "the frame in the columns' line stays with them";
+    }
+}
+
+TEST(FitText, ARowOfColumnsAtEvenStepsKeepsItsSteps) {
+    RowsFixture f;
+    // The second column's content needs more room than its column has.
+    QLabel* inner = Label(f.columns[1], kLong, QRect(5, 20, 56, 20));
+    fittext::FitTexts(&f.w);
+    const int width = f.columns[1]->width();
+    ASSERT_GE(inner->width(), Need(inner));
+    ASSERT_GT(width, 66);
+    const int step = 70 + width - 66;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(f.columns[static_cast<size_t>(i)]->width(), width) << "column " << i + 1;
+        EXPECT_EQ(f.columns[static_cast<size_t>(i)]->x(), 10 + step * i) << "column " << i + 1;
+    }
+    EXPECT_EQ(f.frame->x(), 360 + 5 * (width - 66)) << "what stands beyond the row moves by all it grew";
+    EXPECT_EQ(f.bottomBoxes[1]->x(), 290) << "the bottom row stays";
+}
+
+TEST(FitText, ControlsSideBySideThatGrowAlikePushWhatIsBelowThemOnce) {
+    QWidget w;
+    w.resize(300, 200);
+    const QString words = QStringLiteral("one two three four five six seven eight");
+    std::array<QLabel*, 3> labels{};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = Label(&w, i < 2 ? words : QStringLiteral("x"), QRect(10 + 70 * static_cast<int>(i), 10, 60, 20));
+        labels[i]->setWordWrap(true);
+    }
+    QLabel* below = Label(&w, QStringLiteral("B"), QRect(10, 40, 200, 20));
+    fittext::FitTexts(&w);
+    const int dh = labels[0]->height() - 20;
+    ASSERT_GT(dh, 0);
+    EXPECT_EQ(labels[1]->height(), labels[0]->height());
+    EXPECT_EQ(below->y(), 40 + dh) << "two labels grown alike move it once";
+    // The third grows alike in a later fit: what is below has its room.
+    labels[2]->setText(words);
+    fittext::FitTexts(&w);
+    EXPECT_EQ(labels[2]->height(), labels[0]->height());
+    EXPECT_EQ(below->y(), 40 + dh);
 }
 
 TEST(FitText, FramesGrowToHoldTheirControlsAndACommandColumnStaysEvenlyWide) {

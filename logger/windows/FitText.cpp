@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <utility>
 #include <cstdlib>
 #include <vector>
@@ -184,15 +185,155 @@ void Grow(QWidget* w, QSize want) {
 // Left edges this close stand in one column (a design's small indents).
 bool SameColumn(int a, int b) { return std::abs(a - b) <= 2; }
 
+constexpr const char* kDesignPlace = "fittext-design";
+constexpr const char* kFittedPlace = "fittext-fitted";
+
+// The place the design gives a control: where a fit first found it, or
+// where the program last put it itself (a window that places its controls
+// anew for another layout); fits move it from there.
+QRect DesignPlace(QWidget* c) {
+    const QVariant fitted = c->property(kFittedPlace);
+    if (!fitted.isValid() || fitted.toRect() != c->geometry()) c->setProperty(kDesignPlace, c->geometry());
+    return c->property(kDesignPlace).toRect();
+}
+
+// A rectangle mirrored on its diagonal: a column seen as a row.
+QRect Flip(const QRect& r) { return QRect(r.y(), r.x(), r.height(), r.width()); }
+
+// True when a and b, which line up (one above the other with one left edge
+// when sameLeft, else side by side with one top), stand next to each other:
+// no further apart than the smaller is high (or wide), and no control of
+// others in the gap between them, other than one that overlaps either (a
+// frame drawn behind both is not between them).
+bool NextToEachOther(const QRect& a, const QRect& b, const std::vector<QRect>& others, bool sameLeft) {
+    auto place = [sameLeft](const QRect& r) { return sameLeft ? r : Flip(r); };
+    QRect upper = place(a), lower = place(b);
+    if (lower.y() < upper.y()) std::swap(upper, lower);
+    const int top = upper.y() + upper.height();
+    const int bottom = lower.y();
+    if (bottom <= top) return true;
+    if (bottom - top > std::min(upper.height(), lower.height())) return false;
+    const int left = std::max(upper.x(), lower.x());
+    const int right = std::min(upper.x() + upper.width(), lower.x() + lower.width());
+    if (right <= left) return true;
+    const QRect gap(left, top, right - left, bottom - top);
+    return std::none_of(others.begin(), others.end(), [&](const QRect& o) {
+        const QRect r = place(o);
+        return r.intersects(gap) && !r.intersects(upper) && !r.intersects(lower);
+    });
+}
+
+// A row of three or more controls of one kind and one size side by side at
+// one step (the meter columns, the channel columns of a setup page), shown
+// or hidden: the design places each from the first by the step. A control
+// of the row's top and height standing in the row's line (where hidden
+// columns would stand, or next to its end) takes its place from the row too.
+struct EvenRow {
+    std::vector<QWidget*> members;
+    std::vector<QWidget*> companions;
+    int step = 0;
+};
+
+// What a fit of one holder knows of the controls it places.
+struct Placed {
+    std::vector<QWidget*> all;                        // every placed child, hidden ones too
+    std::unordered_map<const QWidget*, QRect> design; // their design places (DesignPlace)
+    std::vector<EvenRow> rows;
+    std::unordered_map<const QWidget*, const EvenRow*> rowOf;
+
+    QRect Design(const QWidget* w) const {
+        const auto it = design.find(w);
+        return it == design.end() ? w->geometry() : it->second;
+    }
+    const EvenRow* RowOf(const QWidget* w) const {
+        const auto it = rowOf.find(w);
+        return it == rowOf.end() ? nullptr : it->second;
+    }
+};
+
+// Finds the evenly spaced rows among the placed controls at their design
+// places (see EvenRow). Like controls whose steps differ make runs at one
+// step.
+void FindEvenRows(Placed& placed) {
+    auto alike = [&placed](const QWidget* a, const QWidget* b) {
+        const QRect ra = placed.Design(a), rb = placed.Design(b);
+        return a->metaObject() == b->metaObject() && std::abs(ra.y() - rb.y()) <= 1 &&
+               std::abs(ra.width() - rb.width()) <= 1 && std::abs(ra.height() - rb.height()) <= 1;
+    };
+    auto left = [&placed](const QWidget* w) { return placed.Design(w).x(); };
+    std::vector<QWidget*> rest = placed.all;
+    while (!rest.empty()) {
+        std::vector<QWidget*> like, others;
+        for (QWidget* k : rest) (alike(rest.front(), k) ? like : others).push_back(k);
+        rest = std::move(others);
+        std::sort(like.begin(), like.end(), [&left](const QWidget* a, const QWidget* b) { return left(a) < left(b); });
+        size_t i = 0;
+        while (i + 2 < like.size()) {
+            const int step = left(like[i + 1]) - left(like[i]);
+            size_t j = i + 1;
+            // Places in twips, shown in pixels: steps differ by one pixel.
+            while (j + 1 < like.size() && std::abs(left(like[j + 1]) - left(like[j]) - step) <= 1) ++j;
+            if (step > 2 && j - i >= 2) {
+                EvenRow row;
+                row.members.assign(like.begin() + static_cast<std::ptrdiff_t>(i),
+                                   like.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+                row.step = step;
+                placed.rows.push_back(std::move(row));
+                i = j + 1;
+            } else {
+                ++i;
+            }
+        }
+    }
+    std::vector<QRect> places;
+    for (const QWidget* c : placed.all) places.push_back(placed.Design(c));
+    for (const EvenRow& row : placed.rows)
+        for (const QWidget* m : row.members) placed.rowOf.emplace(m, &row);
+    for (EvenRow& row : placed.rows) {
+        const QRect first = placed.Design(row.members.front()), last = placed.Design(row.members.back());
+        for (QWidget* k : placed.all) {
+            const QRect r = placed.Design(k);
+            if (placed.RowOf(k) || std::abs(r.y() - first.y()) > 1 || std::abs(r.height() - first.height()) > 1)
+                continue;
+            const bool within = r.x() > first.x() && r.x() < last.x() + last.width();
+            if (within || (r.x() > last.x() && NextToEachOther(last, r, places, false)) ||
+                (r.x() < first.x() && NextToEachOther(r, first, places, false)))
+                row.companions.push_back(k);
+        }
+    }
+    for (const EvenRow& row : placed.rows)
+        for (const QWidget* c : row.companions) placed.rowOf.emplace(c, &row);
+}
+
+// True when s moves with m, a moving control it lines up with: a column
+// (a label and the box under it) or a row (controls side by side with one
+// top) whose members stand next to each other. Left edges shared only by
+// chance, by rows far apart or with other controls between, do not tie;
+// nor does the left edge of a control in an evenly spaced row, which the
+// row's step places, tie it to anything but a member of a row at the same
+// step. places: where every placed control stands.
+bool MovesWith(const QWidget* m, const QWidget* s, const Placed& placed, const std::vector<QRect>& places,
+               bool across) {
+    if (!SameColumn(across ? s->x() : s->y(), across ? m->x() : m->y())) return false;
+    const EvenRow* rowM = placed.RowOf(m);
+    const EvenRow* rowS = placed.RowOf(s);
+    if (rowM && rowM == rowS) return true;
+    if (across && (rowM || rowS) && (!rowM || !rowS || std::abs(rowM->step - rowS->step) > 1)) return false;
+    return NextToEachOther(m->geometry(), s->geometry(), places, across);
+}
+
 // Moves what stands in the grown controls' row right of them (or, for
 // controls grown in height, in their column below them) over by d, together with
-// whatever stands in one column with those, so that rows and columns keep
+// whatever lines up with those (MovesWith), so that rows and columns keep
 // their order and alignment. Hidden controls move too, so that they keep
-// their places beside it.
-void MakeRoom(const std::vector<QWidget*>& all, const std::vector<std::pair<QWidget*, QRect>>& grown,
-              Qt::Orientation o, int d) {
+// their places beside it. What already stands further off than the design
+// had it moves only by what it still lacks, so that controls side by side
+// growing alike push what lies beyond them once.
+void MakeRoom(const Placed& placed, const std::vector<std::pair<QWidget*, QRect>>& grown, Qt::Orientation o, int d) {
+    const std::vector<QWidget*>& all = placed.all;
     const bool across = o == Qt::Horizontal;
-    auto start = [across](const QWidget* s) { return across ? s->x() : s->y(); };
+    auto start = [across](const QRect& r) { return across ? r.x() : r.y(); };
+    auto end = [across](const QRect& r) { return across ? r.x() + r.width() : r.y() + r.height(); };
     auto isGrown = [&grown](const QWidget* s) {
         return std::any_of(grown.begin(), grown.end(), [s](const auto& g) { return g.first == s; });
     };
@@ -200,36 +341,56 @@ void MakeRoom(const std::vector<QWidget*>& all, const std::vector<std::pair<QWid
     auto add = [&moving](QWidget* s) {
         if (std::find(moving.begin(), moving.end(), s) == moving.end()) moving.push_back(s);
     };
+    // How far the pushed controls stand beyond their design distance from
+    // the grown ones already (moved by a control that grew beside these, now
+    // or in an earlier fit): the shown ones, and the hidden ones when no
+    // shown one is pushed.
+    int ahead = INT_MAX, aheadHidden = INT_MAX;
     int edge = INT_MAX;
     for (const auto& [g, was] : grown) {
         // Beyond a control is what starts past its middle: designs let
         // neighbours overlap a little (columns drawn over each other's edge).
         const int e = (across ? was.x() + was.width() / 2 : was.y() + was.height() / 2) + 1;
         edge = std::min(edge, e);
+        const QRect g0 = placed.Design(g);
         for (QWidget* s : all) {
             const bool inRow = across ? s->y() < was.y() + was.height() && was.y() < s->y() + s->height()
                                       : s->x() < was.x() + was.width() && was.x() < s->x() + s->width();
-            if (!isGrown(s) && start(s) >= e && inRow) add(s);
+            if (!isGrown(s) && start(s->geometry()) >= e && inRow) {
+                add(s);
+                const QRect s0 = placed.Design(s);
+                int& a = s->isHidden() ? aheadHidden : ahead;
+                a = std::min(a, (start(s->geometry()) - end(was)) - (start(s0) - end(g0)));
+            }
         }
     }
-    // Whatever lines up with a moving control (same left, or same top)
-    // moves with it, and so does what stands beyond that one in its own row.
+    // Whatever lines up with a moving control moves with it, and so does
+    // what stands beyond that one in its own row.
+    std::vector<QRect> places;
+    for (const QWidget* c : all) places.push_back(c->geometry());
     for (size_t i = 0; i < moving.size(); ++i) {
         const QWidget* m = moving[i];
         for (QWidget* s : all) {
-            if (isGrown(s) || start(s) < edge) continue;
+            if (isGrown(s) || start(s->geometry()) < edge) continue;
             const bool inRow = across ? s->y() < m->y() + m->height() && m->y() < s->y() + s->height()
                                       : s->x() < m->x() + m->width() && m->x() < s->x() + s->width();
-            if (SameColumn(start(s), start(m)) || (inRow && start(s) >= start(m))) add(s);
+            if (MovesWith(m, s, placed, places, across) || (inRow && start(s->geometry()) >= start(m->geometry())))
+                add(s);
         }
     }
-    for (QWidget* s : moving) s->move(across ? s->x() + d : s->x(), across ? s->y() : s->y() + d);
-    // A frame drawn behind a grown control (a page's border) grows with it.
+    if (ahead == INT_MAX) ahead = aheadHidden;
+    const int shift = d - std::clamp(ahead, 0, d);
+    for (QWidget* s : moving) s->move(across ? s->x() + shift : s->x(), across ? s->y() : s->y() + shift);
+    // A frame drawn behind a grown control (a page's border) grows with it,
+    // by what it lacks of its design margin beyond the control.
     for (QWidget* s : all) {
         if (isGrown(s) || std::find(moving.begin(), moving.end(), s) != moving.end()) continue;
         for (const auto& [g, was] : grown)
             if (s->geometry().contains(was)) {
-                s->resize(across ? s->width() + d : s->width(), across ? s->height() : s->height() + d);
+                const int margin = end(s->geometry()) - end(was);
+                const int margin0 = end(placed.Design(s)) - end(placed.Design(g));
+                const int grow = d - std::clamp(margin - margin0, 0, d);
+                s->resize(across ? s->width() + grow : s->width(), across ? s->height() : s->height() + grow);
                 break;
             }
     }
@@ -264,7 +425,10 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     std::stable_sort(kids.begin(), kids.end(), [](const QWidget* a, const QWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
-    std::vector<QWidget*> all = PlacedChildren(w);
+    Placed placed;
+    placed.all = PlacedChildren(w);
+    for (QWidget* c : placed.all) placed.design.emplace(c, DesignPlace(c));
+    FindEvenRows(placed);
     for (QWidget* k : kids) {
         const QRect was = k->geometry();
         if (IsHolder(k)) FitHolder(k, watcher);
@@ -281,10 +445,27 @@ void FitHolder(QWidget* w, Watcher* watcher) {
                     grown.emplace_back(m, m->geometry());
                     m->resize(k->width(), m->height());
                 }
-            MakeRoom(all, grown, Qt::Horizontal, dw);
+            MakeRoom(placed, grown, Qt::Horizontal, dw);
         }
-        if (dh > 0) MakeRoom(all, {{k, was}}, Qt::Vertical, dh);
+        if (dh > 0) MakeRoom(placed, {{k, was}}, Qt::Vertical, dh);
     }
+    // A row of evenly spaced columns (frames holding controls) keeps its
+    // even steps: once each has what its own controls need, the narrower
+    // fitted ones grow to the widest, each moving what stands beyond it.
+    auto fitted = [&kids](const QWidget* m) { return std::find(kids.begin(), kids.end(), m) != kids.end(); };
+    for (const EvenRow& row : placed.rows) {
+        if (!IsHolder(row.members.front())) continue;
+        int widest = 0;
+        for (const QWidget* m : row.members)
+            if (fitted(m)) widest = std::max(widest, m->width());
+        for (QWidget* m : row.members) {
+            const QRect had = m->geometry();
+            if (!fitted(m) || had.width() >= widest) continue;
+            Grow(m, QSize(widest, had.height()));
+            MakeRoom(placed, {{m, had}}, Qt::Horizontal, widest - had.width());
+        }
+    }
+    for (QWidget* c : placed.all) c->setProperty(kFittedPlace, c->geometry());
     const QSize after = extent();
     Grow(w, QSize(after.width() + marginRight, after.height() + marginBottom));
 }

@@ -4,8 +4,11 @@
 // gets. A label, button, check box, option button, group title or tab strip
 // whose text needs more in the font and language in use grows to fit it,
 // and whatever stands to the right of it (or, for a label that wraps, below
-// it) moves over by as much, so the design's order and alignment stay;
-// frames and the window grow to hold what they hold. Nothing ever shrinks.
+// it) moves over by as much, with what lines up with it next to it (a label
+// and the box under it), so the design's order and alignment stay; controls
+// that share an edge only by chance, across rows apart, stay where they are.
+// A row of columns at even steps keeps its even steps. Frames and the window
+// grow to hold what they hold. Nothing ever shrinks.
 //
 // KeepTextsWhole fits a window now and again whenever a text in it changes
 // (the change posts a layout request to the control's holder, which runs

@@ -5,7 +5,8 @@
 // Connect dialog, the modem dialog, the setup editor on every tab, every
 // page of the calibration wizard, the history download, viewer and options,
 // the About box, the splash and progress windows, the image-file dialog and
-// message boxes with the longest texts of the string table.
+// message boxes with the longest texts of the string table. The main window
+// must also keep its meter columns and the row below them evenly spaced.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +86,67 @@ inline void PrepareLogger(emu::LoggerEmulator& logger, std::span<const SettingsB
                            std::span(image).subspan(static_cast<size_t>(b.imageOffset), static_cast<size_t>(b.count)));
 }
 
+// What breaks the main window's spacing where its texts made room, one
+// line each, empty when nothing does: the meter columns stand at even steps
+// on one line, and the boxes of the bottom row stand in their order, as
+// close to each other as the columns are and right below the columns (the
+// design leaves twice the columns' gap there).
+inline std::string MainWindowSpacing(QWidget* window, const QString& name) {
+    std::string out;
+    auto say = [&](const QString& what) {
+        out += (name + QStringLiteral(": ") + what + QLatin1Char('\n')).toStdString();
+    };
+    auto shown = [window](const QString& objectName) {
+        QWidget* w = window->findChild<QWidget*>(objectName);
+        return w && w->isVisibleTo(window) ? w : nullptr;
+    };
+    std::vector<QWidget*> meters;
+    for (int i = 0; i < 8; ++i)
+        if (QWidget* m = shown(QStringLiteral("fraMeter(%1)").arg(i))) meters.push_back(m);
+    if (meters.size() < 2) {
+        say(QStringLiteral("%1 meter columns shown").arg(meters.size()));
+        return out;
+    }
+    // The first two columns, which nothing stands left of, show the design.
+    const int step = meters[1]->x() - meters[0]->x();
+    const int gap = step - meters[0]->width();
+    int lowest = 0;
+    for (size_t i = 0; i < meters.size(); ++i) {
+        const QWidget* m = meters[i];
+        lowest = std::max(lowest, m->y() + m->height());
+        if (m->y() != meters[0]->y())
+            say(QStringLiteral("%1 stands at y %2, column 1 at %3")
+                    .arg(m->objectName())
+                    .arg(m->y())
+                    .arg(meters[0]->y()));
+        if (i == 0) continue;
+        const QWidget* p = meters[i - 1];
+        if (std::abs(m->x() - p->x() - step) > 1)
+            say(QStringLiteral("%1 stands %2 px right of %3, column 2 %4 px right of column 1")
+                    .arg(m->objectName()).arg(m->x() - p->x()).arg(p->objectName()).arg(step));
+    }
+    if (QWidget* flow = shown(QStringLiteral("fraFlowMode"))) lowest = std::max(lowest, flow->y() + flow->height());
+    const QWidget* previous = nullptr;
+    for (const char* n : {"fraInterval", "fraWarmup", "fraAlarm1", "fraAlarm2", "fraPulse1", "fraPulse2"}) {
+        QWidget* b = shown(QLatin1String(n));
+        if (!b) continue;
+        const int below = b->y() - lowest;
+        if (below < 0 || below > 2 * gap + 1)
+            say(QStringLiteral("%1 stands %2 px below the meter columns, the design %3")
+                    .arg(QLatin1String(n))
+                    .arg(below)
+                    .arg(2 * gap));
+        if (previous) {
+            const int apart = b->x() - previous->x() - previous->width();
+            if (apart < 0 || apart > gap + 1)
+                say(QStringLiteral("%1 stands %2 px right of %3, the columns %4 px apart")
+                        .arg(QLatin1String(n)).arg(apart).arg(previous->objectName()).arg(gap));
+        }
+        previous = b;
+    }
+    return out;
+}
+
 template <class Fixture, class MainWindow = frmMain>
 class LoggerAppWindowTour {
 public:
@@ -119,6 +182,7 @@ public:
         }
         PumpUntil([] { return false; }, 50ms);
         report.Check(&w, Name(QStringLiteral("frmMain-disconnected")));
+        EXPECT_EQ(MainWindowSpacing(&w, Name(QStringLiteral("frmMain-disconnected"))), "");
         {
             ConnectAnswer connect("COM9");
             w.cmdConnect_Click();
@@ -131,6 +195,7 @@ public:
         PumpUntil([&] { return !w.HandlerRunning(); }, 20s);
         PumpUntil([] { return false; }, 100ms);
         report.Check(&w, Name(QStringLiteral("frmMain-connected")));
+        EXPECT_EQ(MainWindowSpacing(&w, Name(QStringLiteral("frmMain-connected"))), "");
 
         SetupEditorAndCalibration(report);
         HistoryWindows(report, w);
