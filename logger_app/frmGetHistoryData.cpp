@@ -62,14 +62,19 @@ frmGetHistoryData::frmGetHistoryData(QWidget* parent) : QDialog(parent) {
 
     HistoryDownload::Hooks hooks;
     hooks.pageStored = [this] {
-        ProgressBar1->setMaximum(ToInt(download_.ProgressMax()));
-        ProgressBar1->setValue(ToInt(gHistoryCount));
-        ShowCount();
+        // Shown from the event queue, which runs once the next request is on
+        // its way: the progress bar repaints at once when its bar grows, and
+        // that should not hold up the next page.
+        if (progressDue_) return;
+        progressDue_ = true;
+        QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
     };
     hooks.exchangeFailed = [this] {
+        ShowProgress();
         lblRetries->setText(QString::fromStdString(RetriesText(download_.TotalFailures())));
     };
     hooks.completed = [this] {
+        ShowProgress();
         cmdOkay->setEnabled(true);
         cmdOkay->setFocus();
         cmdCancel->setEnabled(false);
@@ -121,6 +126,14 @@ void frmGetHistoryData::ShowCount() {
     lblGetHistoryData->setText(QString::fromStdString(CountText(gHistoryCount)));
 }
 
+void frmGetHistoryData::ShowProgress() {
+    if (!progressDue_) return;
+    progressDue_ = false;
+    ProgressBar1->setMaximum(ToInt(download_.ProgressMax()));
+    ProgressBar1->setValue(ToInt(gHistoryCount));
+    ShowCount();
+}
+
 void frmGetHistoryData::Form_Activate() {
     if (download_.Tag() != DownloadTag::Starting) return;
     download_.SetRecordCount(RecordCount);
@@ -135,6 +148,7 @@ void frmGetHistoryData::Form_Activate() {
 }
 
 void frmGetHistoryData::ShowEnd(DownloadEnd end) {
+    ShowProgress();
     if (end == DownloadEnd::BufferFull) ShowCount();
     ShowEndMessage(end, std::to_string(gHistoryCount), std::to_string(RecordCount));
 }

@@ -72,7 +72,10 @@ protected:
 private:
     void Form_Activate();
     void ShowCount();
+    // The progress bar and the count of the pages stored since last shown.
+    void ShowProgress();
     void ShowEnd(DownloadEnd end);
 
     HistoryDownload download_;
+    bool progressDue_ = false; // pages stored that are not shown yet
 };

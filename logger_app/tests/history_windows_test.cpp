@@ -115,8 +115,10 @@ TEST_F(DownloadWindowTest, CompletionWaitsForOkay) {
     MessageBoxScript script;
     std::string completionText;
     bool okayEnabled = false, stopEnabled = true;
+    int progressAtCompletion = -1;
     QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
         completionText = Text(dlg.lblGetHistoryData);
+        progressAtCompletion = dlg.ProgressBar1->value();
         okayEnabled = dlg.cmdOkay->isEnabled();
         stopEnabled = dlg.cmdCancel->isEnabled();
         EXPECT_EQ(dlg.Tag().toStdString(), "Running");
@@ -131,6 +133,10 @@ TEST_F(DownloadWindowTest, CompletionWaitsForOkay) {
     EXPECT_EQ(gHistoryCount, 250);
     EXPECT_EQ(dlg.ProgressBar1->value(), 250);
     EXPECT_EQ(dlg.ProgressBar1->maximum(), 250);
+    // The last page shows with the completion texts, and no count shown
+    // later replaces them.
+    EXPECT_EQ(progressAtCompletion, 250);
+    EXPECT_EQ(Text(dlg.lblGetHistoryData), completionText);
     EXPECT_TRUE(script.Asked().empty());
     EXPECT_TRUE(dlg.isHidden());
 }
@@ -203,6 +209,9 @@ TEST_F(DownloadWindowTest, StopEndsWithAMessageAndKeepsTheRecords) {
     EXPECT_EQ(script.Asked()[0].style, 16);
     EXPECT_EQ(dlg.Tag().toStdString(), "Cancel");
     EXPECT_TRUE(dlg.ShowViewer());
+    // The window ends showing every page it stored.
+    EXPECT_EQ(dlg.ProgressBar1->value(), got);
+    EXPECT_EQ(Text(dlg.lblGetHistoryData), std::to_string(got) + " Records");
 }
 
 TEST_F(DownloadWindowTest, TheCloseBoxWhileRunningIsStop) {
