@@ -231,6 +231,7 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
         saved_ = false;
         return FromErrno(e);
     }
+    std::memcpy(lineTermios_, &tio, sizeof tio);
     fd_ = fd;
     device_ = device;
     wakeCount_ = 1;
@@ -352,12 +353,17 @@ void SerialPort::SetWakeCount(int count) {
     // VMIN is one byte wide; a larger count wakes early and the wait goes on.
     count = std::clamp(count, 1, 255);
     if (fd_ < 0 || count == wakeCount_) return;
-    termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0) return;
+    // The line's settings are the ones this port set (the device is ours
+    // alone): only the wake count changes.
+    termios tio;
+    std::memcpy(&tio, lineTermios_, sizeof tio);
     // VMIN 0 and 1 both make a single byte readable.
     tio.c_cc[VMIN] = static_cast<cc_t>(count);
     tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) wakeCount_ = count;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) {
+        std::memcpy(lineTermios_, &tio, sizeof tio);
+        wakeCount_ = count;
+    }
 }
 
 PortError SerialPort::DrainOutput() {
@@ -382,6 +388,7 @@ PortError SerialPort::SetHardwareHandshake(bool on) {
     if (on) tio.c_cflag |= CRTSCTS;
     else tio.c_cflag &= ~CRTSCTS;
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return FromErrno(errno);
+    std::memcpy(lineTermios_, &tio, sizeof tio);
     return PortError::None;
 }
 

@@ -118,6 +118,9 @@ private:
     size_t head_ = 0;
     bool saved_ = false;
     unsigned char savedTermios_[64] = {};
+    // The settings this port gave the line, kept so that a change of the
+    // wake count is one call to the kernel rather than a read and a write.
+    unsigned char lineTermios_[64] = {};
     int wakeCount_ = 1;
     int baud_ = 0;
     long bytesIn_ = 0;
