@@ -26,9 +26,6 @@ public:
 };
 
 TEST_P(OxygenWindowTexts, EveryTextShowsWhole) {
-    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
-    const QFontInfo inUse(QApplication::font());
-    std::printf("font in use: %s %d pt\n", inUse.family().toStdString().c_str(), inUse.pointSize());
     emu::LoggerOptions logger;
     logger.analog = 8;
     logger.pulse = 2;
@@ -37,10 +34,7 @@ TEST_P(OxygenWindowTexts, EveryTextShowsWhole) {
                                           QStringLiteral("Tavimo DO Monitor"),
                                           [] { return OxygenSetupEditorBuild({2, 1, 9}); },
                                           logger, {}, true};
-    testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
-    testsupport::LoggerAppWindowTour<OxygenWindowTexts>(*this, build, std::get<0>(GetParam())).Run(report);
-    EXPECT_GE(report.Windows(), 15);
-    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+    testsupport::CheckEveryTextShowsWhole(*this, build, std::get<0>(GetParam()), std::get<1>(GetParam()), 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OxygenWindowTexts, ::testing::Combine(::testing::ValuesIn(testsupport::kTourLanguages),

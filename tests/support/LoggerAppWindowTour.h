@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -294,5 +296,19 @@ private:
     LoggerAppTourBuild build_;
     int language_;
 };
+
+// The window check of one program: its tour in one language under the
+// application font of that size, with every cut text reported; at least
+// `leastWindows` windows are to be measured.
+template <class Fixture, class MainWindow = frmMain>
+void CheckEveryTextShowsWhole(Fixture& f, LoggerAppTourBuild build, int language, int fontSize, int leastWindows) {
+    const ApplicationFont font(fontSize);
+    const QFontInfo inUse(QApplication::font());
+    std::printf("font in use: %s %d pt\n", inUse.family().toStdString().c_str(), inUse.pointSize());
+    TextRoomReport report(FontName(fontSize));
+    LoggerAppWindowTour<Fixture, MainWindow>(f, std::move(build), language).Run(report);
+    EXPECT_GE(report.Windows(), leastWindows);
+    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+}
 
 } // namespace testsupport

@@ -27,7 +27,6 @@ public:
 };
 
 TEST_P(FlowWindowTexts, EveryTextShowsWhole) {
-    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
     emu::LoggerOptions logger;
     logger.analog = 3;
     logger.pulse = 1;
@@ -35,10 +34,8 @@ TEST_P(FlowWindowTexts, EveryTextShowsWhole) {
     testsupport::LoggerAppTourBuild build{QStringLiteral("TavimoFlowMonitor"), QStringLiteral("Tavimo Flow Monitor"),
                                           [] { return flow::SetupEditorBuildOf({1, 0, 12}); }, logger,
                                           [this] { testsupport::PrepareLogger(*logger_, flow::kFlowSettingsBlocks); }, false};
-    testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
-    testsupport::LoggerAppWindowTour<FlowWindowTexts, flow::frmFlowMain>(*this, build, std::get<0>(GetParam())).Run(report);
-    EXPECT_GE(report.Windows(), 12);
-    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+    testsupport::CheckEveryTextShowsWhole<FlowWindowTexts, flow::frmFlowMain>(*this, build, std::get<0>(GetParam()),
+                                                                            std::get<1>(GetParam()), 12);
 }
 
 // The flow build's texts are English whatever the locale; the German

@@ -31,7 +31,6 @@ public:
 };
 
 TEST_P(GeneralWindowTexts, EveryTextShowsWhole) {
-    const testsupport::ApplicationFont font(std::get<1>(GetParam()));
     emu::LoggerOptions logger;
     logger.analog = 3;
     logger.pulse = 2;
@@ -39,10 +38,7 @@ TEST_P(GeneralWindowTexts, EveryTextShowsWhole) {
     logger.records = 40;
     testsupport::LoggerAppTourBuild build{QStringLiteral("TavimoLoggerII"), QStringLiteral("Tavimo Logger"),
                                           [] { return general::SetupEditorBuildOf({1, 0, 12}); }, logger, {}, true};
-    testsupport::TextRoomReport report(testsupport::FontName(std::get<1>(GetParam())));
-    testsupport::LoggerAppWindowTour<GeneralWindowTexts>(*this, build, std::get<0>(GetParam())).Run(report);
-    EXPECT_GE(report.Windows(), 15);
-    EXPECT_TRUE(report.Clips().empty()) << report.Clips().size() << " texts cut in " << report.Windows() << " windows:\n" << report.Text();
+    testsupport::CheckEveryTextShowsWhole(*this, build, std::get<0>(GetParam()), std::get<1>(GetParam()), 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GeneralWindowTexts, ::testing::Combine(::testing::ValuesIn(testsupport::kTourLanguages),
