@@ -8,12 +8,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "access/network/AddressBook.h"
+#include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "emulators/lib/RadioEmulator.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "platform/LocaleInfo.h"
+#include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 
 namespace radiotest {
@@ -98,5 +102,23 @@ protected:
 
     emu::RadioNetwork net_;
 };
+
+// What TavimoAccess finds at start-up in its window tests: the radio network
+// started and mapped as COM9, the settings folder `settingsDir`, and the
+// address book `book` of these entries, named in the settings with the port
+// and the baud.
+inline ::testing::AssertionResult StartNetworkWithBook(emu::RadioNetwork& net, const std::string& settingsDir,
+                                                       const std::string& book, const std::vector<multi::ClientEntry>& entries) {
+    std::string error;
+    if (!net.Start(&error)) return ::testing::AssertionFailure() << "radio network: " << error;
+    ::setenv("TAVIMO_COMPORTS", ("COM9=" + net.Radio().SlavePath()).c_str(), 1);
+    ::setenv("TAVIMO_SETTINGS_DIR", settingsDir.c_str(), 1);
+    if (multi::WriteAddressBook(book, entries) != multi::BookError::None)
+        return ::testing::AssertionFailure() << "address book not written: " << book;
+    if (!platform::SaveSettings(multi::kAccessSettingsApp, multi::kAccessSettingsSection,
+                                {{"Port", "COM9"}, {"Baud", "38400"}, {"AddressBook", book}}))
+        return ::testing::AssertionFailure() << "settings not saved in " << settingsDir;
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace radiotest

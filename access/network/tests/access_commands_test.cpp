@@ -113,14 +113,8 @@ protected:
         f.shortDatePattern = "MM/dd/yyyy";
         f.use24Hour = true;
         platform::InjectLocale(f);
-        std::string error;
-        ASSERT_TRUE(net_.Start(&error)) << error;
-        ::setenv("TAVIMO_COMPORTS", ("COM9=" + net_.Radio().SlavePath()).c_str(), 1);
-        ::setenv("TAVIMO_SETTINGS_DIR", dir_.path().toStdString().c_str(), 1);
         book_ = Path("Stations.tvb");
-        ASSERT_EQ(multi::WriteAddressBook(book_, {kNorth, kSouth, kSilent}), multi::BookError::None);
-        ASSERT_TRUE(platform::SaveSettings(multi::kAccessSettingsApp, multi::kAccessSettingsSection,
-                                           {{"Port", "COM9"}, {"Baud", "38400"}, {"AddressBook", book_}}));
+        ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, {kNorth, kSouth, kSilent}));
         ResetState();
         w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
         w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });

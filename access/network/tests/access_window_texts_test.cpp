@@ -71,14 +71,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         platform::SetTickLength(std::chrono::milliseconds(5));
         platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
-        std::string error;
-        ASSERT_TRUE(net_.Start(&error)) << error;
-        ::setenv("TAVIMO_COMPORTS", ("COM9=" + net_.Radio().SlavePath()).c_str(), 1);
-        ::setenv("TAVIMO_SETTINGS_DIR", dir_.path().toStdString().c_str(), 1);
         book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
-        ASSERT_EQ(multi::WriteAddressBook(book_, {kNorth, kSouth}), multi::BookError::None);
-        ASSERT_TRUE(platform::SaveSettings(multi::kAccessSettingsApp, multi::kAccessSettingsSection,
-                                           {{"Port", "COM9"}, {"Baud", "38400"}, {"AddressBook", book_}}));
+        ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, {kNorth, kSouth}));
         accesstest::ResetAccessState();
         w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
         w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });
