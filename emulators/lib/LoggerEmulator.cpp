@@ -153,8 +153,8 @@ void LoggerEmulator::Run() {
         {
             std::lock_guard lk(mu_);
             TimePoint now = SteadyClock::now();
-            auto arrived = line_.TakeArrived(now);
-            if (!arrived.empty()) OnBytes(arrived, now);
+            auto arrived = line_.TakeArrivals(now);
+            if (!arrived.empty()) OnBytes(arrived);
             if (inFrame_ && now - lastInput_ >= opt_.frameGap) {
                 // The rest of a frame never came: drop what there is.
                 receiver_.Reset();
@@ -214,19 +214,22 @@ void LoggerEmulator::Trace(const char* what, std::span<const uint8_t> bytes) con
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void LoggerEmulator::OnBytes(std::span<const uint8_t> bytes, TimePoint now) {
-    for (uint8_t b : bytes) {
-        lastInput_ = now;
+// Each byte is taken as of the moment its last bit came in: the logger
+// answers a request from the end of its last byte, however late this
+// thread woke to look at it.
+void LoggerEmulator::OnBytes(std::span<const PacedLine::Arrival> bytes) {
+    for (const auto& [b, at] : bytes) {
+        lastInput_ = at;
         auto r = receiver_.Feed(b);
         switch (r.event) {
         case frame::Receiver::Event::None: inFrame_ = true; break;
         case frame::Receiver::Event::Byte:
             inFrame_ = false;
-            OnWakeLetter(r.byte, now);
+            OnWakeLetter(r.byte, at);
             break;
         case frame::Receiver::Event::Frame:
             inFrame_ = false;
-            OnRequest(r.payload, now);
+            OnRequest(r.payload, at);
             break;
         case frame::Receiver::Event::Error:
             inFrame_ = false;

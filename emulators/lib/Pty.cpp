@@ -86,12 +86,18 @@ void PacedLine::Received(std::span<const uint8_t> bytes, TimePoint now) {
     }
 }
 
-std::vector<uint8_t> PacedLine::TakeArrived(TimePoint now) {
-    std::vector<uint8_t> out;
+std::vector<PacedLine::Arrival> PacedLine::TakeArrivals(TimePoint now) {
+    std::vector<Arrival> out;
     while (!in_.empty() && in_.front().at <= now) {
-        out.push_back(in_.front().byte);
+        out.push_back(in_.front());
         in_.pop_front();
     }
+    return out;
+}
+
+std::vector<uint8_t> PacedLine::TakeArrived(TimePoint now) {
+    std::vector<uint8_t> out;
+    for (const auto& a : TakeArrivals(now)) out.push_back(a.byte);
     return out;
 }
 

@@ -70,8 +70,15 @@ public:
     SteadyClock::duration ByteTime() const { return byteTime_; }
 
     void Received(std::span<const uint8_t> bytes, TimePoint now);
+    struct Arrival {
+        uint8_t byte;
+        TimePoint at; // when its last bit came in
+    };
     // Bytes whose arrival time has come, in order.
     std::vector<uint8_t> TakeArrived(TimePoint now);
+    // The same with each byte's arrival time: what a byte causes dates from
+    // then, not from the moment the line's thread got round to it.
+    std::vector<Arrival> TakeArrivals(TimePoint now);
     bool InputPending() const { return !in_.empty(); }
 
     void Queue(std::span<const uint8_t> bytes, TimePoint notBefore);
@@ -96,10 +103,7 @@ public:
     std::optional<TimePoint> NextWake(TimePoint now, bool outputBlocked) const;
 
 private:
-    struct Stamped {
-        uint8_t byte;
-        TimePoint at;
-    };
+    using Stamped = Arrival;
     int baud_ = 0;
     SteadyClock::duration byteTime_{0};
     std::deque<Stamped> in_;

@@ -471,6 +471,32 @@ TEST(EmulatorStartStop, KeepsTheMemoryFileAndRefusesABadOne) {
     EXPECT_EQ(FileSize(dir.File("taken")), 4);
 }
 
+// What the program sends is taken as of the moment each byte's last bit came
+// in, however late the line's thread gets round to it: the logger's answer
+// dates from the end of the request, not from the thread's wake-up.
+TEST(PacedLineTiming, ArrivalsKeepTheMomentTheyCameIn) {
+    const TimePoint t0{};
+    PacedLine line;
+    line.SetBaud(9600); // 1.04 ms a byte
+    const auto byte = line.ByteTime();
+    line.Received(Bytes{0x7E, 0x04, 0x0D}, t0);
+    // More bytes read while those are still on the line queue up behind them.
+    line.Received(Bytes{0x01}, t0 + byte);
+    EXPECT_TRUE(line.TakeArrivals(t0 + byte - 1ns).empty());
+    EXPECT_EQ(line.TakeArrivals(t0 + byte).size(), 1u);
+    const auto late = line.TakeArrivals(t0 + 50ms);
+    ASSERT_EQ(late.size(), 3u);
+    for (size_t i = 0; i < late.size(); ++i) EXPECT_EQ(late[i].at, t0 + byte * static_cast<int>(i + 2)) << i;
+    EXPECT_EQ(late.back().byte, 0x01);
+    EXPECT_FALSE(line.InputPending());
+
+    // Bytes read after a quiet spell start from the moment they were read.
+    line.Received(Bytes{0x55}, t0 + 80ms);
+    const auto next = line.TakeArrivals(t0 + 90ms);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].at, t0 + 80ms + byte);
+}
+
 // The line's pacing on a clock of the test's own: what a wake-up at a given
 // moment may hand over.
 TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
