@@ -42,12 +42,15 @@ private:
     std::string link_;
 };
 
-// A paced line's thread hands bytes over in batches of about this long, as a
-// UART's receive FIFO does (a 16550 at its 14-byte trigger level and 115200
-// baud: 1.2 ms), rather than waking for each byte.
-inline constexpr std::chrono::microseconds kPaceBatch{1000};
-// How late a batch may come before the line counts the delay as lost time.
-inline constexpr std::chrono::microseconds kPaceSlack{250};
+// A paced line's thread hands bytes over about this often rather than waking
+// for each byte.
+inline constexpr std::chrono::microseconds kPaceBatch{500};
+// How late a hand-over may come before the line counts the delay as lost
+// time. With the batch, at most what a UART's receive FIFO holds reaches the
+// program at once (a 16550 at its 14-byte trigger level and 115200 baud:
+// 1.2 ms); the thread wakes well before that, as its wake-ups are often a
+// few tenths of a millisecond late on a busy or virtual machine.
+inline constexpr std::chrono::microseconds kPaceSlack{750};
 
 // Asks the kernel to wake the calling thread's timed waits when they are
 // due rather than up to 50 us later, so a paced line keeps its rate.

@@ -508,7 +508,7 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
     const auto byte = line.ByteTime();
     const Bytes reply(400, 0x55);
 
-    // Wake-ups on time, a batch apart: the line runs at its full rate.
+    // Wake-ups on time, a millisecond apart: the line runs at its full rate.
     line.Queue(reply, t0);
     size_t sent = 0;
     for (int ms = 1; ms <= 20; ++ms) sent += line.TakeDue(t0 + milliseconds(ms)).size();
