@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -335,6 +336,10 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
         }
         return FromErrno(errno);
     }
+    // The kernel hands written bytes on to the line from a worker thread
+    // that waits its turn on this processor: let it go first, so the bytes
+    // are not held back while this thread goes on with other work.
+    ::sched_yield();
     return PortError::None;
 }
 
