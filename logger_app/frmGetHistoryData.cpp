@@ -64,10 +64,17 @@ frmGetHistoryData::frmGetHistoryData(QWidget* parent) : QDialog(parent) {
     hooks.pageStored = [this] {
         // Shown from the event queue, which runs once the next request is on
         // its way: the progress bar repaints at once when its bar grows, and
-        // that should not hold up the next page.
+        // that should not hold up the next page. Nor is it shown more often
+        // than a reader can follow: a repaint for each of the 45 pages a
+        // second that come at 115200 baud took half the program's time.
         if (progressDue_) return;
         progressDue_ = true;
-        QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+        const auto wait = progressShownAt_ + kProgressSpacing - std::chrono::steady_clock::now();
+        if (wait <= wait.zero())
+            QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+        else
+            QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, this,
+                               [this] { ShowProgress(); });
     };
     hooks.exchangeFailed = [this] {
         ShowProgress();
@@ -129,6 +136,7 @@ void frmGetHistoryData::ShowCount() {
 void frmGetHistoryData::ShowProgress() {
     if (!progressDue_) return;
     progressDue_ = false;
+    progressShownAt_ = std::chrono::steady_clock::now();
     ProgressBar1->setMaximum(ToInt(download_.ProgressMax()));
     ProgressBar1->setValue(ToInt(gHistoryCount));
     ShowCount();

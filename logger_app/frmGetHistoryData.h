@@ -12,6 +12,7 @@
 // below.
 #include <QDialog>
 #include <QString>
+#include <chrono>
 #include <string>
 
 #include "logger/History.h"
@@ -27,6 +28,11 @@ public:
 
     // Records the logger reported; set before the dialog is shown.
     long RecordCount = 0;
+
+    // The least time between two showings of the progress while pages come
+    // in: at 38400 baud and below every page shows, at 115200 about every
+    // second one (the last is always shown).
+    static constexpr std::chrono::milliseconds kProgressSpacing{50};
 
     // "Starting", "Running", "Cancel" or "Okay".
     QString Tag() const { return QString::fromLatin1(DownloadTagText(download_.Tag())); }
@@ -78,4 +84,5 @@ private:
 
     HistoryDownload download_;
     bool progressDue_ = false; // pages stored that are not shown yet
+    std::chrono::steady_clock::time_point progressShownAt_{};
 };

@@ -141,6 +141,53 @@ TEST_F(DownloadWindowTest, CompletionWaitsForOkay) {
     EXPECT_TRUE(dlg.isHidden());
 }
 
+// The bar and count show whole pages, from the event queue, and no oftener
+// than every kProgressSpacing: pages that come faster share a showing, pages
+// that come further apart each have their own, and the last always shows.
+TEST_F(DownloadWindowTest, ProgressShowsWholePagesNoOftenerThanAReaderCanFollow) {
+    struct Case {
+        const char* what;
+        long records;
+        int baud; // 0: as fast as the pseudo-terminal
+    } cases[] = {
+        {"100 pages as fast as they come", 2000, 0},
+        {"4 pages a quarter second apart", 80, 9600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(3, 1, c.records, "", c.baud);
+        frmGetHistoryData dlg;
+        std::vector<int> shown;
+        QObject::connect(dlg.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
+            if (v > 0) shown.push_back(v);
+        });
+        QObject::connect(&dlg, &frmGetHistoryData::completed,
+                         [&] { QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click); });
+        const auto started = std::chrono::steady_clock::now();
+        Run(dlg);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_EQ(gHistoryCount, c.records);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.records);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i] % 20, 0) << "showing " << i << " is not a whole page: " << shown[i];
+            if (i > 0) {
+                EXPECT_GT(shown[i], shown[i - 1]);
+            }
+        }
+        // The first page shows at once and the last at the end, whenever it comes.
+        EXPECT_LE(static_cast<long>(shown.size()), 2 + took / frmGetHistoryData::kProgressSpacing)
+            << shown.size() << " showings in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+            << " ms";
+        if (c.baud == 9600) {
+            EXPECT_EQ(shown, (std::vector<int>{20, 40, 60, 80}));
+        }
+        ClosePort();
+        logger_->Stop();
+        gHistoryCount = 0;
+    }
+}
+
 TEST_F(DownloadWindowTest, AnEmptyHistoryCompletesWithNoViewer) {
     Connect(3, 1, 0);
     frmGetHistoryData dlg;
