@@ -16,6 +16,27 @@
 
 namespace {
 int ToInt(long v) { return static_cast<int>(std::clamp<long>(v, 0, INT_MAX)); }
+
+// The record count changes with every page. Placed in the dialog's layout
+// itself, each new text would have the whole layout worked out again, the
+// text measured twice over, 45 times a second at 115200 baud. In a box of
+// its own the label fills the box, and the layout asks the box, which
+// answers for the label, only when something else changes it.
+class LabelBox : public QWidget {
+public:
+    LabelBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+        label_->setParent(this);
+        setSizePolicy(label_->sizePolicy());
+    }
+    QSize sizeHint() const override { return label_->sizeHint(); }
+    QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+private:
+    QLabel* label_;
+};
 } // namespace
 
 frmGetHistoryData::frmGetHistoryData(QWidget* parent) : QDialog(parent) {
@@ -41,7 +62,7 @@ frmGetHistoryData::frmGetHistoryData(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cmdOkay);
     buttons->addWidget(cmdCancel);
     auto* labels = new QHBoxLayout;
-    labels->addWidget(lblGetHistoryData, 1);
+    labels->addWidget(new LabelBox(lblGetHistoryData, this), 1);
     labels->addWidget(lblRetries);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(labels);
