@@ -217,7 +217,7 @@ void LoggerEmulator::Trace(const char* what, std::span<const uint8_t> bytes) con
 // Each byte is taken as of the moment its last bit came in: the logger
 // answers a request from the end of its last byte, however late this
 // thread woke to look at it.
-void LoggerEmulator::OnBytes(std::span<const PacedLine::Arrival> bytes) {
+void LoggerEmulator::OnBytes(std::span<const PacedLine::Stamped> bytes) {
     for (const auto& [b, at] : bytes) {
         lastInput_ = at;
         auto r = receiver_.Feed(b);

@@ -141,7 +141,7 @@ private:
     void Trace(const char* what, std::span<const uint8_t> bytes) const;
 
     // Everything below runs with mu_ held.
-    void OnBytes(std::span<const PacedLine::Arrival> bytes);
+    void OnBytes(std::span<const PacedLine::Stamped> bytes);
     void OnWakeLetter(uint8_t b, TimePoint now);
     void OnRequest(const std::vector<uint8_t>& p, TimePoint now);
     bool Valid(const std::vector<uint8_t>& p) const;

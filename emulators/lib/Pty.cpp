@@ -86,8 +86,8 @@ void PacedLine::Received(std::span<const uint8_t> bytes, TimePoint now) {
     }
 }
 
-std::vector<PacedLine::Arrival> PacedLine::TakeArrivals(TimePoint now) {
-    std::vector<Arrival> out;
+std::vector<PacedLine::Stamped> PacedLine::TakeArrivals(TimePoint now) {
+    std::vector<Stamped> out;
     while (!in_.empty() && in_.front().at <= now) {
         out.push_back(in_.front());
         in_.pop_front();

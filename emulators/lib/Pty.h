@@ -73,15 +73,17 @@ public:
     SteadyClock::duration ByteTime() const { return byteTime_; }
 
     void Received(std::span<const uint8_t> bytes, TimePoint now);
-    struct Arrival {
+    // A byte and its moment: in, when its last bit came in; out, the
+    // earliest it may go.
+    struct Stamped {
         uint8_t byte;
-        TimePoint at; // when its last bit came in
+        TimePoint at;
     };
     // Bytes whose arrival time has come, in order.
     std::vector<uint8_t> TakeArrived(TimePoint now);
     // The same with each byte's arrival time: what a byte causes dates from
     // then, not from the moment the line's thread got round to it.
-    std::vector<Arrival> TakeArrivals(TimePoint now);
+    std::vector<Stamped> TakeArrivals(TimePoint now);
     bool InputPending() const { return !in_.empty(); }
 
     void Queue(std::span<const uint8_t> bytes, TimePoint notBefore);
@@ -106,7 +108,6 @@ public:
     std::optional<TimePoint> NextWake(TimePoint now, bool outputBlocked) const;
 
 private:
-    using Stamped = Arrival;
     int baud_ = 0;
     SteadyClock::duration byteTime_{0};
     std::deque<Stamped> in_;
