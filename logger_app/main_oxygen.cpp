@@ -7,9 +7,12 @@
 #include "logger_app/ImageFileLoader.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetupOxygen.h"
+#include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's picture on every one of its windows.
+    platform::SetProgramIcon(platform::Program::DOMonitor);
     QApplication::setApplicationName(QStringLiteral("TavimoDOMonitor"));
 
     std::vector<std::string> args;

@@ -26,7 +26,8 @@ use_xvfb=0
 out=tavimo-access.png
 case "$mode" in
   run)
-    if [ "${1:-}" = "--xvfb" ]; then use_xvfb=1; shift; fi ;;
+    if [ "${1:-}" = "--xvfb" ]; then use_xvfb=1; shift; fi
+    [ $# -eq 0 ] || { echo "access-demo: TavimoAccess takes no switches ($*)" >&2; exit 2; } ;;
   screenshot)
     # The picture goes where the caller asked, relative to the caller's folder.
     [ $# -gt 0 ] && { out=$1; shift; }
@@ -37,14 +38,7 @@ case "$mode" in
 esac
 cd "$(dirname "$0")/.."
 
-build=${BUILD_DIR:-build}
-# TAVIMO_DEMO_BUILT=1: the programs are built already (the test that takes
-# the picture runs from ctest, inside the build).
-if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
-  scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target TavimoAccess tavimo-radio-emulator tavimo-access-demo
-fi
+# Without a display there is nothing to see: say so before building.
 if [ "$mode" = run ] && [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
@@ -55,6 +49,15 @@ run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
       scripts/screenshot.sh TavimoAccess
 MSG
   exit 1
+fi
+
+build=${BUILD_DIR:-build}
+# TAVIMO_DEMO_BUILT=1: the programs are built already (the test that takes
+# the picture runs from ctest, inside the build).
+if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target TavimoAccess tavimo-radio-emulator tavimo-access-demo
 fi
 
 source scripts/lib/emulator.sh

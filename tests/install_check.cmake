@@ -1,22 +1,81 @@
-# The install rules, as a user runs them: cmake --install BUILD_DIR --prefix
-# PREFIX into an empty folder (whose name has a blank, as "Program Files"
-# style folders do), then a look at what arrived.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+# The README's installation, as a user runs it: the commands of its block
+# between the lines "<!-- install commands -->" and "<!-- end of install
+# commands -->", run one after the other by bash in the source folder, with
+# HOME a fresh folder (whose name has a blank, as "Program Files" style
+# folders do), so that the README's "--prefix ~/.local" installs there. The
+# README names the build folder "build"; when the tests run in another build
+# folder, the commands name that one instead, so the test uses the build it
+# belongs to rather than building the programs a second time; a configure
+# command runs on an empty folder first, as on a fresh clone. Then a look at
+# what arrived.
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DHOME=... -P install_check.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(programs TavimoDOMonitor TavimoLoggerII TavimoFlowMonitor TavimoAccess)
 set(emulators tavimo-logger-emulator tavimo-modem-emulator tavimo-radio-emulator)
+set(icon_sizes 16 24 32 48 64 128 256)
 set(failures "")
 macro(fail text)
   string(APPEND failures "  ${text}\n")
 endmacro()
 
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
+# The block's commands: its indented lines, without the indent.
+file(STRINGS "${SOURCE_DIR}/README.md" readme)
+set(inside FALSE)
+set(commands "")
+foreach(line IN LISTS readme)
+  if(line STREQUAL "<!-- install commands -->")
+    set(inside TRUE)
+  elseif(line STREQUAL "<!-- end of install commands -->")
+    set(inside FALSE)
+  elseif(inside AND line MATCHES "^    (.+)$")
+    list(APPEND commands "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(LENGTH commands count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "README.md has no install commands between <!-- install commands --> and <!-- end of install commands -->")
 endif()
+if(NOT commands MATCHES "--prefix ~/\\.local")
+  message(FATAL_ERROR "README.md's install commands do not install into ~/.local: ${commands}")
+endif()
+
+get_filename_component(source "${SOURCE_DIR}" REALPATH)
+get_filename_component(build "${BUILD_DIR}" REALPATH)
+set(PREFIX "${HOME}/.local")
+file(REMOVE_RECURSE "${HOME}")
+file(MAKE_DIRECTORY "${HOME}")
+macro(run command)
+  message(STATUS "$ ${command}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${HOME}" bash -euo pipefail -c "${command}"
+                  WORKING_DIRECTORY "${SOURCE_DIR}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${command} failed (${rc}):\n${out}${err}")
+  endif()
+endmacro()
+# A fresh clone has no build folder: the commands configure one before they
+# build. Each configure command also runs on an empty folder, as on a fresh
+# clone (configuring takes seconds; the build is the test's own).
+set(configured FALSE)
+set(fresh "${HOME}/fresh build")
+foreach(command IN LISTS commands)
+  if(command MATCHES "--build( |$)" AND NOT configured)
+    message(FATAL_ERROR "README.md builds before it configures: ${commands}")
+  endif()
+  if(command MATCHES " -B build( |$)")
+    string(REGEX REPLACE "(^| )build( |$)" "\\1'${fresh}'\\2" first "${command}")
+    run("${first}")
+    if(NOT EXISTS "${fresh}/CMakeCache.txt")
+      message(FATAL_ERROR "${command} configures nothing in an empty folder")
+    endif()
+    set(configured TRUE)
+  endif()
+  if(NOT build STREQUAL "${source}/build")
+    string(REGEX REPLACE "(^| )build( |$)" "\\1'${build}'\\2" command "${command}")
+  endif()
+  run("${command}")
+endforeach()
 
 # bin: the seven programs, each an executable and nothing else.
 file(GLOB installed RELATIVE "${PREFIX}/bin" "${PREFIX}/bin/*")
@@ -68,7 +127,7 @@ foreach(name IN LISTS programs)
   endif()
   file(STRINGS "${entry}" lines)
   foreach(want "[Desktop Entry]" "Type=Application" "Exec=\"${PREFIX}/bin/${name}\"" "TryExec=${PREFIX}/bin/${name}"
-               "Terminal=false")
+               "Icon=${name}" "Terminal=false")
     if(NOT want IN_LIST lines)
       fail("${name}.desktop has no line ${want}")
     endif()
@@ -84,7 +143,28 @@ if(NOT VALIDATE)
   message(STATUS "desktop-file-validate not found (package desktop-file-utils): the menu entries are not validated")
 endif()
 
+# share/icons/hicolor: each program's picture at every size, named as the
+# menu entry's Icon= line names it.
+file(GLOB_RECURSE icons RELATIVE "${PREFIX}/share/icons" "${PREFIX}/share/icons/*")
+list(SORT icons)
+set(expected "")
+foreach(size IN LISTS icon_sizes)
+  foreach(name IN LISTS programs)
+    list(APPEND expected "hicolor/${size}x${size}/apps/${name}.png")
+  endforeach()
+endforeach()
+list(SORT expected)
+if(NOT icons STREQUAL expected)
+  fail("share/icons holds [${icons}], not [${expected}]")
+endif()
+foreach(icon IN LISTS icons)
+  file(READ "${PREFIX}/share/icons/${icon}" magic LIMIT 8 HEX)
+  if(NOT magic STREQUAL "89504e470d0a1a0a")
+    fail("${icon} is not a PNG picture")
+  endif()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "The installation in ${PREFIX} is wrong:\n${failures}")
 endif()
-file(REMOVE_RECURSE "${PREFIX}")
+file(REMOVE_RECURSE "${HOME}")

@@ -36,7 +36,9 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "platform/gui/ProgramIcon.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/ShownWindowIcons.h"
 
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
@@ -732,6 +734,25 @@ TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndClosesOnEsc) {
     EXPECT_EQ(about.Count(), 1);
     EXPECT_EQ(caption, "Über Tavimo Water");
     EXPECT_EQ(version, "Tavimo DO Monitor v2.1.9");
+}
+
+// Every window shows the program's picture as its icon: the main window,
+// the Connect dialog it opens at start-up and the About box.
+TEST_F(MainWindowTest, EveryWindowShowsTheProgramsPicture) {
+    platform::SetProgramIcon(platform::Program::DOMonitor);
+    const QImage picture = platform::DrawProgramIcon(platform::Program::DOMonitor, 32);
+    StartLogger();
+    PrepareInEmulator();
+    ShownWindowIcons shown;
+    MessageBoxScript script;
+    StartConnected();
+    DialogAnswer<frmAbout> about([](frmAbout& a) { a.close(); });
+    Window().mnuAbout->trigger();
+    EXPECT_EQ(about.Count(), 1);
+    EXPECT_EQ(ShownWindowIcons::IconOf(Window()), picture);
+    EXPECT_GE(shown.Shown().size(), 3u) << "the main window, the Connect dialog and the About box at least";
+    EXPECT_TRUE(shown.Without(picture).empty()) << "without the picture: " << ::testing::PrintToString(shown.Without(picture));
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 
 #include "access/network/ClientWindows.h"
 #include "access/network/frmMain.h"
+#include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's picture on every one of its windows.
+    platform::SetProgramIcon(platform::Program::Access);
     QApplication::setApplicationName(QStringLiteral("Tavimo Access"));
     multi::frmMain main({TAVIMO_VERSION_MAJOR, TAVIMO_VERSION_MINOR, TAVIMO_VERSION_PATCH});
     main.SetClientWindowFactory([] { return multi::NewClientWindow(); });

@@ -6,9 +6,12 @@
 #include "builds/flow/FlowSetup.h"
 #include "builds/flow/windows/frmFlowMain.h"
 #include "logger/Localize.h"
+#include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's picture on every one of its windows.
+    platform::SetProgramIcon(platform::Program::FlowMonitor);
     QApplication::setApplicationName(QStringLiteral("TavimoFlowMonitor"));
 
     std::vector<std::string> args;

@@ -51,7 +51,9 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "platform/gui/ProgramIcon.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/ShownWindowIcons.h"
 
 namespace {
 
@@ -601,6 +603,25 @@ TEST_F(AccessCommandsTest, AForAllRunGoesOverEveryWindowAndLogsTheSilentLoggersF
     EXPECT_FALSE(multi::gLogOpen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w_->BatchLogWindow(), nullptr);
+}
+
+// The main window and the batch log ("Multiple Client Operation Log") show
+// the program's picture; a logger's window keeps the picture of its state.
+TEST_F(AccessCommandsTest, TheMainWindowAndTheLogShowTheProgramsPicture) {
+    platform::SetProgramIcon(platform::Program::Access);
+    const QImage picture = platform::DrawProgramIcon(platform::Program::Access, 32);
+    ShownWindowIcons shown;
+    multi::frmClient* north = OpenWindow(1);
+    ASSERT_NE(north, nullptr);
+    w_->mnuGetSettingsFACW_Click();
+    multi::frmLog* log = w_->BatchLogWindow();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(ShownWindowIcons::IconOf(*w_), picture);
+    EXPECT_EQ(ShownWindowIcons::IconOf(*log->parentWidget()), picture) << "the log's frame";
+    EXPECT_EQ(ShownWindowIcons::IconOf(*log), picture);
+    EXPECT_NE(ShownWindowIcons::IconOf(*w_->SubWindowOf(north)), picture) << "a logger's window shows its state";
+    EXPECT_TRUE(shown.Without(picture).empty()) << ::testing::PrintToString(shown.Without(picture));
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(AccessCommandsTest, CancelInTheLogStopsTheRunBeforeTheNextWindow) {
