@@ -111,17 +111,24 @@ std::vector<uint8_t> PacedLine::TakeDue(TimePoint now) {
     // time the thread overslept beyond it is lost, as a late sender loses it.
     // (The clamp is on the start of the next byte, so a byte that takes
     // longer than a batch, below 8000 baud, still goes once its time is up.)
-    if (!out_.empty() && baud_ > 0)
+    // A burst's first byte is left alone: it must not come out with others.
+    if (!out_.empty() && baud_ > 0 && !StartsBurst())
         outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack) - byteTime_);
     while (!out_.empty()) {
+        const bool first = StartsBurst();
         const TimePoint done = std::max(outLineFree_, out_.front().at) + byteTime_;
         if (done > now) break;
         out.push_back(out_.front().byte);
-        outLineFree_ = done;
         out_.pop_front();
+        // Whoever reads the line times a burst from its first byte, as a
+        // UART hands it over after the stop bit: the rest follow a byte time
+        // apart from the moment that byte is handed over, however late.
+        outLineFree_ = first ? now : done;
     }
     return out;
 }
+
+bool PacedLine::StartsBurst() const { return baud_ > 0 && !out_.empty() && out_.front().at > outLineFree_; }
 
 void PacedLine::PutBack(std::span<const uint8_t> bytes, TimePoint now) {
     for (size_t i = bytes.size(); i-- > 0;) out_.push_front({bytes[i], now});
@@ -151,6 +158,8 @@ std::optional<TimePoint> PacedLine::NextWake(TimePoint now, bool outputBlocked) 
     if (next && baud_ > 0) {
         next = std::max(*next, now + kPaceBatch);
         if (auto last = LastEvent()) next = std::min(*next, *last);
+        // A burst's first byte goes out on its own, the moment it is in.
+        if (!outputBlocked && StartsBurst()) next = std::min(*next, out_.front().at + byteTime_);
     }
     return next;
 }

@@ -66,6 +66,10 @@ void PreciseTimers();
 //   and the moment the line could take it; the line stores up no time, so
 //   a thread that wakes late does not catch up in one burst faster than the
 //   line: what was overdue goes on the line from then on, a batch at a time.
+//   The first byte of a burst (one queued while the line was idle) is handed
+//   over alone, and the rest of the burst is timed from that hand-over: a
+//   reader that times the burst from the first byte it sees finds no byte
+//   ahead of the line, only some a little late.
 class PacedLine {
 public:
     void SetBaud(int baud);
@@ -103,17 +107,23 @@ public:
     std::optional<TimePoint> LastEvent() const;
     // When the line's thread should wake next: at the next byte (only an
     // arrival while the master takes no output), batched as kPaceBatch says
-    // on a paced line, yet exactly when the last queued byte is in or out,
-    // so a request's end and a reply's end are never late.
+    // on a paced line, yet exactly when the last queued byte is in or out
+    // and when a burst's first byte is out, so a request's end and a reply's
+    // start and end are never late.
     std::optional<TimePoint> NextWake(TimePoint now, bool outputBlocked) const;
 
 private:
+    // The first byte queued goes on an idle line.
+    bool StartsBurst() const;
+
     int baud_ = 0;
     SteadyClock::duration byteTime_{0};
     std::deque<Stamped> in_;
-    TimePoint inLineFree_{};  // when the last byte in finished arriving
+    // When the last byte in finished arriving, the last byte out finished
+    // leaving: idle since ever at first.
+    TimePoint inLineFree_ = TimePoint::min();
     std::deque<Stamped> out_; // at = not before
-    TimePoint outLineFree_{}; // when the last byte out finished leaving
+    TimePoint outLineFree_ = TimePoint::min();
 };
 
 } // namespace emu
