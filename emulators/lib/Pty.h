@@ -18,6 +18,10 @@ using TimePoint = SteadyClock::time_point;
 // A pseudo-terminal in raw mode. The emulator keeps a slave descriptor of
 // its own open, so the master never sees a hang-up while no program has the
 // port open, and the line settings stay raw between programs.
+// Like a serial port, the port is free again on its last close: a program
+// that held it in exclusive mode (TIOCEXCL) and died (killed, crashed) does
+// not leave every later program refused with "port in use". The line thread
+// polls Closes() and calls TakeCloses() when it is readable.
 class Pty {
 public:
     Pty() = default;
@@ -32,12 +36,23 @@ public:
     void Close(); // removes the link it made
 
     int Master() const { return master_; }
+    // Readable (POLLIN) when a program has closed the slave; -1 when closes
+    // cannot be watched (no inotify instance left).
+    int Closes() const { return closes_; }
+    // Takes the news of closes: true when a program closed the slave since
+    // the last call. On the last close, the exclusive mode its program left
+    // is cleared; while another program still holds the port, it stays.
+    bool TakeCloses();
     const std::string& SlavePath() const { return slave_; }
     const std::string& LinkPath() const { return link_; }
 
 private:
+    void FreeOnLastClose();
+    bool DrainCloses(); // true when there was news
+
     int master_ = -1;
     int slaveKeep_ = -1;
+    int closes_ = -1; // inotify: closes of the slave
     std::string slave_;
     std::string link_;
 };
