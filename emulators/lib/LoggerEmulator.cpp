@@ -181,13 +181,19 @@ void LoggerEmulator::Run() {
             }
         }
 
-        fds.assign({{master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0}, {wakeFd_, POLLIN, 0}});
+        fds.assign({{master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0},
+                    {wakeFd_, POLLIN, 0},
+                    {pty_.Closes(), POLLIN, 0}});
         int r = PollLines(fds, next);
         if (stop_) break;
         if (r <= 0) continue;
         if (fds[1].revents & POLLIN) {
             uint64_t v;
             [[maybe_unused]] ssize_t n = ::read(wakeFd_, &v, sizeof v);
+        }
+        if (fds[2].revents & POLLIN) {
+            std::lock_guard lk(mu_);
+            pty_.TakeCloses();
         }
         if (fds[0].revents & POLLIN) {
             uint8_t buf[4096];

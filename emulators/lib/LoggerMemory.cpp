@@ -139,24 +139,41 @@ bool LoggerMemory::SetImage(std::span<const uint8_t> image, std::string* error) 
     return true;
 }
 
+namespace {
+
+// Why st is no logger image; empty when it is a regular file of an image's size.
+std::string NotAnImage(const struct stat& st, const std::string& path) {
+    if (!S_ISREG(st.st_mode)) return "not a regular file: " + path;
+    if (st.st_size != static_cast<off_t>(kImageSize))
+        return path + " holds " + std::to_string(st.st_size) + " bytes; a logger image holds " +
+               std::to_string(kImageSize);
+    return {};
+}
+
+} // namespace
+
 bool LoggerMemory::Load(const std::string& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = ErrnoText("cannot open", path);
+    auto refuse = [&](std::string why) {
+        if (error) *error = std::move(why);
         return false;
-    }
+    };
+    // The kind of file first: opening a FIFO to read would wait for a writer
+    // for ever, and opening a device may act on it.
+    struct stat before{};
+    if (::stat(path.c_str(), &before) != 0) return refuse(ErrnoText("cannot open", path));
+    if (auto why = NotAnImage(before, path); !why.empty()) return refuse(why);
+    // Without blocking all the same, in case something else took its place
+    // since; what was opened must be the file looked at.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(ErrnoText("cannot open", path));
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
         ::close(fd);
-        if (error) *error = "not a regular file: " + path;
-        return false;
+        return refuse("changed while it was opened: " + path);
     }
-    if (st.st_size != static_cast<off_t>(kImageSize)) {
+    if (auto why = NotAnImage(st, path); !why.empty()) {
         ::close(fd);
-        if (error)
-            *error = path + " holds " + std::to_string(st.st_size) + " bytes; a logger image holds " +
-                     std::to_string(kImageSize);
-        return false;
+        return refuse(why);
     }
     std::vector<uint8_t> image(kImageSize);
     size_t done = 0;
@@ -167,12 +184,16 @@ bool LoggerMemory::Load(const std::string& path, std::string* error) {
         done += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (done != image.size()) {
-        if (error) *error = "cannot read all of " + path;
-        return false;
-    }
+    if (done != image.size()) return refuse("cannot read all of " + path);
     bytes_ = std::move(image);
     return true;
+}
+
+ImageFile CheckImageFile(const std::string& path, std::string* error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ImageFile::Missing;
+    LoggerMemory trial;
+    return trial.Load(path, error) ? ImageFile::Image : ImageFile::Refused;
 }
 
 bool LoggerMemory::Save(const std::string& path, std::string* error) const {

@@ -46,6 +46,12 @@ CivilTime UnpackTimestamp(uint32_t w);
 // around a level of their own; pulse values are counts per interval.
 uint16_t GeneratedValue(long j, int channel, int analog);
 
+// What a memory image path names: nothing yet (the file is made when the
+// memory is saved), a logger image that loads, or something refused (the
+// reason in error), as Load refuses it.
+enum class ImageFile { Missing, Image, Refused };
+ImageFile CheckImageFile(const std::string& path, std::string* error = nullptr);
+
 class LoggerMemory {
 public:
     LoggerMemory(); // erased: every byte 0xFF
@@ -65,8 +71,9 @@ public:
     // A whole image; false (memory unchanged) when it has not exactly the
     // size of 4096 pages.
     bool SetImage(std::span<const uint8_t> image, std::string* error = nullptr);
-    // Reads an image file; a missing, unreadable or wrongly sized file is
-    // refused and leaves the memory unchanged.
+    // Reads an image file; a missing, unreadable or wrongly sized file, or
+    // one that is not a regular file (a FIFO, a device, a folder), is refused
+    // without waiting on it and leaves the memory unchanged.
     bool Load(const std::string& path, std::string* error = nullptr);
     // Writes the image whole or not at all (a temporary file renamed).
     bool Save(const std::string& path, std::string* error = nullptr) const;

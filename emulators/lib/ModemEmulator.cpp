@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace emu {
@@ -32,13 +31,10 @@ bool ModemEmulator::Start(std::string* error) {
     std::lock_guard lock(mu_);
     if (running_) return true;
     if (!pty_.Open(opt_.linkPath, error)) return false;
-    // Every close of the slave side is the program letting go of its port.
-    closes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (closes_ < 0 || ::inotify_add_watch(closes_, pty_.SlavePath().c_str(), IN_CLOSE) < 0 ||
-        !wake_.Open()) {
+    // Every close of the slave side is the program letting go of its port:
+    // the modem hangs up on it, so it cannot do without the news.
+    if (pty_.Closes() < 0 || !wake_.Open()) {
         if (error) *error = "cannot set up the modem line";
-        if (closes_ >= 0) ::close(closes_);
-        closes_ = -1;
         pty_.Close();
         return false;
     }
@@ -58,8 +54,6 @@ void ModemEmulator::Stop() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mu_);
     CloseFarEnd();
-    if (closes_ >= 0) ::close(closes_);
-    closes_ = -1;
     wake_.Close();
     pty_.Close();
     running_ = false;
@@ -194,7 +188,7 @@ void ModemEmulator::Run() {
             master = pty_.Master();
             far = far_;
             fds[nfds++] = pollfd{wake_.ReadEnd(), POLLIN, 0};
-            fds[nfds++] = pollfd{closes_, POLLIN, 0};
+            fds[nfds++] = pollfd{pty_.Closes(), POLLIN, 0};
             fds[nfds++] = pollfd{master, static_cast<short>(POLLIN | (toHost_.empty() ? 0 : POLLOUT)), 0};
             if (far >= 0) fds[nfds++] = pollfd{far, static_cast<short>(POLLIN | (toFar_.empty() ? 0 : POLLOUT)), 0};
             timeout = PollTimeout(modem_.NextEvent());
@@ -210,10 +204,7 @@ void ModemEmulator::Run() {
             // The program closed its port: the modem hangs up as on a dropped
             // DTR, before it reads what a program that opened the port again
             // has sent since.
-            char events[4096];
-            bool closed = false;
-            while (::read(closes_, events, sizeof events) > 0) closed = true;
-            if (closed && (modem_.Connected() || modem_.Dialling())) {
+            if (pty_.TakeCloses() && (modem_.Connected() || modem_.Dialling())) {
                 modem_.LineLost(now, out);
                 Carry(out);
                 toHost_.clear();

@@ -71,7 +71,6 @@ private:
     ModemOptions opt_;
     HayesModem modem_;
     Pty pty_;
-    int closes_ = -1;         // inotify: the program closing the slave side
     int far_ = -1;            // the far end while the carrier is up
     std::string toHost_;      // waiting to be written to the program
     std::string toFar_;       // waiting to be written to the far end

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -38,6 +41,14 @@ bool Pty::Open(const std::string& linkPath, std::string* error) {
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(slaveKeep_, TCSANOW, &tio) != 0) return fail("tcsetattr");
+    // Every close of the slave from now on, ours aside, is a program letting
+    // go of its port. Without a watch the line works as before, but a port
+    // left exclusive stays so.
+    closes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes_ >= 0 && ::inotify_add_watch(closes_, name, IN_CLOSE) < 0) {
+        ::close(closes_);
+        closes_ = -1;
+    }
 
     if (!linkPath.empty()) {
         struct stat st{};
@@ -65,10 +76,42 @@ void Pty::Close() {
         }
         link_.clear();
     }
+    if (closes_ >= 0) ::close(closes_);
     if (slaveKeep_ >= 0) ::close(slaveKeep_);
     if (master_ >= 0) ::close(master_);
-    slaveKeep_ = master_ = -1;
+    closes_ = slaveKeep_ = master_ = -1;
     slave_.clear();
+}
+
+bool Pty::DrainCloses() {
+    char events[4096];
+    bool any = false;
+    while (::read(closes_, events, sizeof events) > 0) any = true;
+    return any;
+}
+
+bool Pty::TakeCloses() {
+    if (closes_ < 0 || !DrainCloses()) return false;
+    FreeOnLastClose();
+    return true;
+}
+
+void Pty::FreeOnLastClose() {
+    // (Our descriptor is missing only if another program took the port
+    // exclusively in the moment ours was let go below: try again.)
+    if (slaveKeep_ < 0) slaveKeep_ = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int exclusive = 0;
+    if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, TIOCGEXCL, &exclusive) != 0 || !exclusive) return;
+    // Still held by another program? Our own descriptor hides that: without
+    // it, the master sees a hang-up only when no one has the slave open. Let
+    // go of it with the port not exclusive, so that we may open it again.
+    ::ioctl(slaveKeep_, TIOCNXCL);
+    ::close(slaveKeep_);
+    pollfd p{master_, POLLIN, 0};
+    const bool held = ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
+    slaveKeep_ = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (held && slaveKeep_ >= 0) ::ioctl(slaveKeep_, TIOCEXCL);
+    DrainCloses(); // our own close just now is no news
 }
 
 void PacedLine::SetBaud(int baud) {
@@ -111,17 +154,24 @@ std::vector<uint8_t> PacedLine::TakeDue(TimePoint now) {
     // time the thread overslept beyond it is lost, as a late sender loses it.
     // (The clamp is on the start of the next byte, so a byte that takes
     // longer than a batch, below 8000 baud, still goes once its time is up.)
-    if (!out_.empty() && baud_ > 0)
+    // A burst's first byte is left alone: it must not come out with others.
+    if (!out_.empty() && baud_ > 0 && !StartsBurst())
         outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack) - byteTime_);
     while (!out_.empty()) {
+        const bool first = StartsBurst();
         const TimePoint done = std::max(outLineFree_, out_.front().at) + byteTime_;
         if (done > now) break;
         out.push_back(out_.front().byte);
-        outLineFree_ = done;
         out_.pop_front();
+        // Whoever reads the line times a burst from its first byte, as a
+        // UART hands it over after the stop bit: the rest follow a byte time
+        // apart from the moment that byte is handed over, however late.
+        outLineFree_ = first ? now : done;
     }
     return out;
 }
+
+bool PacedLine::StartsBurst() const { return baud_ > 0 && !out_.empty() && out_.front().at > outLineFree_; }
 
 void PacedLine::PutBack(std::span<const uint8_t> bytes, TimePoint now) {
     for (size_t i = bytes.size(); i-- > 0;) out_.push_front({bytes[i], now});
@@ -151,6 +201,8 @@ std::optional<TimePoint> PacedLine::NextWake(TimePoint now, bool outputBlocked) 
     if (next && baud_ > 0) {
         next = std::max(*next, now + kPaceBatch);
         if (auto last = LastEvent()) next = std::min(*next, *last);
+        // A burst's first byte goes out on its own, the moment it is in.
+        if (!outputBlocked && StartsBurst()) next = std::min(*next, out_.front().at + byteTime_);
     }
     return next;
 }

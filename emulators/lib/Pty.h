@@ -18,6 +18,10 @@ using TimePoint = SteadyClock::time_point;
 // A pseudo-terminal in raw mode. The emulator keeps a slave descriptor of
 // its own open, so the master never sees a hang-up while no program has the
 // port open, and the line settings stay raw between programs.
+// Like a serial port, the port is free again on its last close: a program
+// that held it in exclusive mode (TIOCEXCL) and died (killed, crashed) does
+// not leave every later program refused with "port in use". The line thread
+// polls Closes() and calls TakeCloses() when it is readable.
 class Pty {
 public:
     Pty() = default;
@@ -32,12 +36,23 @@ public:
     void Close(); // removes the link it made
 
     int Master() const { return master_; }
+    // Readable (POLLIN) when a program has closed the slave; -1 when closes
+    // cannot be watched (no inotify instance left).
+    int Closes() const { return closes_; }
+    // Takes the news of closes: true when a program closed the slave since
+    // the last call. On the last close, the exclusive mode its program left
+    // is cleared; while another program still holds the port, it stays.
+    bool TakeCloses();
     const std::string& SlavePath() const { return slave_; }
     const std::string& LinkPath() const { return link_; }
 
 private:
+    void FreeOnLastClose();
+    bool DrainCloses(); // true when there was news
+
     int master_ = -1;
     int slaveKeep_ = -1;
+    int closes_ = -1; // inotify: closes of the slave
     std::string slave_;
     std::string link_;
 };
@@ -66,6 +81,10 @@ void PreciseTimers();
 //   and the moment the line could take it; the line stores up no time, so
 //   a thread that wakes late does not catch up in one burst faster than the
 //   line: what was overdue goes on the line from then on, a batch at a time.
+//   The first byte of a burst (one queued while the line was idle) is handed
+//   over alone, and the rest of the burst is timed from that hand-over: a
+//   reader that times the burst from the first byte it sees finds no byte
+//   ahead of the line, only some a little late.
 class PacedLine {
 public:
     void SetBaud(int baud);
@@ -103,17 +122,23 @@ public:
     std::optional<TimePoint> LastEvent() const;
     // When the line's thread should wake next: at the next byte (only an
     // arrival while the master takes no output), batched as kPaceBatch says
-    // on a paced line, yet exactly when the last queued byte is in or out,
-    // so a request's end and a reply's end are never late.
+    // on a paced line, yet exactly when the last queued byte is in or out
+    // and when a burst's first byte is out, so a request's end and a reply's
+    // start and end are never late.
     std::optional<TimePoint> NextWake(TimePoint now, bool outputBlocked) const;
 
 private:
+    // The first byte queued goes on an idle line.
+    bool StartsBurst() const;
+
     int baud_ = 0;
     SteadyClock::duration byteTime_{0};
     std::deque<Stamped> in_;
-    TimePoint inLineFree_{};  // when the last byte in finished arriving
+    // When the last byte in finished arriving, the last byte out finished
+    // leaving: idle since ever at first.
+    TimePoint inLineFree_ = TimePoint::min();
     std::deque<Stamped> out_; // at = not before
-    TimePoint outLineFree_{}; // when the last byte out finished leaving
+    TimePoint outLineFree_ = TimePoint::min();
 };
 
 } // namespace emu

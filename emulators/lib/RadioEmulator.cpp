@@ -244,6 +244,7 @@ void RadioEmulator::Run() {
             fds.clear();
             fds.push_back(pollfd{wake_.ReadEnd(), POLLIN, 0});
             fds.push_back(pollfd{pty_.Master(), static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0});
+            fds.push_back(pollfd{pty_.Closes(), POLLIN, 0});
             for (size_t i = 0; i < clientFds_.size(); ++i)
                 fds.push_back(pollfd{clientFds_[i],
                                      static_cast<short>(POLLIN | (toClients_[i].empty() ? 0 : POLLOUT)), 0});
@@ -255,6 +256,7 @@ void RadioEmulator::Run() {
 
         std::lock_guard lock(mu_);
         if (fds[0].revents & POLLIN) wake_.Drain();
+        if (fds[2].revents & POLLIN) pty_.TakeCloses();
         const auto now = SteadyClock::now();
         RadioServer::Output out;
         if (fds[1].revents & POLLIN) {
@@ -271,7 +273,7 @@ void RadioEmulator::Run() {
             Carry(out, now);
         }
         for (size_t i = 0; i < clientFds_.size(); ++i) {
-            const auto& p = fds[2 + i];
+            const auto& p = fds[3 + i];
             if (p.fd < 0) continue;
             if (p.revents & POLLIN) {
                 std::vector<uint8_t> in;

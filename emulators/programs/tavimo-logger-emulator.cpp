@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/LoggerMemory.h"
 #include "emulators/lib/ProgramArgs.h"
 
 namespace {
@@ -28,7 +29,8 @@ const char* kUsage =
     "  --baud B           pace both directions at B baud, 10 bits a byte\n"
     "                     (default: as fast as the pseudo-terminal)\n"
     "  --memory FILE      memory image (.bin, 4096 pages x 264 bytes): loaded at\n"
-    "                     start when it exists, saved at exit\n"
+    "                     start when it exists (it must then be such an image),\n"
+    "                     saved at exit\n"
     "  --flash-delay MS   milliseconds before flash initialisation reports done\n"
     "                     (default 3000)\n"
     "  --status WORD      logging status word, decimal or 0x hex (default 0x0080)\n"
@@ -87,6 +89,12 @@ int main(int argc, char** argv) {
             args.Refuse("unknown option " + std::string(a) + " (see --help)");
         }
     }
+
+    // A memory file that is there must be a logger image: anything else is
+    // refused like any other bad argument, before it is opened for real.
+    if (std::string why;
+        !opt.memoryFile.empty() && emu::CheckImageFile(opt.memoryFile, &why) == emu::ImageFile::Refused)
+        args.Refuse("--memory: " + why);
 
     // Signals are taken on this thread only: block them before the line
     // thread starts, so it inherits the mask.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulators/lib/LoggerMemory.h"
 #include "emulators/lib/ProgramArgs.h"
 #include "emulators/lib/RadioEmulator.h"
 
@@ -107,6 +108,8 @@ ClientSpec ParseClient(std::string_view text) {
         } else if (key == "memory") {
             if (value.empty()) Usage("memory= needs a file");
             c.logger.memoryFile = std::string(value);
+            if (std::string why; emu::CheckImageFile(c.logger.memoryFile, &why) == emu::ImageFile::Refused)
+                Usage("memory=: " + why);
         } else if (key == "analog" && ParseNumber(value, 10, 1, 8, v)) {
             c.logger.analog = static_cast<int>(v);
         } else if (key == "pulse" && ParseNumber(value, 10, 0, 2, v)) {

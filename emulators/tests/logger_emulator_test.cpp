@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -508,9 +511,10 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
     const auto byte = line.ByteTime();
     const Bytes reply(400, 0x55);
 
-    // Wake-ups on time, a millisecond apart: the line runs at its full rate.
+    // Wake-ups on time (the first byte's, then a millisecond apart): the line
+    // runs at its full rate.
     line.Queue(reply, t0);
-    size_t sent = 0;
+    size_t sent = line.TakeDue(t0 + byte).size();
     for (int ms = 1; ms <= 20; ++ms) sent += line.TakeDue(t0 + milliseconds(ms)).size();
     EXPECT_EQ(sent, static_cast<size_t>(milliseconds(20) / byte));
 
@@ -519,7 +523,7 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
     PacedLine slow;
     slow.SetBaud(1200);
     slow.Queue(reply, t0);
-    size_t slowSent = 0;
+    size_t slowSent = slow.TakeDue(t0 + slow.ByteTime()).size();
     for (int ms = 1; ms <= 100; ++ms) {
         const size_t n = slow.TakeDue(t0 + milliseconds(ms)).size();
         EXPECT_LE(n, 1u) << "at " << ms << " ms";
@@ -556,4 +560,114 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
             last = now;
         }
     }
+}
+
+// What a program reading the line sees, on the line's own clock: whatever
+// the thread's wake-ups, no byte reaches it before its last bit could have
+// come. A burst's first byte comes no earlier than a byte time after the
+// burst was queued; a later byte no earlier than the first one's hand-over
+// plus a byte time for each byte between. And the program's bytes reach the
+// emulator no earlier than the line would have carried them.
+TEST(PacedLineTiming, NoByteHandedOverBeforeItsLastBit) {
+    using namespace std::chrono;
+    const TimePoint t0{};
+    // How late each wake-up comes, by its number.
+    struct Wakes {
+        const char* what;
+        microseconds (*late)(int);
+    } wakes[] = {
+        {"on time", [](int) { return 0us; }},
+        {"always a little late", [](int) { return 60us; }},
+        {"now and then 0.3 ms late", [](int i) { return i % 2 ? 300us : 0us; }},
+        {"now and then asleep for 3 ms", [](int i) { return i % 7 == 3 ? 3000us : 20us; }},
+        {"erratic", [](int i) { return microseconds((i * 7919) % 900); }},
+    };
+    for (int baud : {9600, 38400, 115200}) {
+        for (const auto& w : wakes) {
+            SCOPED_TRACE(std::string(w.what) + " at " + std::to_string(baud) + " baud");
+            PacedLine line;
+            line.SetBaud(baud);
+            const auto byte = line.ByteTime();
+            // Burst A: a page reply, then an acknowledgement and a short reply
+            // queued while it is still on the line. Burst B: a reply queued
+            // after a silence.
+            struct Message {
+                size_t size;
+                char burst;
+            };
+            const Message messages[] = {{241, 'A'}, {1, 'A'}, {30, 'A'}, {60, 'B'}};
+            const TimePoint queueA2 = t0 + 5ms;
+            size_t queued = 1;
+            line.Queue(Bytes(messages[0].size, 0x55), t0);
+            TimePoint now = t0, burstQueued = t0, first{}, last{};
+            size_t burstSent = 0, total = 0;
+            char burst = 'A';
+            for (int i = 0; i < 100000; ++i) {
+                auto wake = line.NextWake(now, false);
+                if (queued < 3 && (!wake || *wake >= queueA2)) {
+                    now = std::max(now, queueA2);
+                    line.Queue(Bytes(messages[1].size, 0xFA), now);
+                    line.Queue(Bytes(messages[2].size, 0x66), now);
+                    queued = 3;
+                    continue;
+                }
+                if (!wake) {
+                    if (queued == 4) break;
+                    // Burst B after 2 ms of silence.
+                    now += 2ms;
+                    line.Queue(Bytes(messages[3].size, 0x77), now);
+                    burst = 'B';
+                    burstQueued = now;
+                    burstSent = 0;
+                    queued = 4;
+                    continue;
+                }
+                now = std::max(now, *wake) + w.late(i);
+                const size_t n = line.TakeDue(now).size();
+                if (n == 0) continue;
+                if (burstSent == 0) {
+                    first = now;
+                    EXPECT_GE(first, burstQueued + byte) << "burst " << burst;
+                }
+                burstSent += n;
+                total += n;
+                last = now;
+                // The first byte alone at first, then no more than the line
+                // carried since.
+                EXPECT_LE(burstSent, 1 + static_cast<size_t>((now - first) / byte))
+                    << "burst " << burst << " at " << duration_cast<microseconds>(now - t0).count() << " us";
+            }
+            EXPECT_EQ(total, 241u + 1 + 30 + 60);
+            EXPECT_FALSE(line.OutputPending());
+            if (std::string_view(w.what) == "on time") {
+                // Nothing lost either: the burst's last byte comes exactly on
+                // its time.
+                EXPECT_EQ(first, burstQueued + byte);
+                EXPECT_EQ(last, first + byte * 59);
+            }
+        }
+    }
+
+    // The other way: bytes read from the program in pieces, taken at
+    // wake-ups early and late.
+    PacedLine in;
+    in.SetBaud(38400);
+    const auto byte = in.ByteTime();
+    const std::pair<int, size_t> reads[] = {{0, 10}, {100, 3}, {5000, 1}, {5010, 20}};
+    TimePoint lineFree = t0;
+    std::vector<TimePoint> earliest;
+    for (const auto& [us, n] : reads) {
+        const TimePoint at = t0 + microseconds(us);
+        in.Received(Bytes(n, 0x01), at);
+        for (size_t k = 0; k < n; ++k) earliest.push_back(lineFree = std::max(lineFree, at) + byte);
+    }
+    size_t taken = 0;
+    for (int us = 0; us < 20000 && taken < earliest.size(); us += 370) {
+        for (const auto& a : in.TakeArrivals(t0 + microseconds(us))) {
+            EXPECT_GE(a.at, earliest[taken]) << taken;
+            EXPECT_LE(a.at, t0 + microseconds(us)) << taken;
+            ++taken;
+        }
+    }
+    EXPECT_EQ(taken, earliest.size());
 }

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +36,13 @@ class ProgramTest : public programrun::FolderTest {
 protected:
     ProgramTest() : FolderTest("tavimo-emu-program") {}
 };
+
+// A regular file of the given size (sparse), made anew.
+bool MakeFile(const std::string& path, off_t size) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    const bool sized = fd >= 0 && ::ftruncate(fd, size) == 0;
+    return fd >= 0 && ::close(fd) == 0 && sized;
+}
 
 // Status, then history pages until one is not full: the record bytes.
 std::vector<Bytes> DownloadHistory(const RawLink& link, int analog, int pulse, long& reported) {
@@ -112,12 +121,45 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
         Program p(args);
         EXPECT_EQ(p.Exit(), 2) << args[0];
     }
-    // A memory file that is not a logger image: refused at start.
-    const std::string junk = dir_ + "/junk.bin";
-    ASSERT_EQ(::close(::open(junk.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
-    {
-        Program p({"--memory", junk});
-        EXPECT_EQ(p.Exit(), 1);
+    // A memory file that is there and is no logger image is refused as a bad
+    // argument, without waiting on it (a FIFO would block an open for
+    // reading until a writer came), and is left as it was.
+    struct NotAnImage {
+        const char* what;
+        bool (*make)(const std::string& path);
+        mode_t type;
+    } notImages[] = {
+        {"an empty file", [](const std::string& f) { return MakeFile(f, 0); }, S_IFREG},
+        {"a file one byte too large", [](const std::string& f) { return MakeFile(f, emu::kImageSize + 1); }, S_IFREG},
+        {"a huge file", [](const std::string& f) { return MakeFile(f, off_t{1} << 40); }, S_IFREG},
+        {"a FIFO", [](const std::string& f) { return ::mkfifo(f.c_str(), 0644) == 0; }, S_IFIFO},
+        {"a folder", [](const std::string& f) { return ::mkdir(f.c_str(), 0755) == 0; }, S_IFDIR},
+        {"a link to a FIFO",
+         [](const std::string& f) {
+             return ::mkfifo((f + ".fifo").c_str(), 0644) == 0 && ::symlink((f + ".fifo").c_str(), f.c_str()) == 0;
+         },
+         S_IFIFO},
+        // Only root may make one: skipped otherwise.
+        {"a null device",
+         [](const std::string& f) { return ::mknod(f.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; }, S_IFCHR},
+    };
+    int n = 0;
+    for (const auto& c : notImages) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/memory" + std::to_string(n++) + ".bin";
+        if (!c.make(path)) {
+            ASSERT_STREQ(c.what, "a null device") << std::strerror(errno);
+            continue;
+        }
+        Program p({"--memory", path, "--link", dir_ + "/unused"});
+        const std::string out = p.Line();
+        EXPECT_EQ(p.ExitWithin(10s), 2);
+        EXPECT_NE(out.find("tavimo-logger-emulator: --memory: "), std::string::npos) << out;
+        EXPECT_NE(out.find(path), std::string::npos) << out;
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/unused"));
     }
 
     // A memory file that cannot be saved at exit.

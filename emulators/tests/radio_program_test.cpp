@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,12 +160,15 @@ TEST_F(RadioProgramTest, RadioFaultsFromTheCommandLine) {
 }
 
 TEST_F(RadioProgramTest, RefusesBadOptions) {
+    const std::string fifo = dir_ + "/memory.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::vector<std::vector<std::string>> bad = {
         {"--client", "1:2F31C7"},          // channel of one digit
         {"--client", "10:2F31"},           // short address
         {"--client", "10:2F31C7:analog=9"},
         {"--client", "10:2F31C7:colour=red"},
         {"--client", "10:2F31C7:memory="}, // no file
+        {"--client", "10:2F31C7:memory=" + fifo}, // no image, and not to be waited on
         {"--fault", "noreply@c1"},
         {"--logger-fault", "c3:noack"},    // no such client (two by default)
         {"--system-id", "300"},
@@ -174,7 +178,7 @@ TEST_F(RadioProgramTest, RefusesBadOptions) {
         Program p(args);
         ASSERT_TRUE(p.Started());
         const std::string out = p.Line();
-        EXPECT_EQ(p.Exit(), 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(p.ExitWithin(10s), 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_NE(out.find("tavimo-radio-emulator:"), std::string::npos) << out;
     }
     Program help({"--help"});
