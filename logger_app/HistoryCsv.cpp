@@ -9,6 +9,7 @@
 #include "logger_app/HistoryListModel.h"
 #include "platform/Cp1252.h"
 #include "platform/LocaleInfo.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void SplitTimeText(const std::string& timeText, std::string& date, std::string& 
 CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, const CsvOptions& options,
                           const std::function<void(int)>& progress) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return CsvResult::OpenFailed;
+    if (!platform::OpenSafeFile(file)) return CsvResult::OpenFailed;
     Writer w(file);
     auto fail = [&file](CsvResult r) {
         file.cancelWriting();
@@ -184,6 +185,6 @@ CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, co
     }
     if (progress && rows > 0) progress(rows - 1);
     if (CsvResult r = w.Flush(); r != CsvResult::Ok) return fail(r);
-    if (!file.commit()) return CsvResult::CommitFailed;
+    if (!platform::CommitSafeFile(file)) return CsvResult::CommitFailed;
     return CsvResult::Ok;
 }

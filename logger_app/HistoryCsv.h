@@ -45,7 +45,7 @@ struct CsvOptions {
 
 enum class CsvResult {
     Ok,
-    OpenFailed,   // the file could not be created
+    OpenFailed,   // the file could not be created, or is no regular file
     NotEncodable, // a text has a character without a Windows-1252 code
     WriteFailed,
     CommitFailed, // the finished file could not take the old one's place

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -17,6 +16,7 @@
 #include "logger_app/HistoryCsv.h"
 #include "logger_app/UserSettings.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -309,14 +309,12 @@ SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& h
     std::string bytes;
     if (SetupFileResult r = SetupFileText(header, bytes); !r.ok()) return r;
     if (path.empty()) return {SetupFileError::OpenFailed};
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return {SetupFileError::OpenFailed};
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return {SetupFileError::WriteFailed};
+    switch (platform::WriteSafeFile(QString::fromStdString(path), bytes)) {
+    case platform::SafeWrite::Written: return {};
+    case platform::SafeWrite::OpenFailed: return {SetupFileError::OpenFailed};
+    case platform::SafeWrite::WriteFailed: break;
     }
-    if (!file.commit()) return {SetupFileError::WriteFailed};
-    return {};
+    return {SetupFileError::WriteFailed};
 }
 
 SetupFileResult ApplySetupFileText(std::string_view bytes) { return ApplySetupFileText(bytes, SetupFileBuildKeys()); }

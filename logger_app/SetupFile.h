@@ -90,7 +90,7 @@ enum class SetupFileError {
     None,
     // Writing
     NotEncodable,  // a text has a character without a Windows-1252 code, or a line break
-    OpenFailed,    // the file (or the temporary file beside it) could not be created
+    OpenFailed,    // the file (or its temporary file) could not be created, or is no regular file
     WriteFailed,   // writing or replacing the old file failed
     // Reading
     NotRegular,    // missing, or not a regular file (a folder, a pipe, a device)

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 namespace platform {
@@ -78,15 +78,9 @@ void SaveAssignments(const std::string& path, const std::vector<Assignment>& lis
     if (path.empty()) return;
     const QString name = QString::fromStdString(path);
     QDir().mkpath(QFileInfo(name).absolutePath());
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return;
     std::string text = "# COM port numbers of the USB serial adapters seen, most recent first\n";
     for (const Assignment& a : list) text += "COM" + std::to_string(a.number) + " " + a.key + "\n";
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    WriteSafeFile(name, text);
 }
 
 PortOrigin OriginOf(UsbSerialKind kind) {

@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QtGlobal>
+
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -181,14 +182,7 @@ Document Load(std::string_view app) {
 
 bool Store(std::string_view app, const Document& doc) {
     if (!QDir().mkpath(ToQString(SettingsFolder()))) return false;
-    QSaveFile file(ToQString(SettingsFilePath(app)));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    std::string text = Serialize(doc);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteSafeFile(ToQString(SettingsFilePath(app)), Serialize(doc)) == SafeWrite::Written;
 }
 
 // Sets key in section: the first stored entry of that key takes the value,

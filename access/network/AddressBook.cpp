@@ -1,13 +1,13 @@
 #include "access/network/AddressBook.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <utility>
 
 #include "builds/flow/FlowFiles.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 
 namespace multi {
 
@@ -153,13 +153,9 @@ BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntr
     }
     bytes += "\r\n";
     if (path.empty()) return BookError::WriteFailed;
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return BookError::WriteFailed;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return BookError::WriteFailed;
-    }
-    return file.commit() ? BookError::None : BookError::WriteFailed;
+    return platform::WriteSafeFile(QString::fromStdString(path), bytes) == platform::SafeWrite::Written
+               ? BookError::None
+               : BookError::WriteFailed;
 }
 
 BookError SaveAddressBook(const std::string& path) { return WriteAddressBook(path, gClients); }

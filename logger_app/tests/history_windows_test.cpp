@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -419,16 +420,26 @@ TEST_F(ViewerTest, SaveToFileWritesTheListAsShown) {
 }
 
 TEST_F(ViewerTest, AFailedSaveIsReported) {
-    frmHistory viewer;
-    MessageBoxScript script;
-    script.Answer(msgbox::kOk);
-    viewer.ChooseExportFile = [&] { return dir_.filePath("no/such/folder/x.csv"); };
-    viewer.cmdSave->click();
-    EXPECT_EQ(viewer.LastExportResult(), CsvResult::OpenFailed);
-    ASSERT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(script.Asked()[0].prompt, "Error: file was not saved correctly.");
-    EXPECT_EQ(script.Asked()[0].title, "Save To File");
-    EXPECT_EQ(script.Asked()[0].style, 16);
+    // A folder that does not exist, and a named pipe that must not be
+    // replaced by a plain file.
+    const QString pipe = dir_.filePath("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString& path : {dir_.filePath("no/such/folder/x.csv"), pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        frmHistory viewer;
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        viewer.ChooseExportFile = [&] { return path; };
+        viewer.cmdSave->click();
+        EXPECT_EQ(viewer.LastExportResult(), CsvResult::OpenFailed);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].prompt, "Error: file was not saved correctly.");
+        EXPECT_EQ(script.Asked()[0].title, "Save To File");
+        EXPECT_EQ(script.Asked()[0].style, 16);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ViewerTest, ACancelledSaveDialogDoesNothing) {

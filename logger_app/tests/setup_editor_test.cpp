@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -749,6 +751,26 @@ TEST_F(SetupEditorTest, ALoadThatFailsSaysSo) {
     SetSetupFileDialogHook([](const SetupFileDialog&) -> std::optional<std::string> { return std::nullopt; });
     w.mnuLoad->trigger();
     EXPECT_EQ(script.Asked().size(), 1u);
+}
+
+TEST_F(SetupEditorTest, ASaveOverANamedPipeSaysSoAndKeepsThePipe) {
+    QTemporaryDir dir;
+    const std::string path = S(dir.filePath(QStringLiteral("pipe.set")));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    SetSetupFileDialogHook([&](const SetupFileDialog&) -> std::optional<std::string> { return path; });
+    MessageBoxScript script;
+    frmSetup& w = Open();
+    // Yes to replacing what is there, then the error.
+    script.Answer(msgbox::kYes).Answer(msgbox::kOk);
+    EXPECT_FALSE(w.SaveSetupFile());
+    EXPECT_EQ(Prompts(script), (std::vector<std::string>{GetString(184), GetString(183)}));
+    EXPECT_EQ(script.Asked().back().title, GetString(140));
+    EXPECT_EQ(script.Asked().back().style, 16);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("pipe.set")});
 }
 
 TEST_F(SetupEditorTest, CalibrationFillsTheChannelsFields) {

@@ -1,0 +1,43 @@
+#pragma once
+// Files written whole or not at all. The new text goes to a temporary file
+// beside the target and takes the target's place when it is complete; a
+// failure on the way leaves the old file as it was and nothing beside it.
+//
+// Only a regular file is ever replaced. A target that exists and is
+// something else (a FIFO, a socket, a device, a folder), itself or at the end
+// of its links, is refused before anything is written: renaming a file over
+// it would destroy it, and a device node replaced by a plain file is a
+// broken machine. A link to a regular file is written through, the link
+// kept.
+#include <QString>
+#include <string_view>
+
+class QSaveFile;
+
+namespace platform {
+
+// True when a new file may take path's place: nothing is there (a link that
+// leads nowhere included), or a regular file is, itself or at the end of its
+// links.
+bool IsReplaceableFile(const QString& path);
+
+// Opens file (named after its target) for writing once the target has passed
+// IsReplaceableFile. False, with nothing created, when the target is refused
+// or the temporary file cannot be made.
+bool OpenSafeFile(QSaveFile& file);
+
+// Puts the written text in the target's place. The target is checked again
+// first, as something else may have taken its place meanwhile. False, with
+// the target untouched and the temporary file gone, when it is refused or
+// the text cannot be put in place.
+bool CommitSafeFile(QSaveFile& file);
+
+enum class SafeWrite {
+    Written,
+    OpenFailed,  // the target is refused, or the temporary file cannot be made
+    WriteFailed, // the text could not be written whole or put in place
+};
+// bytes as the whole new content of path, through the two calls above.
+SafeWrite WriteSafeFile(const QString& path, std::string_view bytes);
+
+} // namespace platform
