@@ -83,19 +83,11 @@ frmGetHistoryData::frmGetHistoryData(QWidget* parent) : QDialog(parent) {
 
     HistoryDownload::Hooks hooks;
     hooks.pageStored = [this] {
-        // Shown from the event queue, which runs once the next request is on
-        // its way: the progress bar repaints at once when its bar grows, and
-        // that should not hold up the next page. Nor is it shown more often
-        // than a reader can follow: a repaint for each of the 45 pages a
-        // second that come at 115200 baud took half the program's time.
-        if (progressDue_) return;
-        progressDue_ = true;
-        const auto wait = progressShownAt_ + kProgressSpacing - std::chrono::steady_clock::now();
-        if (wait <= wait.zero())
-            QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
-        else
-            QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, this,
-                               [this] { ShowProgress(); });
+        // Each page shows, from the event queue, which runs once the next
+        // request is on its way: the progress bar repaints at once when its
+        // bar grows, and that should not hold up the next page.
+        pagesDue_.push_back({gHistoryCount, download_.ProgressMax()});
+        if (pagesDue_.size() == 1) QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
     };
     hooks.exchangeFailed = [this] {
         ShowProgress();
@@ -155,12 +147,13 @@ void frmGetHistoryData::ShowCount() {
 }
 
 void frmGetHistoryData::ShowProgress() {
-    if (!progressDue_) return;
-    progressDue_ = false;
-    progressShownAt_ = std::chrono::steady_clock::now();
-    ProgressBar1->setMaximum(ToInt(download_.ProgressMax()));
-    ProgressBar1->setValue(ToInt(gHistoryCount));
-    ShowCount();
+    const std::vector<StoredPage> due = std::move(pagesDue_);
+    pagesDue_.clear();
+    for (const StoredPage& page : due) {
+        lblGetHistoryData->setText(QString::fromStdString(CountText(page.records)));
+        ProgressBar1->setMaximum(ToInt(page.maximum));
+        ProgressBar1->setValue(ToInt(page.records));
+    }
 }
 
 void frmGetHistoryData::Form_Activate() {

@@ -12,8 +12,8 @@
 // below.
 #include <QDialog>
 #include <QString>
-#include <chrono>
 #include <string>
+#include <vector>
 
 #include "logger/History.h"
 
@@ -28,11 +28,6 @@ public:
 
     // Records the logger reported; set before the dialog is shown.
     long RecordCount = 0;
-
-    // The least time between two showings of the progress while pages come
-    // in: at 38400 baud and below every page shows, at 115200 about every
-    // second one (the last is always shown).
-    static constexpr std::chrono::milliseconds kProgressSpacing{50};
 
     // "Starting", "Running", "Cancel" or "Okay".
     QString Tag() const { return QString::fromLatin1(DownloadTagText(download_.Tag())); }
@@ -78,11 +73,17 @@ protected:
 private:
     void Form_Activate();
     void ShowCount();
-    // The progress bar and the count of the pages stored since last shown.
+    // The progress bar and the count of each page stored and not shown yet,
+    // in turn.
     void ShowProgress();
     void ShowEnd(DownloadEnd end);
 
     HistoryDownload download_;
-    bool progressDue_ = false; // pages stored that are not shown yet
-    std::chrono::steady_clock::time_point progressShownAt_{};
+    // Pages stored and not shown yet: the record count and the progress
+    // maximum after each.
+    struct StoredPage {
+        long records;
+        long maximum;
+    };
+    std::vector<StoredPage> pagesDue_;
 };

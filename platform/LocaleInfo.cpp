@@ -21,29 +21,51 @@ int LanguageNumber(QLocale::Language l) {
 }
 } // namespace
 
+std::string WholeYearDatePattern(const std::string& pattern) {
+    std::string out;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            size_t close = pattern.find('\'', i + 1);
+            close = close == std::string::npos ? pattern.size() : close + 1;
+            out.append(pattern, i, close - i);
+            i = close;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        if (c == 'y' && run == 2) out += "yyyy";
+        else out.append(run, c);
+        i += run;
+    }
+    return out;
+}
+
+LocaleFacts LocaleFactsOf(const QLocale& sys) {
+    LocaleFacts f;
+    f.languageId = LanguageNumber(sys.language());
+    f.shortDatePattern = WholeYearDatePattern(sys.dateFormat(QLocale::ShortFormat).toStdString());
+    QString tf = sys.timeFormat(QLocale::ShortFormat);
+    f.use24Hour = !tf.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+    const QString dp = sys.decimalPoint();
+    if (dp.size() == 1 && dp.at(0).unicode() < 128) f.decimalPoint = static_cast<char>(dp.at(0).unicode());
+    for (int m = 0; m < 12; ++m) {
+        f.monthShortNames[static_cast<size_t>(m)] = sys.monthName(m + 1, QLocale::ShortFormat).toStdString();
+        f.monthNames[static_cast<size_t>(m)] = sys.monthName(m + 1, QLocale::LongFormat).toStdString();
+    }
+    for (int d = 0; d < 7; ++d) {
+        const int qtDay = d == 0 ? 7 : d; // Qt counts Monday as 1 and Sunday as 7
+        f.dayShortNames[static_cast<size_t>(d)] = sys.dayName(qtDay, QLocale::ShortFormat).toStdString();
+        f.dayNames[static_cast<size_t>(d)] = sys.dayName(qtDay, QLocale::LongFormat).toStdString();
+    }
+    return f;
+}
+
 const LocaleFacts& CurrentLocale() {
     if (gInjected) return *gInjected;
     // The system's answers do not change during a run: ask once.
-    static const LocaleFacts system = [] {
-        QLocale sys = QLocale::system();
-        LocaleFacts f;
-        f.languageId = LanguageNumber(sys.language());
-        f.shortDatePattern = sys.dateFormat(QLocale::ShortFormat).toStdString();
-        QString tf = sys.timeFormat(QLocale::ShortFormat);
-        f.use24Hour = !tf.contains(QLatin1Char('a'), Qt::CaseInsensitive);
-        const QString dp = sys.decimalPoint();
-        if (dp.size() == 1 && dp.at(0).unicode() < 128) f.decimalPoint = static_cast<char>(dp.at(0).unicode());
-        for (int m = 0; m < 12; ++m) {
-            f.monthShortNames[static_cast<size_t>(m)] = sys.monthName(m + 1, QLocale::ShortFormat).toStdString();
-            f.monthNames[static_cast<size_t>(m)] = sys.monthName(m + 1, QLocale::LongFormat).toStdString();
-        }
-        for (int d = 0; d < 7; ++d) {
-            const int qtDay = d == 0 ? 7 : d; // Qt counts Monday as 1 and Sunday as 7
-            f.dayShortNames[static_cast<size_t>(d)] = sys.dayName(qtDay, QLocale::ShortFormat).toStdString();
-            f.dayNames[static_cast<size_t>(d)] = sys.dayName(qtDay, QLocale::LongFormat).toStdString();
-        }
-        return f;
-    }();
+    static const LocaleFacts system = LocaleFactsOf(QLocale::system());
     return system;
 }
 

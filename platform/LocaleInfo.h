@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class QLocale;
+
 namespace platform {
 
 struct LocaleFacts {
@@ -25,6 +27,14 @@ struct LocaleFacts {
 // The answers in force: the injected ones, or those of QLocale::system()
 // (asked once).
 const LocaleFacts& CurrentLocale();
+// The answers of a desktop locale, as CurrentLocale() takes them from the
+// system's.
+LocaleFacts LocaleFactsOf(const QLocale& locale);
+// A short-date pattern with its year written whole: a two-digit year (yy)
+// becomes a four-digit one (M/d/yy becomes M/d/yyyy); every other element
+// and quoted text stays as it is. Today's date is written with the whole
+// year; record dates cut it to two digits by their own rule.
+std::string WholeYearDatePattern(const std::string& pattern);
 // Tests fix the answers; nullopt returns to the system's.
 void InjectLocale(std::optional<LocaleFacts> facts);
 

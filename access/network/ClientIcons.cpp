@@ -1,7 +1,9 @@
 #include "access/network/ClientIcons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <optional>
 
 #include "access/network/AddressBook.h"
 
@@ -29,18 +31,43 @@ QIcon RadioIcon(const QColor& body, bool waves) {
     return QIcon(pm);
 }
 
+// Each picture is drawn once and handed out from then on: the list and the
+// title bars take a new icon at every state change, and a new drawing each
+// time would fill Qt's pixmap cache for as long as the program runs. They
+// go with the application object.
+struct Radios {
+    QIcon idle;
+    QIcon open;
+    QIcon active;
+};
+
+std::optional<Radios>& Drawn() {
+    static std::optional<Radios> drawn;
+    return drawn;
+}
+
+const Radios& TheRadios() {
+    std::optional<Radios>& drawn = Drawn();
+    if (!drawn) {
+        drawn = Radios{RadioIcon(QColor(160, 160, 160), false), RadioIcon(QColor(70, 110, 200), false),
+                       RadioIcon(QColor(60, 170, 60), true)};
+        qAddPostRoutine([] { Drawn().reset(); });
+    }
+    return *drawn;
+}
+
 } // namespace
 
 QIcon EntryStateIcon(int state) {
     switch (state) {
     case kEntryWindowOpen: return VisibleClientIcon();
     case kEntryDestination: return ActiveClientIcon();
-    default: return RadioIcon(QColor(160, 160, 160), false);
+    default: return TheRadios().idle;
     }
 }
 
-QIcon ActiveClientIcon() { return RadioIcon(QColor(60, 170, 60), true); }
+QIcon ActiveClientIcon() { return TheRadios().active; }
 
-QIcon VisibleClientIcon() { return RadioIcon(QColor(70, 110, 200), false); }
+QIcon VisibleClientIcon() { return TheRadios().open; }
 
 } // namespace multi

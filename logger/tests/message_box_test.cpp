@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -17,7 +20,9 @@
 #include "logger/Localize.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/DialogOwner.h"
 #include "logger/windows/FMessage.h"
+#include "logger/windows/SystemMsgBox.h"
 
 using namespace msgbox;
 
@@ -456,4 +461,96 @@ TEST(MessageBoxWindow, DisplayErrorCopiesItsText) {
     });
     m.DisplayError("Disk full", false, 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Disk full"));
+}
+
+// ---- The owner of a box ----
+
+namespace {
+
+// The window that the next box shown modally stands above; the box is
+// closed at once.
+QWidget* OwnerOfNextBox(const std::function<void()>& raise) {
+    QPointer<QWidget> owner;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || seen) return;
+        seen = true;
+        owner = box->parentWidget();
+        box->done(0);
+    });
+    poll.start(1);
+    raise();
+    EXPECT_TRUE(seen) << "no box was shown";
+    return owner;
+}
+
+// Shows w and waits until it is the active window.
+void ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    for (int i = 0; i < 1000 && !w.isActiveWindow(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(w.isActiveWindow());
+}
+
+} // namespace
+
+// A box raised while no window of the program is active stands above the
+// program's window that was active last and is still shown, else above the
+// main window; never without an owner, where it could open unseen behind the
+// program's windows and hold them modal.
+TEST(MessageBoxOwner, ABoxRaisedWhileNoWindowIsActiveHasAnOwner) {
+    LanguageScope scope(9);
+    enum class Other { None, ActiveLast, ActiveLastThenHidden, ActiveFirst };
+    struct Case {
+        const char* what;
+        Other other;
+        bool ownerIsMain;
+    } cases[] = {
+        {"the main window alone", Other::None, true},
+        {"another window active last", Other::ActiveLast, false},
+        {"another window active last, then hidden", Other::ActiveLastThenHidden, true},
+        {"another window active before the main window", Other::ActiveFirst, true},
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> boxes = {
+        {"LocalMsgBox", [] { LocalMsgBox("Data Has Changed", 0, "t"); }},
+        {"DisplayError", [] { CMessage().DisplayError("Disk full", false, 0); }},
+        {"SystemMsgBox", [] { SystemMsgBox("Load failed", 0); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, raise] : boxes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            QMainWindow main;
+            QWidget other;
+            if (c.other == Other::ActiveFirst) ShowActive(other);
+            ShowActive(main);
+            if (c.other == Other::ActiveLast || c.other == Other::ActiveLastThenHidden) ShowActive(other);
+            if (c.other == Other::ActiveLastThenHidden) other.hide();
+            QApplication::setActiveWindow(nullptr);
+            ASSERT_EQ(QApplication::activeWindow(), nullptr);
+            QWidget* expected = c.ownerIsMain ? static_cast<QWidget*>(&main) : &other;
+            EXPECT_EQ(DialogOwner(), expected);
+            EXPECT_EQ(OwnerOfNextBox(raise), expected);
+        }
+    }
+}
+
+// While a window is active, the box stands above it; while a modal window is
+// up, above that.
+TEST(MessageBoxOwner, TheActiveWindowOrTheModalOneOwnsTheBox) {
+    LanguageScope scope(9);
+    QMainWindow main;
+    QWidget other;
+    ShowActive(other);
+    ShowActive(main);
+    EXPECT_EQ(DialogOwner(), &main);
+    EXPECT_EQ(OwnerOfNextBox([] { LocalMsgBox("q", 0, "t"); }), &main);
+    QDialog dialog(&main);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(DialogOwner(), &dialog);
+        EXPECT_EQ(OwnerOfNextBox([] { LocalMsgBox("q", 0, "t"); }), &dialog);
+        dialog.done(0);
+    });
+    dialog.exec();
 }

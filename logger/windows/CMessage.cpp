@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "logger/windows/FMessage.h"
+#include "logger/windows/DialogOwner.h"
 #include "platform/Sound.h"
 
 namespace {
@@ -23,12 +24,6 @@ std::string gMessageHelpFile;
 // silent, as the question sound of the usual Windows scheme is.
 void Beep(platform::SystemSound s) {
     if (s == platform::SystemSound::Hand || s == platform::SystemSound::Exclamation) QApplication::beep();
-}
-
-QWidget* Owner() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w) w = QApplication::activeWindow();
-    return w;
 }
 
 // Sends F1 to the box: its context help is asked for.
@@ -66,7 +61,7 @@ long CMessage::MsgBox(const std::string& Prompt, long Buttons, const std::string
         closes.push_back(b.closes);
     }
 
-    FMessage* m_frmMessage = new FMessage(Owner());
+    FMessage* m_frmMessage = new FMessage(DialogOwner());
     QPointer<FMessage> guard(m_frmMessage);
     m_frmMessage->MessageTitle(Title);
     m_frmMessage->HelpContext(Context);
@@ -112,7 +107,7 @@ void CMessage::DisplayError(const std::string& Prompt, bool HelpButton, long Con
         return;
     }
 
-    FMessage* m_frmError = new FMessage(Owner());
+    FMessage* m_frmError = new FMessage(DialogOwner());
     QPointer<FMessage> guard(m_frmError);
     std::string title = QCoreApplication::applicationName().toStdString();
     m_frmError->MessageTitle(title);

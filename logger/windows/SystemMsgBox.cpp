@@ -9,6 +9,7 @@
 
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/DialogOwner.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ QMessageBox::Icon IconOf(long style) {
     }
 }
 
-QWidget* Owner() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w) w = QApplication::activeWindow();
-    return w;
-}
-
 } // namespace
 
 std::string SystemMsgBoxTitle() { return QGuiApplication::applicationDisplayName().toStdString(); }
@@ -77,7 +72,7 @@ long SystemMsgBox(const std::string& prompt, long style, const std::string& titl
     QPointer<QMessageBox> box = new QMessageBox(IconOf(style), QString::fromStdString(title),
                                                 QString::fromStdString(prompt).replace(QStringLiteral("\r\n"),
                                                                                       QStringLiteral("\n")),
-                                                set, Owner());
+                                                set, DialogOwner());
     box->setDefaultButton(buttons.front().button);
     const int pressed = box->exec();
     // The owner may have gone while the box was up; then nothing was chosen.

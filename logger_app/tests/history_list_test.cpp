@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <unistd.h>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "logger/DateText.h"
 #include "logger/History.h"
 #include "logger/Localize.h"
 #include "logger/SalinityConductivity.h"
@@ -424,6 +426,30 @@ TEST_F(HistoryExportTest, ExportStampFollowsTheLocale) {
         const ExportStamp s = MakeExportStamp(2010, 5, 14, c.h, c.m, c.s);
         EXPECT_EQ(s.date, c.date);
         EXPECT_EQ(s.time, c.time);
+    }
+}
+
+// Line 1 carries today's date with its whole year in the desktop's English
+// and German locales, whose own short dates have two digits; the record
+// dates keep two.
+TEST_F(HistoryExportTest, LineOneOfTheDesktopsLocalesHasTheWholeYear) {
+    const struct {
+        QLocale locale;
+        const char* lineOne;
+        const char* recordDate;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Pond 3,12/13/2026,8:29:18 PM\r\n", "12/13/26"},
+        {QLocale(QLocale::German, QLocale::Germany), "Pond 3,13.12.2026,20:29:18\r\n", "13.12.26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineOne);
+        platform::InjectLocale(platform::LocaleFactsOf(c.locale));
+        Pond();
+        const QString path = dir_.filePath("today.csv");
+        ASSERT_EQ(Export(path, "Pond 3", false, MakeExportStamp(2026, 12, 13, 20, 29, 18)), CsvResult::Ok);
+        const std::string written = ReadFile(path.toStdString());
+        EXPECT_EQ(written.substr(0, written.find('\n') + 1), c.lineOne);
+        EXPECT_EQ(LoggerDateText(2026, 12, 13), c.recordDate);
     }
 }
 

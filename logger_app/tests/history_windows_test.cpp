@@ -142,10 +142,9 @@ TEST_F(DownloadWindowTest, CompletionWaitsForOkay) {
     EXPECT_TRUE(dlg.isHidden());
 }
 
-// The bar and count show whole pages, from the event queue, and no oftener
-// than every kProgressSpacing: pages that come faster share a showing, pages
-// that come further apart each have their own, and the last always shows.
-TEST_F(DownloadWindowTest, ProgressShowsWholePagesNoOftenerThanAReaderCanFollow) {
+// The bar and count show every stored page once, from the event queue,
+// however fast the pages come.
+TEST_F(DownloadWindowTest, ProgressShowsEveryStoredPageOnce) {
     struct Case {
         const char* what;
         long records;
@@ -159,14 +158,15 @@ TEST_F(DownloadWindowTest, ProgressShowsWholePagesNoOftenerThanAReaderCanFollow)
         Connect(3, 1, c.records, "", c.baud);
         frmGetHistoryData dlg;
         std::vector<int> shown;
+        std::vector<std::string> counts;
         QObject::connect(dlg.ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
-            if (v > 0) shown.push_back(v);
+            if (v == 0) return;
+            shown.push_back(v);
+            counts.push_back(Text(dlg.lblGetHistoryData));
         });
         QObject::connect(&dlg, &frmGetHistoryData::completed,
                          [&] { QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click); });
-        const auto started = std::chrono::steady_clock::now();
         Run(dlg);
-        const auto took = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(gHistoryCount, c.records);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), c.records);
@@ -176,13 +176,13 @@ TEST_F(DownloadWindowTest, ProgressShowsWholePagesNoOftenerThanAReaderCanFollow)
                 EXPECT_GT(shown[i], shown[i - 1]);
             }
         }
-        // The first page shows at once and the last at the end, whenever it comes.
-        EXPECT_LE(static_cast<long>(shown.size()), 2 + took / frmGetHistoryData::kProgressSpacing)
-            << shown.size() << " showings in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-            << " ms";
-        if (c.baud == 9600) {
-            EXPECT_EQ(shown, (std::vector<int>{20, 40, 60, 80}));
-        }
+        // One showing for each page, in the order they came, the count with
+        // the bar.
+        std::vector<int> pages;
+        for (long r = 20; r <= c.records; r += 20) pages.push_back(static_cast<int>(r));
+        EXPECT_EQ(shown, pages);
+        ASSERT_EQ(counts.size(), pages.size());
+        for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(counts[i], std::to_string(pages[i]) + " Records") << i;
         ClosePort();
         logger_->Stop();
         gHistoryCount = 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -294,6 +296,36 @@ TEST_F(SetupFileTest, HeaderNowFollowsTheLocale) {
     platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false, '.'});
     const std::string t = SetupFileHeaderNow("x", 0, 0, 0).time;
     EXPECT_TRUE(t.ends_with(" AM") || t.ends_with(" PM")) << t;
+}
+
+// "Date=" is today with its whole year in the desktop's English and German
+// locales, whose own short dates have two digits.
+TEST_F(SetupFileTest, DateOfTheDesktopsLocalesHasTheWholeYear) {
+    const struct {
+        QLocale locale;
+        const char* pattern;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        platform::InjectLocale(platform::LocaleFactsOf(c.locale));
+        const QDate before = QDate::currentDate();
+        const SetupFileHeader h = SetupFileHeaderNow("TavimoDOMonitor", 2, 1, 9);
+        const QDate after = QDate::currentDate();
+        std::string bytes;
+        ASSERT_TRUE(SetupFileText(h, bytes).ok());
+        const std::string today = "Date=" + platform::FormatShortDate(c.pattern, after.year(), after.month(), after.day());
+        const std::string yesterday =
+            "Date=" + platform::FormatShortDate(c.pattern, before.year(), before.month(), before.day());
+        const size_t at = bytes.find("Date=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = bytes.substr(at, bytes.find("\r\n", at) - at);
+        EXPECT_TRUE(line == today || line == yesterday) << line;
+        EXPECT_TRUE(line.ends_with(std::to_string(after.year())) || line.ends_with(std::to_string(before.year())))
+            << line;
+    }
 }
 
 // ---- Reading back ----

@@ -1,6 +1,8 @@
 // Short dates as the locale writes them, whatever the pattern holds.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "platform/LocaleInfo.h"
 
 using namespace platform;
@@ -40,4 +42,42 @@ TEST(CurrentLocale, InjectedAnswersWinUntilWithdrawn) {
     EXPECT_TRUE(CurrentLocale().use24Hour);
     InjectLocale(std::nullopt);
     EXPECT_FALSE(CurrentLocale().shortDatePattern.empty());
+}
+
+TEST(WholeYearDatePattern, WidensATwoDigitYearOnly) {
+    const struct {
+        const char* desktop;
+        const char* whole;
+    } cases[] = {
+        {"M/d/yy", "M/d/yyyy"},
+        {"dd.MM.yy", "dd.MM.yyyy"},
+        {"yy/MM/dd", "yyyy/MM/dd"},
+        {"M/d/yyyy", "M/d/yyyy"},
+        {"yyyy-MM-dd", "yyyy-MM-dd"},
+        {"d MMM yyyy", "d MMM yyyy"},
+        {"dd 'yy' yy", "dd 'yy' yyyy"},  // quoted text stays as it stands
+        {"d 'de' MMMM yy", "d 'de' MMMM yyyy"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WholeYearDatePattern(c.desktop), c.whole) << c.desktop;
+}
+
+// The desktop's English and German short dates have a two-digit year; the
+// locale layer's carry the whole year.
+TEST(LocaleFactsOf, ShortDateOfTheDesktopsLocalesHasTheWholeYear) {
+    const struct {
+        QLocale locale;
+        int languageId;
+        const char* pattern;
+        const char* date;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 9, "M/d/yyyy", "12/13/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), 7, "dd.MM.yyyy", "13.12.2026"},
+    };
+    for (const auto& c : cases) {
+        const LocaleFacts f = LocaleFactsOf(c.locale);
+        EXPECT_EQ(f.languageId, c.languageId);
+        EXPECT_EQ(f.shortDatePattern, c.pattern);
+        EXPECT_EQ(FormatShortDate(f, 2026, 12, 13), c.date);
+    }
 }

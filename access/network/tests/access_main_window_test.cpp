@@ -22,6 +22,7 @@
 #include "access/network/AddressBook.h"
 #include "access/network/BatchLog.h"
 #include "access/network/ClientCommands.h"
+#include "access/network/ClientIcons.h"
 #include "access/network/ClientRecord.h"
 #include "access/network/ClientWindows.h"
 #include "access/network/MainShell.h"
@@ -276,6 +277,44 @@ TEST_F(AccessMainWindowTest, GetSampleRoutesTheRadioAndFillsTheActiveWindow) {
         return multi::ClientAt(1)->State == multi::kEntryDestination &&
                multi::ClientAt(2)->State == multi::kEntryWindowOpen;
     }));
+    EXPECT_TRUE(boxes_.Asked().empty());
+}
+
+// The list and the title bars show each state's one drawing: a state that
+// comes back shows the same picture, not a new one.
+TEST_F(AccessMainWindowTest, AStateChangeReusesTheStatesIcon) {
+    StartConnected();
+    TestClientWindow* north = OpenWindow(1);
+    TestClientWindow* south = OpenWindow(2);
+    ASSERT_TRUE(north && south);
+    auto listIcon = [this](int entry) { return w_->lvwClients->item(entry - 1)->icon().cacheKey(); };
+    auto titleIcon = [this](multi::ClientWindow* w) { return w_->SubWindowOf(w)->windowIcon().cacheKey(); };
+    const qint64 open = multi::EntryStateIcon(multi::kEntryWindowOpen).cacheKey();
+    const qint64 destination = multi::EntryStateIcon(multi::kEntryDestination).cacheKey();
+    EXPECT_NE(open, destination);
+    EXPECT_NE(multi::EntryStateIcon(multi::kEntryNoWindow).cacheKey(), open);
+    EXPECT_EQ(multi::VisibleClientIcon().cacheKey(), open);
+    EXPECT_EQ(multi::ActiveClientIcon().cacheKey(), destination);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (auto [active, other] : {std::pair{south, north}, std::pair{north, south}}) {
+            Activate(active);
+            w_->cmdGetSettings_Click();
+            const int a = active->ClientIndex, o = other->ClientIndex;
+            ASSERT_TRUE(Pump([a, o] {
+                return multi::ClientAt(a)->State == multi::kEntryDestination &&
+                       multi::ClientAt(o)->State == multi::kEntryWindowOpen;
+            }));
+            EXPECT_EQ(listIcon(a), destination);
+            EXPECT_EQ(listIcon(o), open);
+            EXPECT_EQ(titleIcon(active), destination);
+            EXPECT_EQ(titleIcon(other), open);
+        }
+    }
+    w_->SubWindowOf(north)->close();
+    ASSERT_TRUE(Pump([] { return multi::ClientAt(1)->State == multi::kEntryNoWindow; }));
+    EXPECT_EQ(listIcon(1), multi::EntryStateIcon(multi::kEntryNoWindow).cacheKey());
     EXPECT_TRUE(boxes_.Asked().empty());
 }
 
