@@ -99,6 +99,8 @@ struct OxygenTraits {
     }
     static void Prepare(emu::LoggerEmulator& logger) { PrepareOxygenLogger(logger); }
     static QAction* ClearHistoryItem(frmMain& w) { return w.mnu.ClearHistory; }
+    // In German, by -l7.
+    static testsupport::AboutCase About() { return {"-l7", "Über Tavimo Water", "Tavimo DO Monitor v2.1.9"}; }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Oxygen, SharedMainWindowTest, OxygenTraits);
@@ -496,21 +498,6 @@ TEST_F(MainWindowTest, WithoutHelpFilesHelpOpensNothing) {
     Window().mnuLaunchHelp->trigger();
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(script.Asked().empty());
-}
-
-TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndClosesOnEsc) {
-    StartWindow("", "-l7");
-    std::string caption, version;
-    DialogAnswer<frmAbout> about([&](frmAbout& a) {
-        caption = a.windowTitle().toStdString();
-        version = a.lblVersion->text().toStdString();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&a, &esc);
-    });
-    Window().mnuAbout->trigger();
-    EXPECT_EQ(about.Count(), 1);
-    EXPECT_EQ(caption, "Über Tavimo Water");
-    EXPECT_EQ(version, "Tavimo DO Monitor v2.1.9");
 }
 
 // Every window shows the program's picture as its icon: the main window,

@@ -18,10 +18,13 @@
 //   static emu::LoggerOptions Logger(long records);  a logger the build serves
 //   static void Prepare(emu::LoggerEmulator&);       our id and settings in it
 //   static QAction* ClearHistoryItem(Window&);       Clear History in the menu
+//   static AboutCase About();                        the About box it shows
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QObject>
 #include <QTimer>
@@ -38,6 +41,7 @@
 #include "logger/cmd.h"
 #include "logger/windows/CMessage.h"
 #include "logger_app/MainState.h"
+#include "logger_app/frmAbout.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
@@ -57,6 +61,14 @@ inline long long SecondsFromNow(const emu::CivilTime& t) {
     const QDateTime then(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
     return now.secsTo(then);
 }
+
+// The About box of a main window started with a command line: its caption
+// and the program's version line.
+struct AboutCase {
+    const char* commandLine;
+    const char* caption;
+    const char* version;
+};
 
 } // namespace testsupport
 
@@ -238,6 +250,26 @@ TYPED_TEST_P(SharedMainWindowTest, GetHistoryOfAnEmptyLogger) {
     EXPECT_FALSE(gBusy);
 }
 
+// ---- About ----
+
+// Its caption of the build and the version from the window's title; Esc
+// closes it.
+TYPED_TEST_P(SharedMainWindowTest, AboutBoxShowsTheTitleAndClosesOnEsc) {
+    const testsupport::AboutCase expected = TypeParam::About();
+    this->StartWindow("", expected.commandLine);
+    std::string caption, version;
+    testsupport::DialogAnswer<frmAbout> about([&](frmAbout& a) {
+        caption = a.windowTitle().toStdString();
+        version = a.lblVersion->text().toStdString();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&a, &esc);
+    });
+    this->W().mnuAbout->trigger();
+    EXPECT_EQ(about.Count(), 1);
+    EXPECT_EQ(caption, expected.caption);
+    EXPECT_EQ(version, expected.version);
+}
+
 // ---- Shut-down ----
 
 TYPED_TEST_P(SharedMainWindowTest, ExitLeavesTheSettingsAsTheyWere) {
@@ -299,5 +331,6 @@ TYPED_TEST_P(SharedMainWindowTest, ClosingDuringContinuousSampling) {
 REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, UnreadableIdIsAFailedConnection, DecliningThePreparationDisconnects,
                             FailedPreparationReportsAndDisconnects, SyncTimeSetsTheLoggerClock,
                             ClearHistoryErasesTheRecordsOnYes, ResetPulseAccumulatorsClearsTheCounts,
-                            GetHistoryOfAnEmptyLogger, ExitLeavesTheSettingsAsTheyWere,
+                            GetHistoryOfAnEmptyLogger, AboutBoxShowsTheTitleAndClosesOnEsc,
+                            ExitLeavesTheSettingsAsTheyWere,
                             ClosingWhileACommandWaitsEndsTheWaitAndThenShutsDown, ClosingDuringContinuousSampling);

@@ -131,6 +131,8 @@ struct FlowTraits {
     static emu::LoggerOptions Logger(long records) { return FlowLogger(records); }
     static void Prepare(emu::LoggerEmulator& logger) { PrepareFlowLogger(logger); }
     static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnuClearHistory; }
+    // Its own caption, the version from the window's title.
+    static testsupport::AboutCase About() { return {"", "About Tavimo Water", "Tavimo Flow Monitor v1.0.12"}; }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Flow, SharedMainWindowTest, FlowTraits);
@@ -210,18 +212,6 @@ TEST_F(FlowWindowTest, StartUpBuildsThreeMetersFlowVelocityAndTheFlowModeFrame) 
     EXPECT_EQ(w.cmdGetHistoryData->text().toStdString(), "Get History ");
     EXPECT_EQ(Text(w.lblCommStatus), "Not Connected");
     EXPECT_FALSE(gConnected);
-
-    // The About box: its own caption, the version from the window's title.
-    std::string caption, version;
-    DialogAnswer<frmAbout> about([&](frmAbout& a) {
-        caption = a.windowTitle().toStdString();
-        version = a.lblVersion->text().toStdString();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&a, &esc);
-    });
-    w.mnuAbout->trigger();
-    EXPECT_EQ(caption, "About Tavimo Water");
-    EXPECT_EQ(version, "Tavimo Flow Monitor v1.0.12");
 }
 
 TEST_F(FlowWindowTest, SwitchesOfTheCommandLine) {
