@@ -266,17 +266,6 @@ TEST_F(MainWindowTest, PreparesAnErasedLoggerAndShowsASample) {
     EXPECT_EQ(w.fraColumn[0]->BarTopTwips(), 120 + gBarHeight - h);
 }
 
-TEST_F(MainWindowTest, PreparedLoggerConnectsWithoutQuestion) {
-    StartLogger();
-    PrepareInEmulator();
-    MessageBoxScript script;
-    StartConnected();
-    EXPECT_TRUE(script.Asked().empty());
-    EXPECT_EQ(logger_->Counters(0x06).received, 0) << "no flash initialisation";
-    EXPECT_EQ(logger_->Counters(0x07).received, 0) << "nothing written";
-    EXPECT_EQ(gRecentCount, 1);
-}
-
 // ---- Sampling ----
 
 TEST_F(MainWindowTest, ContinuousSamplingFillsTheHistoryAndShutsTheCommands) {

@@ -124,6 +124,16 @@ TYPED_TEST_SUITE_P(SharedMainWindowTest);
 
 // ---- Connect sequence ----
 
+TYPED_TEST_P(SharedMainWindowTest, PreparedLoggerConnectsWithoutQuestion) {
+    this->StartLogger();
+    MessageBoxScript script;
+    this->StartConnected();
+    EXPECT_TRUE(script.Asked().empty());
+    EXPECT_EQ(this->logger_->Counters(0x06).received, 0) << "no flash initialisation";
+    EXPECT_EQ(this->logger_->Counters(0x07).received, 0) << "nothing written";
+    EXPECT_EQ(gRecentCount, 1);
+}
+
 TYPED_TEST_P(SharedMainWindowTest, UnreadableIdIsAFailedConnection) {
     this->StartLogger(0, false);
     ASSERT_TRUE(this->logger_->AddFaults("noack@08*"));
@@ -328,7 +338,7 @@ TYPED_TEST_P(SharedMainWindowTest, ClosingDuringContinuousSampling) {
     EXPECT_FALSE(MSComm1().port.IsOpen());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, UnreadableIdIsAFailedConnection, DecliningThePreparationDisconnects,
+REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, PreparedLoggerConnectsWithoutQuestion, UnreadableIdIsAFailedConnection, DecliningThePreparationDisconnects,
                             FailedPreparationReportsAndDisconnects, SyncTimeSetsTheLoggerClock,
                             ClearHistoryErasesTheRecordsOnYes, ResetPulseAccumulatorsClearsTheCounts,
                             GetHistoryOfAnEmptyLogger, AboutBoxShowsTheTitleAndClosesOnEsc,
