@@ -41,7 +41,6 @@
 #include "tests/support/SharedMainWindowCases.h"
 #include "tests/support/ShownWindowIcons.h"
 
-using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
 using testsupport::IdInLogger;
@@ -51,7 +50,6 @@ using testsupport::SecondsFromNow;
 namespace {
 
 const frmMain::Build kBuild{"Tavimo DO Monitor", true, {2, 1, 9}};
-constexpr auto kLong = 20s; // a bound for what normally takes well under a second
 
 // The oxygen build's settings image of the defaults for the emulator's
 // channel counts.
