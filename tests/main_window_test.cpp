@@ -38,134 +38,84 @@
 #include "platform/Ticks.h"
 #include "platform/gui/ProgramIcon.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SharedMainWindowCases.h"
 #include "tests/support/ShownWindowIcons.h"
 
-using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
+using testsupport::IdInLogger;
 using testsupport::PumpUntil;
+using testsupport::SecondsFromNow;
 
 namespace {
 
 const frmMain::Build kBuild{"Tavimo DO Monitor", true, {2, 1, 9}};
-constexpr auto kLong = 20s; // a bound for what normally takes well under a second
 
-class MainWindowTest : public ::testing::Test {
+// The oxygen build's settings image of the defaults for the emulator's
+// channel counts.
+std::vector<uint8_t> DefaultImage(const emu::LoggerEmulator& logger) {
+    const auto opt = logger.Options();
+    const uint8_t a = NumAnalogChannels, d = NumDigitalChannels;
+    NumAnalogChannels = static_cast<uint8_t>(opt.analog);
+    NumDigitalChannels = static_cast<uint8_t>(opt.pulse);
+    SetDefaultSettings();
+    std::vector<uint8_t> image;
+    EXPECT_TRUE(oxygen::EncodeSettings(image));
+    NumAnalogChannels = a;
+    NumDigitalChannels = d;
+    return image;
+}
+
+void WriteOxygenDefaults(emu::LoggerEmulator& logger) {
+    const auto image = DefaultImage(logger);
+    logger.WriteMemory(8, std::span(image).subspan(0, 242));
+    logger.WriteMemory(256, std::span(image).subspan(242, 48));
+    logger.WriteMemory(768, std::span(image).subspan(290, 25));
+}
+
+// Writes what a preparation writes: our id and the default settings.
+void PrepareOxygenLogger(emu::LoggerEmulator& logger) {
+    const std::string id = "TL2 219 ";
+    logger.WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+    WriteOxygenDefaults(logger);
+}
+
+// The oxygen build's main window in the cases every main window passes.
+struct OxygenTraits {
+    using Window = frmMain;
+    using Download = frmGetHistoryData;
+    static platform::LocaleFacts Locale() { return {9, "M/d/yyyy", true}; }
+    static std::unique_ptr<frmMain> Make(const std::string& folder) {
+        auto w = std::make_unique<frmMain>(kBuild);
+        w->SetHelpFolder(folder);
+        return w;
+    }
+    static emu::LoggerOptions Logger(long records) {
+        emu::LoggerOptions opt;
+        opt.records = records;
+        return opt;
+    }
+    static void Prepare(emu::LoggerEmulator& logger) { PrepareOxygenLogger(logger); }
+    static QAction* ClearHistoryItem(frmMain& w) { return w.mnu.ClearHistory; }
+    // In German, by -l7.
+    static testsupport::AboutCase About() { return {"-l7", "Über Tavimo Water", "Tavimo DO Monitor v2.1.9"}; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Oxygen, SharedMainWindowTest, OxygenTraits);
+
+// The fixture of the oxygen build's own cases.
+class MainWindowTest : public SharedMainWindowTest<OxygenTraits> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        ::setenv("TAVIMO_SETTINGS_DIR", Path("settings").c_str(), 1);
-        QDir().mkpath(QString::fromStdString(Path("settings")));
-        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", true});
-        platform::SetTickLength(20ms);
-        gErrorTrapping = true;
-    }
-
-    void TearDown() override {
-        if (window_ && !window_->ShutDownDone()) window_->close();
-        window_.reset();
-        ClosePort();
-        gConnected = false;
-        if (logger_) logger_->Stop();
-        platform::SetTickLength(100ms);
-        platform::InjectLocale(std::nullopt);
-        platform::AbortWaits(false);
-        platform::SetHelpViewer({});
-        ::unsetenv("TAVIMO_COMPORTS");
-        gErrorTrapping = true;
-    }
-
-    std::string Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)).toStdString(); }
-
     // A logger on COM9; erased unless prepared is set.
-    void StartLogger(emu::LoggerOptions opt = {}) {
-        opt.linkPath = Path("logger");
-        logger_ = std::make_unique<emu::LoggerEmulator>(opt);
-        std::string error;
-        ASSERT_TRUE(logger_->Start(&error)) << error;
-        ::setenv("TAVIMO_COMPORTS", ("COM9=" + opt.linkPath).c_str(), 1);
-    }
+    void StartLogger(emu::LoggerOptions opt = {}) { testsupport::EmulatedWindowTest<frmMain>::StartLogger(opt); }
 
     // Writes what a preparation writes: our id and the default settings.
-    void PrepareInEmulator() {
-        const std::string id = "TL2 219 ";
-        logger_->WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
-        WriteDefaultSettings();
-    }
-
-    void WriteDefaultSettings() {
-        const auto image = DefaultImage();
-        logger_->WriteMemory(8, std::span(image).subspan(0, 242));
-        logger_->WriteMemory(256, std::span(image).subspan(242, 48));
-        logger_->WriteMemory(768, std::span(image).subspan(290, 25));
-    }
-
-    // The oxygen build's settings image of the defaults for the emulator's
-    // channel counts.
-    std::vector<uint8_t> DefaultImage() {
-        const auto opt = logger_->Options();
-        const uint8_t a = NumAnalogChannels, d = NumDigitalChannels;
-        NumAnalogChannels = static_cast<uint8_t>(opt.analog);
-        NumDigitalChannels = static_cast<uint8_t>(opt.pulse);
-        SetDefaultSettings();
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(oxygen::EncodeSettings(image));
-        NumAnalogChannels = a;
-        NumDigitalChannels = d;
-        return image;
-    }
+    void PrepareInEmulator() { PrepareOxygenLogger(*logger_); }
 
     // The window of the oxygen build, with its help files looked for in the
     // test's own folder.
-    frmMain& Window() {
-        if (!window_) {
-            window_ = std::make_unique<frmMain>(kBuild);
-            window_->SetHelpFolder(dir_.path().toStdString());
-        }
-        return *window_;
-    }
-
-    // Starts the window; the Connect dialog it opens is answered with port.
-    // Returns when the connect command has ended.
-    void StartWindow(const std::string& port, const std::string& commandLine = "") {
-        ConnectAnswer answer(port);
-        Window().Form_Load(commandLine);
-        ASSERT_TRUE(PumpUntil([&] { return answer.Count() > 0 && !Window().HandlerRunning(); }, kLong));
-    }
-
-    // Starts the window and connects to the emulator.
-    void StartConnected() {
-        StartWindow("COM9");
-        ASSERT_TRUE(gConnected);
-        WaitForTick();
-    }
-
-    // Until the refresh tick has run at least twice more.
-    void WaitForTick() {
-        int ticks = 0;
-        QMetaObject::Connection c = QObject::connect(Window().Timer1, &QTimer::timeout, [&] { ++ticks; });
-        PumpUntil([&] { return ticks >= 2; }, kLong);
-        QObject::disconnect(c);
-    }
-
-    std::string Text(QLabel* l) const { return l->text().toStdString(); }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<emu::LoggerEmulator> logger_;
-    std::unique_ptr<frmMain> window_;
+    frmMain& Window() { return W(); }
 };
-
-// The id bytes at logger address 0 as text.
-std::string IdInLogger(const emu::LoggerEmulator& logger) {
-    auto bytes = logger.ReadMemory(0, 8);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-long long SecondsFromNow(const emu::CivilTime& t) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime then(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-    return now.secsTo(then);
-}
 
 // ---- Start-up ----
 
@@ -269,7 +219,7 @@ TEST_F(MainWindowTest, PreparesAnErasedLoggerAndShowsASample) {
     // Flash initialised, defaults, id and clock written and read back.
     EXPECT_EQ(logger_->Counters(0x06).done, 1);
     EXPECT_EQ(IdInLogger(*logger_), "TL2 219 ");
-    const auto image = DefaultImage();
+    const auto image = DefaultImage(*logger_);
     EXPECT_EQ(logger_->ReadMemory(8, 242), std::vector<uint8_t>(image.begin(), image.begin() + 242));
     EXPECT_EQ(logger_->ReadMemory(256, 48), std::vector<uint8_t>(image.begin() + 242, image.begin() + 290));
     EXPECT_EQ(logger_->ReadMemory(768, 25), std::vector<uint8_t>(image.begin() + 290, image.end()));
@@ -312,60 +262,6 @@ TEST_F(MainWindowTest, PreparesAnErasedLoggerAndShowsASample) {
     const MeterColumn& col = gMeterColumns[0];
     const int h = mainwindow::BarHeightFor(col.Value[0], col.Bottom, col.Top, gBarHeight);
     EXPECT_EQ(w.fraColumn[0]->BarTopTwips(), 120 + gBarHeight - h);
-}
-
-TEST_F(MainWindowTest, PreparedLoggerConnectsWithoutQuestion) {
-    StartLogger();
-    PrepareInEmulator();
-    MessageBoxScript script;
-    StartConnected();
-    EXPECT_TRUE(script.Asked().empty());
-    EXPECT_EQ(logger_->Counters(0x06).received, 0) << "no flash initialisation";
-    EXPECT_EQ(logger_->Counters(0x07).received, 0) << "nothing written";
-    EXPECT_EQ(gRecentCount, 1);
-}
-
-TEST_F(MainWindowTest, UnreadableIdIsAFailedConnection) {
-    emu::LoggerOptions opt;
-    StartLogger(opt);
-    ASSERT_TRUE(logger_->AddFaults("noack@08*"));
-    MessageBoxScript script;
-    script.Answer(msgbox::kOk);
-    StartWindow("COM9");
-    ASSERT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(script.Asked()[0].prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked()[0].style, 48);
-    EXPECT_FALSE(gConnected);
-    EXPECT_FALSE(gBusy);
-    EXPECT_FALSE(MSComm1().port.IsOpen());
-    EXPECT_EQ(logger_->Counters(0x06).received, 0) << "never an offer to erase the logger";
-}
-
-TEST_F(MainWindowTest, DecliningThePreparationDisconnects) {
-    StartLogger();
-    MessageBoxScript script;
-    script.Answer(msgbox::kCancel);
-    StartWindow("COM9");
-    EXPECT_EQ(script.Asked().size(), 1u);
-    EXPECT_FALSE(gConnected);
-    EXPECT_FALSE(MSComm1().port.IsOpen());
-    EXPECT_EQ(logger_->Counters(0x06).received, 0);
-    EXPECT_EQ(IdInLogger(*logger_), std::string(8, '\xFF'));
-}
-
-TEST_F(MainWindowTest, FailedPreparationReportsAndDisconnects) {
-    StartLogger();
-    ASSERT_TRUE(logger_->AddFaults("noack@07*")); // no memory write is taken
-    MessageBoxScript script;
-    script.Answer(msgbox::kOk).Answer(msgbox::kOk);
-    StartWindow("COM9");
-    ASSERT_EQ(script.Asked().size(), 2u);
-    EXPECT_EQ(script.Asked()[1].prompt, "Initialization Error: unable to correctly initialize the flash memory.");
-    EXPECT_EQ(script.Asked()[1].style, 16);
-    EXPECT_EQ(script.Asked()[1].title, "Initialization Error");
-    EXPECT_FALSE(gConnected);
-    EXPECT_FALSE(gBusy);
-    EXPECT_FALSE(MSComm1().port.IsOpen());
 }
 
 // ---- Sampling ----
@@ -444,64 +340,6 @@ TEST_F(MainWindowTest, GetSampleFromASilentLoggerEndsAfterItsWait) {
 
 // ---- Commands ----
 
-TEST_F(MainWindowTest, SyncTimeSetsTheLoggerClock) {
-    StartLogger();
-    PrepareInEmulator();
-    StartConnected();
-    logger_->SetClock({2001, 2, 3, 4, 5, 6});
-    MessageBoxScript script;
-    script.Answer(msgbox::kNo);
-    Window().cmdSynchronizeTime_Click();
-    EXPECT_EQ(logger_->Clock().year, 2001) << "No leaves the clock";
-    script.Answer(msgbox::kYes);
-    Window().cmdSynchronizeTime_Click();
-    ASSERT_EQ(script.Asked().size(), 2u);
-    EXPECT_EQ(script.Asked()[1].title, "Synchronize Time");
-    EXPECT_EQ(script.Asked()[1].style, 68);
-    EXPECT_LE(std::llabs(SecondsFromNow(logger_->Clock())), 5);
-    EXPECT_NE(gLoggerClock, kClockFailureText);
-    WaitForTick();
-    EXPECT_EQ(Text(Window().lblDateTime), gLoggerClock);
-}
-
-TEST_F(MainWindowTest, ClearHistoryErasesTheRecordsOnYes) {
-    emu::LoggerOptions opt;
-    opt.records = 50;
-    StartLogger(opt);
-    PrepareInEmulator();
-    StartConnected();
-    EXPECT_EQ(Text(Window().lblRecordings), "50");
-    MessageBoxScript script;
-    script.Answer(msgbox::kNo).Answer(msgbox::kYes);
-    Window().cmdClearMemory_Click();
-    EXPECT_EQ(logger_->RecordCount(), 50);
-    Window().cmdClearMemory_Click();
-    ASSERT_EQ(script.Asked().size(), 2u);
-    EXPECT_EQ(script.Asked()[1].prompt, "Are you sure you want to erase the history buffer?");
-    EXPECT_EQ(script.Asked()[1].style, 36);
-    EXPECT_EQ(logger_->RecordCount(), 0);
-    EXPECT_EQ(gRecordCount, 0);
-    WaitForTick();
-    EXPECT_EQ(Text(Window().lblRecordings), "0");
-    EXPECT_FALSE(gBusy);
-}
-
-TEST_F(MainWindowTest, ResetPulseAccumulatorsClearsTheCounts) {
-    StartLogger();
-    PrepareInEmulator();
-    logger_->SetPulseCount(0, 1234);
-    StartConnected();
-    const int count = gRecentSamples[0].Value[8];
-    EXPECT_GE(count, 1234);
-    EXPECT_EQ(Text(Window().lblPulseValue1), std::to_string(count) + " Pulses");
-    EXPECT_FALSE(Window().fraPulse2->isEnabled()) << "one pulse channel";
-    Window().mnuResetPulseAccs_Click();
-    EXPECT_EQ(logger_->Counters(0x0E).done, 1);
-    EXPECT_EQ(logger_->PulseCount(0), 0);
-    EXPECT_EQ(Text(Window().lblPulseValue1), "0 Pulses");
-    EXPECT_EQ(gRecentSamples[0].Value[8], 0);
-}
-
 TEST_F(MainWindowTest, FirmwareVersionAndDisconnect) {
     StartLogger();
     PrepareInEmulator();
@@ -533,20 +371,6 @@ TEST_F(MainWindowTest, FirmwareVersionAndDisconnect) {
         EXPECT_FALSE(w.lblValue[i]->isVisible()) << i;
         EXPECT_FALSE(w.fraColumn[i]->BarShown()) << i;
     }
-}
-
-TEST_F(MainWindowTest, GetHistoryOfAnEmptyLogger) {
-    StartLogger();
-    PrepareInEmulator();
-    StartConnected();
-    MessageBoxScript script;
-    script.Answer(msgbox::kOk);
-    Window().cmdGetHistoryData_Click();
-    ASSERT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(script.Asked()[0].prompt, "No history in memory!");
-    EXPECT_EQ(script.Asked()[0].style, 64);
-    EXPECT_EQ(script.Asked()[0].title, "Get History Data");
-    EXPECT_FALSE(gBusy);
 }
 
 TEST_F(MainWindowTest, GetHistoryDownloadsAndOpensTheViewer) {
@@ -623,64 +447,6 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsOfTheRun) {
     EXPECT_EQ(platform::GetSetting(kLoggerSettingsApp, kLoggerSettingsSection, "Language"), "9") << "never written";
 }
 
-TEST_F(MainWindowTest, ExitLeavesTheSettingsAsTheyWere) {
-    StartLogger();
-    PrepareInEmulator();
-    StartConnected();
-    int exits = 0;
-    Window().SetExitAction([&] { ++exits; });
-    Window().mnuExit->trigger();
-    EXPECT_EQ(exits, 1);
-    EXPECT_FALSE(Window().ShutDownDone());
-    EXPECT_FALSE(platform::FindSetting(kLoggerSettingsApp, kLoggerSettingsSection, "DirectPort"));
-}
-
-TEST_F(MainWindowTest, ClosingWhileACommandWaitsEndsTheWaitAndThenShutsDown) {
-    StartLogger();
-    PrepareInEmulator();
-    StartConnected();
-    frmMain& w = Window();
-    ASSERT_TRUE(logger_->AddFaults("noack*")); // every exchange would wait out its time
-    bool closeAsked = false;
-    QTimer::singleShot(100, &w, [&] {
-        closeAsked = true;
-        EXPECT_TRUE(w.HandlerRunning());
-        w.close();
-        EXPECT_FALSE(w.ShutDownDone()) << "not while the command is on the stack";
-    });
-    const auto started = std::chrono::steady_clock::now();
-    w.cmdGetSettings_Click();
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_TRUE(closeAsked);
-    EXPECT_LT(took, 3s) << "the waits end at once";
-    ASSERT_TRUE(PumpUntil([&] { return w.ShutDownDone(); }, kLong));
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(MSComm1().port.IsOpen());
-    EXPECT_FALSE(platform::WaitsAborted());
-    EXPECT_EQ(platform::GetSetting(kLoggerSettingsApp, kLoggerSettingsSection, "DirectPort"), "COM9");
-}
-
-TEST_F(MainWindowTest, ClosingDuringContinuousSampling) {
-    StartLogger();
-    PrepareInEmulator();
-    StartConnected();
-    frmMain& w = Window();
-    w.chkSampleContinuously->setChecked(true);
-    ASSERT_TRUE(PumpUntil([] { return gRecentCount >= 2; }, kLong));
-    ASSERT_TRUE(logger_->AddFaults("noack*"));
-    // Close in the middle of an exchange: the refresh tick runs while the
-    // sampling tick waits for the logger.
-    bool closedWhileWaiting = false;
-    QObject::connect(w.Timer1, &QTimer::timeout, &w, [&] {
-        if (closedWhileWaiting || !w.HandlerRunning()) return;
-        closedWhileWaiting = true;
-        w.close();
-    });
-    ASSERT_TRUE(PumpUntil([&] { return w.ShutDownDone(); }, kLong));
-    EXPECT_TRUE(closedWhileWaiting);
-    EXPECT_FALSE(MSComm1().port.IsOpen());
-}
-
 // ---- Help and About ----
 
 TEST_F(MainWindowTest, HelpFilesBesideTheProgram) {
@@ -719,21 +485,6 @@ TEST_F(MainWindowTest, WithoutHelpFilesHelpOpensNothing) {
     Window().mnuLaunchHelp->trigger();
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(script.Asked().empty());
-}
-
-TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndClosesOnEsc) {
-    StartWindow("", "-l7");
-    std::string caption, version;
-    DialogAnswer<frmAbout> about([&](frmAbout& a) {
-        caption = a.windowTitle().toStdString();
-        version = a.lblVersion->text().toStdString();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&a, &esc);
-    });
-    Window().mnuAbout->trigger();
-    EXPECT_EQ(about.Count(), 1);
-    EXPECT_EQ(caption, "Über Tavimo Water");
-    EXPECT_EQ(version, "Tavimo DO Monitor v2.1.9");
 }
 
 // Every window shows the program's picture as its icon: the main window,

@@ -52,6 +52,7 @@
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SharedMainWindowCases.h"
 
 using namespace std::chrono_literals;
 using flow::frmFlowGetHistoryData;
@@ -87,40 +88,61 @@ constexpr double kLevelPerCount = 2.0 / 20000.0;
 constexpr double kHalfPipeFlow = 1.65340;
 constexpr double kHalfPipeVelocity = 4.21034;
 
+// A flow logger: three analog channels and one pulse channel.
+emu::LoggerOptions FlowLogger(long records = 0) {
+    emu::LoggerOptions opt;
+    opt.analog = 3;
+    opt.pulse = 1;
+    opt.records = records;
+    opt.clock = emu::CivilTime{2026, 12, 10, 14, 0, 0};
+    return opt;
+}
+
+// Our id and the flow build's settings in the logger: the defaults with
+// channel 1 scaled to feet as above, then whatever the case changes.
+void PrepareFlowLogger(emu::LoggerEmulator& logger, const std::function<void()>& change = {}) {
+    const std::string id = "TL2 1012";
+    logger.WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+    const auto opt = logger.Options();
+    NumAnalogChannels = static_cast<uint8_t>(opt.analog);
+    NumDigitalChannels = static_cast<uint8_t>(opt.pulse);
+    SetDefaultSettings();
+    LoggerName = "Creek";
+    RawScaleUpper[0] = 20000;
+    UpperLimit[0] = 2;
+    DisplayTop[0] = 2;
+    if (change) change();
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(EncodeSettings(image));
+    ASSERT_EQ(image.size(), static_cast<size_t>(flow::kFlowImageSize));
+    for (const SettingsBlock& b : flow::kFlowSettingsBlocks)
+        logger.WriteMemory(b.address,
+                           std::span(image).subspan(static_cast<size_t>(b.imageOffset), static_cast<size_t>(b.count)));
+}
+
+// The flow build's main window in the cases every main window passes.
+struct FlowTraits {
+    using Window = frmFlowMain;
+    using Download = frmFlowGetHistoryData;
+    static platform::LocaleFacts Locale() { return {9, "M/d/yyyy", false}; }
+    static std::unique_ptr<frmFlowMain> Make(const std::string&) {
+        return std::make_unique<frmFlowMain>(mainwindow::Version{1, 0, 12});
+    }
+    static emu::LoggerOptions Logger(long records) { return FlowLogger(records); }
+    static void Prepare(emu::LoggerEmulator& logger) { PrepareFlowLogger(logger); }
+    static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnuClearHistory; }
+    // Its own caption, the version from the window's title.
+    static testsupport::AboutCase About() { return {"", "About Tavimo Water", "Tavimo Flow Monitor v1.0.12"}; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Flow, SharedMainWindowTest, FlowTraits);
+
 class FlowWindowTest : public testsupport::EmulatedWindowTest<frmFlowMain> {
 protected:
     FlowWindowTest() : EmulatedWindowTest(platform::LocaleFacts{9, "M/d/yyyy", false}) {}
 
-    static emu::LoggerOptions FlowLogger(long records = 0) {
-        emu::LoggerOptions opt;
-        opt.analog = 3;
-        opt.pulse = 1;
-        opt.records = records;
-        opt.clock = emu::CivilTime{2026, 12, 10, 14, 0, 0};
-        return opt;
-    }
-
-    // Our id and the flow build's settings in the logger: the defaults with
-    // channel 1 scaled to feet as above, then whatever the case changes.
-    void PrepareInEmulator(const std::function<void()>& change = {}) {
-        const std::string id = "TL2 1012";
-        logger_->WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
-        const auto opt = logger_->Options();
-        NumAnalogChannels = static_cast<uint8_t>(opt.analog);
-        NumDigitalChannels = static_cast<uint8_t>(opt.pulse);
-        SetDefaultSettings();
-        LoggerName = "Creek";
-        RawScaleUpper[0] = 20000;
-        UpperLimit[0] = 2;
-        DisplayTop[0] = 2;
-        if (change) change();
-        std::vector<uint8_t> image;
-        ASSERT_TRUE(EncodeSettings(image));
-        ASSERT_EQ(image.size(), static_cast<size_t>(flow::kFlowImageSize));
-        for (const SettingsBlock& b : flow::kFlowSettingsBlocks)
-            logger_->WriteMemory(b.address, std::span(image).subspan(static_cast<size_t>(b.imageOffset),
-                                                                      static_cast<size_t>(b.count)));
-    }
+    // Our id and the flow build's settings in the logger.
+    void PrepareInEmulator(const std::function<void()>& change = {}) { PrepareFlowLogger(*logger_, change); }
 
     frmFlowMain& Window() {
         if (!window_) window_ = std::make_unique<frmFlowMain>(mainwindow::Version{1, 0, 12});
@@ -190,18 +212,6 @@ TEST_F(FlowWindowTest, StartUpBuildsThreeMetersFlowVelocityAndTheFlowModeFrame) 
     EXPECT_EQ(w.cmdGetHistoryData->text().toStdString(), "Get History ");
     EXPECT_EQ(Text(w.lblCommStatus), "Not Connected");
     EXPECT_FALSE(gConnected);
-
-    // The About box: its own caption, the version from the window's title.
-    std::string caption, version;
-    DialogAnswer<frmAbout> about([&](frmAbout& a) {
-        caption = a.windowTitle().toStdString();
-        version = a.lblVersion->text().toStdString();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&a, &esc);
-    });
-    w.mnuAbout->trigger();
-    EXPECT_EQ(caption, "About Tavimo Water");
-    EXPECT_EQ(version, "Tavimo Flow Monitor v1.0.12");
 }
 
 TEST_F(FlowWindowTest, SwitchesOfTheCommandLine) {
@@ -617,41 +627,6 @@ TEST_F(FlowWindowTest, CommandsAndTheirQuestions) {
         EXPECT_EQ(script.Asked()[0].style, 0);
     }
     {
-        // Synchronize Time: Yes sets the clock.
-        MessageBoxScript script;
-        script.Answer(msgbox::kYes);
-        logger_->ResetCounters();
-        w.cmdSynchronizeTime_Click();
-        ASSERT_EQ(script.Asked().size(), 1u);
-        EXPECT_EQ(script.Asked()[0].title, "Synchronize Time");
-        EXPECT_EQ(script.Asked()[0].style, 68);
-        EXPECT_EQ(logger_->Counters(0x01).received, 1);
-    }
-    {
-        // Clear History: No leaves the records, Yes erases them.
-        MessageBoxScript script;
-        script.Answer(msgbox::kNo).Answer(msgbox::kYes);
-        w.cmdClearMemory_Click();
-        EXPECT_EQ(logger_->RecordCount(), 5);
-        w.mnuClearHistory->trigger();
-        ASSERT_EQ(script.Asked().size(), 2u);
-        EXPECT_EQ(script.Asked()[1].prompt, "Are you sure you want to erase the history buffer?");
-        EXPECT_EQ(script.Asked()[1].style, 36);
-        EXPECT_EQ(logger_->RecordCount(), 0);
-        EXPECT_EQ(gRecordCount, 0);
-    }
-    {
-        // An empty logger has no history to fetch.
-        MessageBoxScript script;
-        script.Answer(msgbox::kOk);
-        DialogAnswer<frmFlowGetHistoryData> none([](frmFlowGetHistoryData& d) { d.cmdCancel->click(); });
-        w.cmdGetHistoryData_Click();
-        ASSERT_EQ(script.Asked().size(), 1u);
-        EXPECT_EQ(script.Asked()[0].prompt, "No history in memory!");
-        EXPECT_EQ(script.Asked()[0].style, 64);
-        EXPECT_EQ(none.Count(), 0);
-    }
-    {
         // While sampling continuously, Clear History asks nothing.
         w.chkSampleContinuously->setChecked(true);
         Ticks(1);
@@ -666,14 +641,6 @@ TEST_F(FlowWindowTest, CommandsAndTheirQuestions) {
         EXPECT_FALSE(gSampleContinuously);
         EXPECT_TRUE(w.cmdConnect->isEnabled());
     }
-    // Synchronize Time while not connected asks, then sends nothing.
-    ClickConnect("");
-    MessageBoxScript script;
-    script.Answer(msgbox::kYes);
-    logger_->ResetCounters();
-    w.cmdSynchronizeTime_Click();
-    EXPECT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(logger_->Counters(0x01).received, 0);
 }
 
 TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
