@@ -13,7 +13,7 @@
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/HistoryCsv.h"
+#include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/frmHistory.h"
 
 namespace multi {

@@ -11,7 +11,7 @@
 #include "logger/History.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 namespace multi {
 

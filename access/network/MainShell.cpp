@@ -7,7 +7,7 @@
 #include "logger/Connect.h"
 #include "logger/History.h"
 #include "logger/enumerate.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/PortMap.h"
 #include "platform/SettingsStore.h"
 

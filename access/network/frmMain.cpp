@@ -24,7 +24,7 @@
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"

@@ -31,7 +31,7 @@
 #include "access/network/AddressBook.h"
 #include "access/network/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 class QAction;
 class QMimeData;

@@ -43,7 +43,7 @@
 #include "emulators/lib/LoggerMemory.h"
 #include "logger/Connect.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/MainWindowDriver.h"
 

@@ -23,7 +23,7 @@
 #include "builds/flow/FlowState.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/LocaleInfo.h"
 
 namespace clienttest {

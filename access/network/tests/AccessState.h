@@ -8,7 +8,7 @@
 #include "access/network/RadioLink.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/Ticks.h"
 
 namespace accesstest {

@@ -44,7 +44,7 @@
 #include "logger/History.h"
 #include "logger/cmd.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmHistory.h"
 #include "logger_app/frmSetup.h"

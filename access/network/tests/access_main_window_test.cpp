@@ -38,7 +38,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"

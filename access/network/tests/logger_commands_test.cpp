@@ -22,7 +22,7 @@
 #include "logger/History.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 using namespace multi;
 

@@ -16,7 +16,7 @@
 #include "logger/Connect.h"
 #include "logger/Protocol.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 using namespace multi;
 using Log = std::vector<std::string>;

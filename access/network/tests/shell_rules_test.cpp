@@ -16,7 +16,7 @@
 #include "access/network/RadioLink.h"
 #include "access/network/SignalLevel.h"
 #include "logger/History.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/SettingsStore.h"
 
 using namespace multi;

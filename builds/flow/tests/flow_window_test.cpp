@@ -42,7 +42,7 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/frmModem.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmSetup.h"
 #include "platform/LocaleInfo.h"

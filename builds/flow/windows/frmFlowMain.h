@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 #include "logger_app/MeterBar.h"
 
 class QAction;
