@@ -36,8 +36,8 @@
 
 #include "access/clients/frmClient.h"
 #include "access/clients/tests/ClientImage.h"
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/MainShell.h"
 #include "access/network/SamplingEngine.h"
 #include "access/network/frmConnect.h"

@@ -8,7 +8,7 @@
 
 #include "access/clients/ClientHistory.h"
 #include "access/clients/ClientMessages.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"

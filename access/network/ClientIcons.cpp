@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 namespace multi {
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "access/network/BatchLog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
 #include "logger/History.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "logger/Connect.h"
 #include "logger/History.h"
 #include "logger/enumerate.h"

@@ -15,9 +15,9 @@
 
 #include "access/clients/frmClient.h"
 #include "access/clients/tests/ClientImage.h"
-#include "access/network/AddressBook.h"
-#include "access/network/ClientRecord.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientRecord.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/tests/RadioFixture.h"
 #include "builds/flow/FlowImage.h"
 #include "builds/flow/FlowState.h"

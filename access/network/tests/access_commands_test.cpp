@@ -24,10 +24,10 @@
 
 #include "access/clients/frmClient.h"
 #include "access/clients/tests/ClientFixture.h"
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
 #include "access/network/BookFileDialog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/LoggerCommands.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "access/clients/frmClient.h"
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
-#include "access/network/ClientCommands.h"
-#include "access/network/ClientRecord.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientCommands.h"
+#include "access/core/ClientRecord.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "access/network/SamplingEngine.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
 #include "access/network/ClientEntryRules.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/LoggerCommands.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
 #include "logger/Protocol.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "access/network/SignalLevel.h"
