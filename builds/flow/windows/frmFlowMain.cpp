@@ -720,7 +720,7 @@ void frmFlowMain::cmdGetHistoryData_Click() {
     gBusy = true;
     const FlowMessage& failed = messages::kUploadFailed;
     Trapped(
-        [this, &failed] {
+        [this] {
             gHistoryCount = 0;
             if (!ReadLoggerStatus()) {
                 Message(failed.text, failed.style, failed.title);
@@ -747,7 +747,7 @@ void frmFlowMain::cmdGetHistoryData_Click() {
             ReadLoggerStatus();
             gLoggerClock = ReadLoggerClock();
         },
-        [this, &failed] { Message(failed.text, failed.style, failed.title); });
+        [this] { Message(failed.text, failed.style, failed.title); });
     gBusy = false;
 }
 
