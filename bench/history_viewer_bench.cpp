@@ -24,8 +24,8 @@
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/HistoryCsv.h"
-#include "logger_app/HistoryListModel.h"
+#include "logger_app/logic/HistoryCsv.h"
+#include "logger_app/logic/HistoryListModel.h"
 #include "logger_app/frmHistory.h"
 #include "platform/LocaleInfo.h"
 

@@ -10,7 +10,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "logger/config.h"
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/SetupFile.h"
 
 namespace fuzzsupport {
 

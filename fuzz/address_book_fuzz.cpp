@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

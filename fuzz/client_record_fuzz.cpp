@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "fuzz/FuzzCheck.h"
 #include "logger/config.h"
 

@@ -9,7 +9,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "logger/History.h"
 #include "logger/config.h"
-#include "logger_app/LoggerImageFile.h"
+#include "logger_app/logic/LoggerImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

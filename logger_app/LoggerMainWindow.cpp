@@ -16,7 +16,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger_app/HandlerScope.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"

@@ -24,7 +24,7 @@
 
 #include "logger/LiveReadings.h"
 #include "logger/cmd.h"
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 #include "logger_app/MeterBar.h"
 #include "logger_app/WindowParts.h"
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QFrame>
 
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 class MeterBar : public QFrame {
     Q_OBJECT

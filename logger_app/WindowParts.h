@@ -15,7 +15,7 @@
 #include <string>
 
 #include "logger/Comm.h"
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 namespace windowparts {
 

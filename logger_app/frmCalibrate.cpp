@@ -14,7 +14,7 @@
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/WindowParts.h"
 #include "platform/Ticks.h"
 

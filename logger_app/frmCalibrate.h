@@ -17,7 +17,7 @@
 //     if (auto r = RunCalibrationWizard(this, req)) { /* fields = *r */ }
 //
 // The window-free part (steps, entry rule, live raw count, the two-point
-// line) is logger_app/Calibration.h.
+// line) is logger_app/logic/Calibration.h.
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "logger_app/Calibration.h"
+#include "logger_app/logic/Calibration.h"
 
 class QLabel;
 class QLineEdit;

@@ -12,8 +12,8 @@
 #include <QString>
 #include <functional>
 
-#include "logger_app/HistoryCsv.h"
-#include "logger_app/HistoryListModel.h"
+#include "logger_app/logic/HistoryCsv.h"
+#include "logger_app/logic/HistoryListModel.h"
 
 class QFileDialog;
 class QGroupBox;

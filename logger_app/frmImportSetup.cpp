@@ -10,7 +10,7 @@
 
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/SystemMsgBox.h"
-#include "logger_app/LoggerImageFile.h"
+#include "logger_app/logic/LoggerImageFile.h"
 
 frmImportSetup::frmImportSetup(QWidget* parent) : QDialog(parent) {
     setModal(true);

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "logger_app/SetupRules.h"
-#include "logger_app/SetupSession.h"
+#include "logger_app/logic/SetupRules.h"
+#include "logger_app/logic/SetupSession.h"
 #include "logger_app/frmCalibrate.h"
 
 class QAction;

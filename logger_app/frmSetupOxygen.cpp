@@ -9,7 +9,7 @@
 
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 
 namespace {
 

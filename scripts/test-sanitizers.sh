@@ -3,8 +3,8 @@
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (every
 # report ends the test that made it), with the fuzz targets, runs every
 # test, then runs each fuzz target on its corpus for a bounded time
-# (scripts/fuzz.sh). The benchmarks are left out; -O1 and line tables keep
-# the build small.
+# (scripts/fuzz.sh). Warnings are errors, as in the normal build. The
+# benchmarks are left out; -O1 and line tables keep the build small.
 #
 #   scripts/test-sanitizers.sh            (build in build-sanitize)
 #   SANITIZE_BUILD_DIR=DIR FUZZ_SECONDS=N scripts/test-sanitizers.sh
@@ -19,7 +19,8 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppre
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTAVIMO_SANITIZE=ON -DTAVIMO_FUZZ=ON -DTAVIMO_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTAVIMO_SANITIZE=ON -DTAVIMO_FUZZ=ON -DTAVIMO_BENCH=OFF \
+  -DTAVIMO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 900)
 scripts/fuzz.sh "$build" "${FUZZ_SECONDS:-10}"

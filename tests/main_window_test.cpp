@@ -27,7 +27,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmGetHistoryData.h"
 #include "logger_app/frmHistory.h"

@@ -29,11 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "logger/config.h"
-#include "logger_app/HistoryCsv.h"
-#include "logger_app/HistoryListModel.h"
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/HistoryCsv.h"
+#include "logger_app/logic/HistoryListModel.h"
+#include "logger_app/logic/SetupFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/FileBytes.h"
 

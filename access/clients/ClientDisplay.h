@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "builds/flow/FlowDisplay.h"
 
 namespace multi {

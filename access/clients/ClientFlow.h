@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "builds/flow/FlowCompute.h"
 
 namespace multi {

@@ -8,12 +8,12 @@
 
 #include "access/clients/ClientHistory.h"
 #include "access/clients/ClientMessages.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/HistoryCsv.h"
+#include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/frmHistory.h"
 
 namespace multi {

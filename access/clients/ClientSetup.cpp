@@ -12,11 +12,11 @@
 #include "builds/flow/FlowSetup.h"
 #include "builds/flow/FlowSetupRules.h"
 #include "builds/flow/FlowState.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 #include "logger_app/frmAbout.h"
 
 namespace multi {

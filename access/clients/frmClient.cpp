@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "access/clients/ClientFlow.h"
-#include "access/clients/ClientSettings.h"
-#include "access/network/ClientCommands.h"
+#include "access/core/ClientSettings.h"
+#include "access/core/ClientCommands.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"

@@ -6,7 +6,7 @@
 // and Flow (bar graphs with flow and velocity beside the flow-mode frame).
 //
 // The main window drives it through multi::ClientWindow
-// (access/network/ClientWindows.h): it creates it with NewClientWindow,
+// (access/core/ClientWindows.h): it creates it with NewClientWindow,
 // shows Widget() as an MDI sub-window that is deleted when it closes, keeps
 // Active, and routes the radio to the logger before calling a procedure
 // that talks to it.
@@ -22,8 +22,8 @@
 #include <string>
 
 #include "access/clients/ClientDisplay.h"
-#include "access/network/ClientRecord.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientRecord.h"
+#include "access/core/ClientWindows.h"
 
 class QGroupBox;
 class QLabel;

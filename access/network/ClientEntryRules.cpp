@@ -3,7 +3,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "access/network/RadioProtocol.h"
+#include "logger/RadioProtocol.h"
 
 namespace multi {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 namespace multi {
 

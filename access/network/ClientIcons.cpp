@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <optional>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 namespace multi {
 

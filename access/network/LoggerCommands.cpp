@@ -5,13 +5,13 @@
 #include <exception>
 
 #include "access/network/BatchLog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
 #include "logger/History.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 namespace multi {
 

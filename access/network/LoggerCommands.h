@@ -24,7 +24,7 @@
 // so tests run the sequences against a script.
 #include <string>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 namespace multi {
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "logger/Connect.h"
 #include "logger/History.h"
 #include "logger/enumerate.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/PortMap.h"
 #include "platform/SettingsStore.h"
 

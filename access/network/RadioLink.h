@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/RadioProtocol.h"
+#include "access/core/AddressBook.h"
+#include "logger/RadioProtocol.h"
 
 namespace multi {
 

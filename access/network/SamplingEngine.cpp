@@ -8,7 +8,7 @@
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/Protocol.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/Ticks.h"
 
 namespace multi {

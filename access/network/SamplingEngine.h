@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 
 namespace multi {
 

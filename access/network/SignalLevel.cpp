@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 
 namespace multi {
 

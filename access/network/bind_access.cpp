@@ -9,7 +9,7 @@
 // display of the shared sample code. The default settings and the history
 // list are this program's own (the client windows' library).
 #include "access/clients/ClientHistory.h"
-#include "access/clients/ClientSettings.h"
+#include "access/core/ClientSettings.h"
 #include "access/network/RadioLink.h"
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowDisplay.h"

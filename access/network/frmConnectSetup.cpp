@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "logger/Connect.h"

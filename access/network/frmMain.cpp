@@ -24,7 +24,7 @@
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
@@ -147,7 +147,7 @@ void frmMain::BuildWindow() {
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto* tools = new QHBoxLayout(Picture1);
     tools->setContentsMargins(4, 4, 4, 4);
-    auto button = [this](QWidget* parent, QHBoxLayout* row, QPushButton*& b, const char* name, const char* caption) {
+    auto button = [](QWidget* parent, QHBoxLayout* row, QPushButton*& b, const char* name, const char* caption) {
         b = new QPushButton(QString::fromUtf8(caption), parent);
         b->setObjectName(QLatin1String(name));
         b->setMinimumWidth(Px(1500));
@@ -241,7 +241,7 @@ void frmMain::BuildWindow() {
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::SubWindowActivated);
 
     // Menus.
-    auto item = [this](QMenu* menu, QAction*& a, const char* name, const char* caption) {
+    auto item = [](QMenu* menu, QAction*& a, const char* name, const char* caption) {
         a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
     };

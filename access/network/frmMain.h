@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 class QAction;
 class QMimeData;

@@ -26,7 +26,7 @@
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 namespace multi {
 

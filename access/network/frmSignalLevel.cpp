@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/RadioLink.h"
 #include "access/network/SignalLevel.h"
 #include "logger/Comm.h"

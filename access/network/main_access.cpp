@@ -3,7 +3,7 @@
 // window of its own.
 #include <QApplication>
 
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/frmMain.h"
 #include "platform/gui/ProgramIcon.h"
 

@@ -3,7 +3,7 @@
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 #include "platform/LocaleInfo.h"
 

@@ -5,7 +5,7 @@
 // units and of the roughness number, and the choice of a flow table file.
 // The tab's other number fields take the shared engineering-value rule
 // (setup::EngineeringValueRule); the general part of the editor is the
-// shared one (logger_app/SetupRules.h).
+// shared one (logger_app/logic/SetupRules.h).
 //
 // Texts are the flow build's fixed English ones.
 #include <array>

@@ -17,7 +17,7 @@
 #include "logger/config.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/SystemMsgBox.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 
 namespace flow {

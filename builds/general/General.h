@@ -62,6 +62,6 @@ void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>&
                       std::vector<std::string>& texts);
 
 // The setup file's part of this build, SetupFileBuildKeys (nothing), is
-// declared with the setup file (logger_app/SetupFile.h).
+// declared with the setup file (logger_app/logic/SetupFile.h).
 
 } // namespace general

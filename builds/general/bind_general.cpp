@@ -7,7 +7,7 @@
 #include "logger/LiveReadings.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/SetupFile.h"
 
 bool OpenPort(int port, const std::string& settings) { return single::OpenPort(port, settings); }
 void WaitForInput(int ticks, int count) { single::WaitForInput(ticks, count); }

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/RadioProtocol.h"
+#include "logger/RadioProtocol.h"
 #include "emulators/lib/Pty.h"
 #include "emulators/lib/RadioFaults.h"
 

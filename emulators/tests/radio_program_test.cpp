@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/RadioProtocol.h"
+#include "logger/RadioProtocol.h"
 #include "emulators/tests/ProgramRun.h"
 #include "emulators/tests/RawLink.h"
 

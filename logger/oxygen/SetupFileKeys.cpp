@@ -1,7 +1,7 @@
 // The oxygen build's part of the setup file: a "[DO]" section with the
 // oxygen settings, after the alarm blocks.
 #include "logger/config.h"
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/SetupFile.h"
 
 namespace oxygen {
 

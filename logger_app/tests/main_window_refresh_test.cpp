@@ -13,7 +13,7 @@
 #include "logger/LiveReadings.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmMain.h"
 #include "platform/LocaleInfo.h"
 #include "tests/support/BarPainting.h"

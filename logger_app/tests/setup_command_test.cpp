@@ -21,7 +21,7 @@
 #include "logger/Connect.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
 #include "logger_app/frmSetupOxygen.h"

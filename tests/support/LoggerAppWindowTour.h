@@ -30,7 +30,7 @@
 #include "logger/windows/FMessage.h"
 #include "logger/windows/frmConnect.h"
 #include "logger/windows/frmModem.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmCalibrate.h"
 #include "logger_app/frmGetHistoryData.h"

@@ -40,7 +40,7 @@
 #include "logger/Main.h"
 #include "logger/cmd.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"

@@ -15,15 +15,15 @@
 
 #include "access/clients/frmClient.h"
 #include "access/clients/tests/ClientImage.h"
-#include "access/network/AddressBook.h"
-#include "access/network/ClientRecord.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientRecord.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/tests/RadioFixture.h"
 #include "builds/flow/FlowImage.h"
 #include "builds/flow/FlowState.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/LocaleInfo.h"
 
 namespace clienttest {

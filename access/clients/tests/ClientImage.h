@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "builds/flow/FlowImage.h"
 #include "logger/config.h"
 

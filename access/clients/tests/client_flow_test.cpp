@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "access/clients/ClientFlow.h"
-#include "access/clients/ClientSettings.h"
+#include "access/core/ClientSettings.h"
 #include "builds/flow/FlowState.h"
 #include "logger/config.h"
 

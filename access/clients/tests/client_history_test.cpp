@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "access/clients/ClientHistory.h"
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowState.h"
 #include "logger/config.h"

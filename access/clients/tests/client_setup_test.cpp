@@ -22,8 +22,8 @@
 #include "access/clients/tests/ClientFixture.h"
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/MainState.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/MainState.h"
+#include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmAbout.h"
 #include "tests/support/MainWindowDriver.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 // The multi-logger program's shared state as it is at start-up, for the
 // window tests that run the main window again and again in one process.
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/Ticks.h"
 
 namespace accesstest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "emulators/lib/RadioEmulator.h"

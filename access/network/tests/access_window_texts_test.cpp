@@ -19,7 +19,7 @@
 #include <string>
 
 #include "access/clients/frmClient.h"
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
 #include "access/network/frmConnect.h"

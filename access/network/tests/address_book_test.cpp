@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 using namespace multi;
 

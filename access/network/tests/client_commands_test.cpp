@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "access/network/ClientCommands.h"
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientCommands.h"
+#include "access/core/ClientRecord.h"
 #include "access/network/tests/RadioFixture.h"
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowImage.h"

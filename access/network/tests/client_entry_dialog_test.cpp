@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
 #include "logger/windows/CMessage.h"

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
 #include "access/network/ClientEntryRules.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/LoggerCommands.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
 #include "logger/History.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 using namespace multi;
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
 #include "logger/Protocol.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 using namespace multi;
 using Log = std::vector<std::string>;

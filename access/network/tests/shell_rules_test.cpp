@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "access/network/AddressBook.h"
-#include "access/network/ClientWindows.h"
+#include "access/core/AddressBook.h"
+#include "access/core/ClientWindows.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
 #include "access/network/SignalLevel.h"
 #include "logger/History.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/SettingsStore.h"
 
 using namespace multi;

@@ -9,7 +9,7 @@
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowSetupFile.h"
 #include "logger/config.h"
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/SetupFile.h"
 #include "platform/LocaleInfo.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
-#include "logger_app/SetupRules.h"
-#include "logger_app/SetupSession.h"
+#include "logger_app/logic/MainState.h"
+#include "logger_app/logic/SetupRules.h"
+#include "logger_app/logic/SetupSession.h"
 #include "platform/LocaleInfo.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/frmModem.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmSetup.h"
 #include "platform/LocaleInfo.h"
@@ -80,7 +80,6 @@ double Number(const QLabel* l) { return LeadingNumber(l->text().toStdString()); 
 
 // Channel 1 measures 0..2 feet over raw 0..20000 (a count is 0.0001 ft);
 // the other channels keep the flow build's defaults.
-constexpr double kLevelPerCount = 2.0 / 20000.0;
 
 // Manning's pipe of the defaults (1 ft, 1 %, n 0.014) half full: the flow
 // and velocity of Q = 1.486/n A R^0.667 S^0.5 (the exponent the loggers'

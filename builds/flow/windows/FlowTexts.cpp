@@ -6,7 +6,7 @@
 #include "logger/Localize.h"
 #include "logger/StringTable.h"
 #include "logger/windows/SystemMsgBox.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/SettingsStore.h"
 
 namespace flow {

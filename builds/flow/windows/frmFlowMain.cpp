@@ -21,7 +21,7 @@
 #include "logger/config.h"
 #include "logger/windows/frmConnect.h"
 #include "logger/windows/FitText.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "logger_app/ReadingLabels.h"
 #include "logger_app/WindowParts.h"
 #include "logger_app/frmAbout.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "logger_app/LoggerMainWindow.h"
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 class QAction;
 

@@ -1,4 +1,4 @@
-#include "logger_app/LoggerImageFile.h"
+#include "logger_app/logic/LoggerImageFile.h"
 
 #include <QFile>
 #include <QFileInfo>

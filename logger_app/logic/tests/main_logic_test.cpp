@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "logger/Connect.h"
-#include "logger_app/MainLogic.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainLogic.h"
+#include "logger_app/logic/MainState.h"
 
 using namespace mainwindow;
 

@@ -1,4 +1,4 @@
-#include "logger_app/SetupOxygenRules.h"
+#include "logger_app/logic/SetupOxygenRules.h"
 
 #include <QString>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include "logger/config.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 
 namespace setup {
 namespace {

@@ -1,4 +1,4 @@
-#include "logger_app/SetupFile.h"
+#include "logger_app/logic/SetupFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,8 +13,8 @@
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"
-#include "logger_app/HistoryCsv.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/HistoryCsv.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
 

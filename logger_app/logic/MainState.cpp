@@ -1,4 +1,4 @@
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 
 bool gLastConnected = false;
 bool gBusy = false;

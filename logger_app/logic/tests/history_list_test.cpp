@@ -21,8 +21,8 @@
 #include "logger/Localize.h"
 #include "logger/SalinityConductivity.h"
 #include "logger/config.h"
-#include "logger_app/HistoryCsv.h"
-#include "logger_app/HistoryListModel.h"
+#include "logger_app/logic/HistoryCsv.h"
+#include "logger_app/logic/HistoryListModel.h"
 #include "platform/LocaleInfo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/UserSettings.h"
 
 #include "logger/Connect.h"
 #include "logger/History.h"

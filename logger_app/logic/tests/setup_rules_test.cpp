@@ -9,7 +9,7 @@
 #include "logger/Localize.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 #include "platform/LocaleInfo.h"
 
 using namespace setup;

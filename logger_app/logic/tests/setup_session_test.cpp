@@ -14,8 +14,8 @@
 #include "logger/Localize.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
-#include "logger_app/SetupSession.h"
+#include "logger_app/logic/MainState.h"
+#include "logger_app/logic/SetupSession.h"
 
 using setup::SetupSession;
 

@@ -1,4 +1,4 @@
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 
 #include <algorithm>
 #include <charconv>

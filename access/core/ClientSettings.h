@@ -7,7 +7,7 @@
 // the setup editor's browse button loads into a table of its own. The flume
 // and weir lists are one pair for the program (flow::FlumeList,
 // flow::WeirList, read at start-up with flow::LoadDeviceLists).
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 #include "builds/flow/FlowFiles.h"
 
 namespace multi {

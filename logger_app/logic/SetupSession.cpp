@@ -1,4 +1,4 @@
-#include "logger_app/SetupSession.h"
+#include "logger_app/logic/SetupSession.h"
 
 #include <exception>
 
@@ -8,8 +8,8 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "logger_app/MainState.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/MainState.h"
+#include "logger_app/logic/SetupRules.h"
 
 namespace setup {
 namespace {

@@ -1,4 +1,4 @@
-#include "logger_app/MainLogic.h"
+#include "logger_app/logic/MainLogic.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "logger/Connect.h"
 #include "logger/Main.h"
 #include "logger/Protocol.h"
-#include "logger_app/MainState.h"
+#include "logger_app/logic/MainState.h"
 #include "platform/Ticks.h"
 
 namespace mainwindow {

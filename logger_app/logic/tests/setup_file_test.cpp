@@ -25,8 +25,8 @@
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"
-#include "logger_app/SetupFile.h"
-#include "logger_app/UserSettings.h"
+#include "logger_app/logic/SetupFile.h"
+#include "logger_app/logic/UserSettings.h"
 #include "platform/LocaleInfo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,7 +8,7 @@
 
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/SetupOxygenRules.h"
+#include "logger_app/logic/SetupOxygenRules.h"
 
 using namespace setup;
 

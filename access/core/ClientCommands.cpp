@@ -1,4 +1,4 @@
-#include "access/network/ClientCommands.h"
+#include "access/core/ClientCommands.h"
 
 #include <vector>
 

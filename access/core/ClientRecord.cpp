@@ -1,4 +1,4 @@
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowImage.h"

@@ -1,8 +1,8 @@
-#include "access/network/ClientWindows.h"
+#include "access/core/ClientWindows.h"
 
 #include <algorithm>
 
-#include "access/network/AddressBook.h"
+#include "access/core/AddressBook.h"
 
 namespace multi {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "access/network/ClientRecord.h"
+#include "access/core/ClientRecord.h"
 
 namespace multi {
 

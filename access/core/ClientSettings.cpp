@@ -1,4 +1,4 @@
-#include "access/clients/ClientSettings.h"
+#include "access/core/ClientSettings.h"
 
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"

@@ -15,7 +15,7 @@
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"
-#include "logger_app/Calibration.h"
+#include "logger_app/logic/Calibration.h"
 #include "platform/LocaleInfo.h"
 
 using calibrate::Button;

@@ -1,4 +1,4 @@
-#include "logger_app/Calibration.h"
+#include "logger_app/logic/Calibration.h"
 
 #include <cmath>
 #include <span>
@@ -9,7 +9,7 @@
 #include "logger/Main.h"
 #include "logger/Protocol.h"
 #include "logger/config.h"
-#include "logger_app/SetupRules.h"
+#include "logger_app/logic/SetupRules.h"
 
 namespace calibrate {
 

@@ -1,4 +1,4 @@
-#include "logger_app/HistoryCsv.h"
+#include "logger_app/logic/HistoryCsv.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "logger/Localize.h"
-#include "logger_app/HistoryListModel.h"
+#include "logger_app/logic/HistoryListModel.h"
 #include "platform/Cp1252.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SafeFile.h"

@@ -1,4 +1,4 @@
-#include "logger_app/HistoryListModel.h"
+#include "logger_app/logic/HistoryListModel.h"
 
 #include <algorithm>
 
