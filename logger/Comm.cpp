@@ -192,6 +192,29 @@ int FrameByte(const LinkWaitRules& rules) {
 
 } // namespace
 
+bool SendFrameBody(const LinkWaitRules& rules, const std::vector<uint8_t>& payload, int retries) {
+    auto& port = MSComm1().port;
+    if (payload.size() > static_cast<size_t>(kMaxPayload) || !port.IsOpen()) return false;
+    const std::vector<uint8_t> wire = frame::Encode(payload);
+    for (;;) {
+        if (port.HasWaiting()) {
+            port.DiscardInput();
+            LinkWait(rules, 2, 0);
+            if (port.HasWaiting()) {
+                port.Read();
+                port.DiscardInput();
+                LinkWait(rules, 4, 0);
+            }
+        }
+        port.DiscardInput();
+        if (port.Write(wire) != platform::PortError::None) return false;
+        LinkWait(rules, gCommTimeout, 1);
+        if (port.HasWaiting() && port.ReadByte() == kReplyAck) return true;
+        if (retries <= 0 || platform::WaitsAborted() || (rules.stopped && rules.stopped())) return false;
+        --retries;
+    }
+}
+
 bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload) {
     auto& port = MSComm1().port;
     LinkWait(rules, gCommTimeout + 3, 4);
@@ -203,43 +226,20 @@ bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload)
     const int len = FrameByte(rules);
     // The caller's array fixes the length: checked before a byte is stored.
     if (len < 0 || len - 2 != static_cast<int>(payload.size())) return false;
-    uint8_t crc[2] = {0, 0};
-    int i = 0;            // unescaped bytes of payload and CRC taken so far
-    bool escape = false;  // an escape byte waits for its second byte
+    frame::BodyDecoder body(payload.size());
     for (;;) {
         // The rest of payload and CRC, and the end byte, are still due: at
         // least one byte each (escapes add to it, which the next round sees).
-        const int due = len - i + 1;
-        if (static_cast<int>(port.Buffered().size()) < due) LinkWait(rules, gCommTimeout, due, true);
+        const size_t due = body.Due();
+        if (port.Buffered().size() < due) LinkWait(rules, gCommTimeout, static_cast<int>(due), true);
         port.Fill();
         const auto bytes = port.Buffered();
         if (bytes.empty()) return false;
-        size_t k = 0;
-        for (; k < bytes.size(); ++k) {
-            int b = bytes[k];
-            if (i == len) {
-                port.Consume(k + 1);
-                if (b != kFrameEnd) return false;
-                return frame::Crc16(payload) == (crc[0] | (crc[1] << 8));
-            }
-            if (escape) {
-                if (b > 6) {
-                    port.Consume(k + 1);
-                    return false;
-                }
-                b += kFrameStart;
-                escape = false;
-            } else if (b == kFrameEscape) {
-                escape = true;
-                continue;
-            }
-            if (i < len - 2) payload[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
-            else crc[i - (len - 2)] = static_cast<uint8_t>(b);
-            ++i;
-        }
-        port.Consume(k);
+        const size_t taken = body.Feed(bytes, payload);
+        port.Consume(taken);
+        if (body.state() != frame::BodyDecoder::State::More) return body.state() == frame::BodyDecoder::State::Done;
         // Fewer bytes than were due: the wait ended because the line went
         // quiet (or the program is closing).
-        if (static_cast<int>(k) < due) return false;
+        if (taken < due) return false;
     }
 }

@@ -61,7 +61,7 @@ bool ReadMemory(std::vector<uint8_t>& buffer, int offset, int count, long addres
 // Command 07: writes buffer[offset..offset+count-1] at address.
 bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long address);
 
-// ---- Shared by the builds' versions of the waits and the frame receive ----
+// ---- Shared by the builds' versions of the waits and the frame exchange ----
 // What a build's waits do beyond the tick count-down: the multi-logger
 // program re-arms its idle count-down at every wait and ends a wait for
 // bytes at once while it closes.
@@ -76,6 +76,13 @@ struct LinkWaitRules {
 // ticks for each byte would; yet it wakes once for all count bytes, not
 // once a byte.
 void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet = false);
+// Frames and sends the payload and waits gCommTimeout ticks for the
+// acknowledgement; resends up to retries more times. Stale input goes before
+// every send: when bytes are waiting, the input is discarded and 2 ticks
+// pass, and when bytes are waiting again, they are read and dropped and 4
+// ticks pass. False at once when the payload cannot be framed or the port is
+// closed. What a build does before a send stays in its own SendFrame.
+bool SendFrameBody(const LinkWaitRules& rules, const std::vector<uint8_t>& payload, int retries);
 // Receives one reply frame whose payload must fill the array exactly: the
 // first 4 bytes within gCommTimeout + 3 ticks, then the rest, each byte
 // within gCommTimeout ticks of the one before. False on any fault, without

@@ -38,6 +38,41 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> payload) {
     return out;
 }
 
+size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload) {
+    auto fail = [this](DecodeError e) {
+        state_ = State::Failed;
+        error_ = e;
+    };
+    size_t k = 0;
+    while (k < bytes.size() && state_ == State::More) {
+        uint8_t b = bytes[k++];
+        if (taken_ == size_ + 2) {
+            if (b != kFrameEnd) fail(DecodeError::BadEnd);
+            else if (Crc16(payload.first(size_)) != (crc_[0] | (crc_[1] << 8))) fail(DecodeError::BadCrc);
+            else state_ = State::Done;
+            break;
+        }
+        if (escape_) {
+            if (b > 6) {
+                fail(DecodeError::BadEscape);
+                break;
+            }
+            b = static_cast<uint8_t>(kFrameStart + b);
+            escape_ = false;
+        } else if (b == kFrameEscape) {
+            escape_ = true;
+            continue;
+        } else if (refuseBareMarks_ && (b == kFrameStart || b == kFrameEnd)) {
+            fail(DecodeError::BadEscape);
+            break;
+        }
+        if (taken_ < size_) payload[taken_] = b;
+        else crc_[taken_ - size_] = b;
+        ++taken_;
+    }
+    return k;
+}
+
 Decoded Decode(std::span<const uint8_t> bytes, int expectedPayload) {
     Decoded d;
     size_t i = 0;
@@ -57,43 +92,22 @@ Decoded Decode(std::span<const uint8_t> bytes, int expectedPayload) {
     if (i >= bytes.size()) return fail(DecodeError::Truncated);
     int len = bytes[i++];
     if (len < 2 || (expectedPayload >= 0 && len - 2 != expectedPayload)) return fail(DecodeError::BadLength);
-    std::vector<uint8_t> body;
-    body.reserve(static_cast<size_t>(len));
-    while (static_cast<int>(body.size()) < len) {
-        if (i >= bytes.size()) return fail(DecodeError::Truncated);
-        uint8_t b = bytes[i++];
-        if (b == kFrameEscape) {
-            if (i >= bytes.size()) return fail(DecodeError::Truncated);
-            uint8_t e = bytes[i++];
-            if (e > 6) return fail(DecodeError::BadEscape);
-            b = static_cast<uint8_t>(kFrameStart + e);
-        }
-        body.push_back(b);
-    }
-    if (i >= bytes.size()) return fail(DecodeError::Truncated);
-    if (bytes[i++] != kFrameEnd) return fail(DecodeError::BadEnd);
-    uint16_t crc = static_cast<uint16_t>(body[static_cast<size_t>(len - 2)] | (body[static_cast<size_t>(len - 1)] << 8));
-    body.resize(static_cast<size_t>(len - 2));
-    if (Crc16(body) != crc) return fail(DecodeError::BadCrc);
-    d.payload = std::move(body);
+    d.payload.resize(static_cast<size_t>(len - 2));
+    BodyDecoder body(d.payload.size());
+    i += body.Feed(bytes.subspan(i), d.payload);
+    if (body.state() == BodyDecoder::State::More) return fail(DecodeError::Truncated);
+    if (body.state() == BodyDecoder::State::Failed) return fail(body.error());
     d.consumed = i;
     return d;
 }
 
 void Receiver::Reset() {
     state_ = State::Idle;
-    len_ = 0;
-    body_.clear();
+    payload_.clear();
 }
 
 Receiver::Result Receiver::Feed(uint8_t b) {
     Result r;
-    auto error = [&](DecodeError e) {
-        Reset();
-        r.event = Event::Error;
-        r.error = e;
-        return r;
-    };
     switch (state_) {
     case State::Idle:
         if (b == kFrameStart) {
@@ -104,36 +118,30 @@ Receiver::Result Receiver::Feed(uint8_t b) {
         }
         return r;
     case State::Len:
-        if (b < 2) return error(DecodeError::BadLength);
-        len_ = b;
-        body_.clear();
+        if (b < 2) {
+            Reset();
+            r.event = Event::Error;
+            r.error = DecodeError::BadLength;
+            return r;
+        }
+        payload_.assign(static_cast<size_t>(b - 2), 0);
+        decoder_ = BodyDecoder(payload_.size(), true);
         state_ = State::Body;
         return r;
     case State::Body:
-        if (b == kFrameEscape) {
-            state_ = State::Escape;
+        decoder_.Feed(std::span<const uint8_t>(&b, 1), payload_);
+        if (decoder_.state() == BodyDecoder::State::Failed) {
+            r.event = Event::Error;
+            r.error = decoder_.error();
+        } else if (decoder_.state() == BodyDecoder::State::Done) {
+            r.event = Event::Frame;
+            r.payload = std::move(payload_);
+        } else {
             return r;
         }
-        if (b == kFrameStart || b == kFrameEnd) return error(DecodeError::BadEscape);
-        body_.push_back(b);
-        break;
-    case State::Escape:
-        if (b > 6) return error(DecodeError::BadEscape);
-        body_.push_back(static_cast<uint8_t>(kFrameStart + b));
-        state_ = State::Body;
-        break;
-    case State::End: {
-        if (b != kFrameEnd) return error(DecodeError::BadEnd);
-        uint16_t crc = static_cast<uint16_t>(body_[static_cast<size_t>(len_ - 2)] | (body_[static_cast<size_t>(len_ - 1)] << 8));
-        body_.resize(static_cast<size_t>(len_ - 2));
-        if (Crc16(body_) != crc) return error(DecodeError::BadCrc);
-        r.event = Event::Frame;
-        r.payload = std::move(body_);
         Reset();
         return r;
     }
-    }
-    if (static_cast<int>(body_.size()) == len_) state_ = State::End;
     return r;
 }
 

@@ -21,6 +21,38 @@ void AppendEscaped(std::vector<uint8_t>& out, uint8_t b);
 
 enum class DecodeError { None, NoStart, Truncated, BadEscape, BadLength, BadEnd, BadCrc };
 
+// The bytes of a frame after its LEN: undoes the escapes of payload and CRC,
+// then checks the end byte and the CRC. Every reader of frames takes them
+// through it, fed in pieces of any size as the bytes come; the payload goes
+// straight into the caller's array, which may hold part of the frame after a
+// fault.
+class BodyDecoder {
+public:
+    enum class State { More, Done, Failed };
+    // payloadSize = LEN - 2. With refuseBareMarks a start or end byte that is
+    // not escaped ends the frame as a bad escape: the logger side takes it as
+    // the sign of a frame that broke off.
+    explicit BodyDecoder(size_t payloadSize = 0, bool refuseBareMarks = false)
+        : size_(payloadSize), refuseBareMarks_(refuseBareMarks) {}
+    // Takes bytes from the front up to the end byte or the first fault and
+    // returns how many it took; payload has payloadSize bytes.
+    size_t Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload);
+    State state() const { return state_; }
+    DecodeError error() const { return error_; }
+    // The fewest bytes that can still complete the frame: one for each byte
+    // of payload and CRC not yet taken, and the end byte.
+    size_t Due() const { return size_ + 2 - taken_ + 1; }
+
+private:
+    size_t size_;
+    bool refuseBareMarks_;
+    size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
+    bool escape_ = false; // an escape byte waits for its second byte
+    uint8_t crc_[2] = {0, 0};
+    State state_ = State::More;
+    DecodeError error_ = DecodeError::None;
+};
+
 struct Decoded {
     DecodeError error = DecodeError::None;
     std::vector<uint8_t> payload;
@@ -46,9 +78,9 @@ public:
     void Reset();
 
 private:
-    enum class State { Idle, Len, Body, Escape, End } state_ = State::Idle;
-    int len_ = 0;
-    std::vector<uint8_t> body_;
+    enum class State { Idle, Len, Body } state_ = State::Idle;
+    BodyDecoder decoder_;
+    std::vector<uint8_t> payload_;
 };
 
 } // namespace frame

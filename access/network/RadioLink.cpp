@@ -5,7 +5,6 @@
 
 #include "logger/Comm.h"
 #include "logger/Connect.h"
-#include "logger/Frame.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/Protocol.h"
 #include "platform/PortMap.h"
@@ -117,29 +116,9 @@ public:
 } // namespace
 
 bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
-    using namespace protocol;
     if (gCommBusy) return false;
     LinkBusy busy;
-    auto& port = MSComm1().port;
-    if (payload.size() > static_cast<size_t>(kMaxPayload) || !port.IsOpen()) return false;
-    const std::vector<uint8_t> wire = frame::Encode(payload);
-    for (;;) {
-        // Stale input goes before every send.
-        if (port.HasWaiting()) {
-            port.DiscardInput();
-            WaitForInput(2, 0);
-            if (port.HasWaiting()) {
-                port.DiscardInput();
-                WaitForInput(4, 0);
-            }
-        }
-        port.DiscardInput();
-        if (port.Write(wire) != platform::PortError::None) return false;
-        WaitForInput(gCommTimeout, 1);
-        if (port.HasWaiting() && port.ReadByte() == kReplyAck) return true;
-        if (retries <= 0 || platform::WaitsAborted() || gShuttingDown) return false;
-        --retries;
-    }
+    return SendFrameBody(kWaitRules, payload, retries);
 }
 
 bool ReceiveFrame(std::vector<uint8_t>& payload) {

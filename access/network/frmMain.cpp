@@ -61,6 +61,27 @@ void Trapped(Body body) {
     }
 }
 
+// A command button of the top row.
+void AddButton(QWidget* parent, QHBoxLayout* row, QPushButton*& b, const char* name, const char* caption) {
+    b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumWidth(Px(1500));
+    row->addWidget(b);
+}
+
+// A read-only box of the server radio's status.
+void AddStatusBox(QWidget* parent, QLineEdit*& e, const char* name, int width) {
+    e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    e->setFixedWidth(Px(width));
+}
+
+void AddItem(QMenu* menu, QAction*& a, const char* name, const char* caption) {
+    a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+}
+
 void SetEnabledIfDiffers(QWidget* w, bool on) {
     if (w->isEnabled() != on) w->setEnabled(on);
 }
@@ -141,42 +162,42 @@ void frmMain::BuildWindow() {
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(BuildCommandButtons(central));
+    outer->addWidget(BuildServerStatus(central));
+    outer->addLayout(BuildClientPane(central), 1);
+    BuildMenus();
+    BuildPopupMenus();
+    ConnectWindowCommands();
+    BuildTimers();
+    DisableCommandsUntilStartup();
+}
 
-    // The command buttons.
+// The command buttons.
+QWidget* frmMain::BuildCommandButtons(QWidget* central) {
     Picture1 = new QWidget(central);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     auto* tools = new QHBoxLayout(Picture1);
     tools->setContentsMargins(4, 4, 4, 4);
-    auto button = [](QWidget* parent, QHBoxLayout* row, QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(QString::fromUtf8(caption), parent);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(Px(1500));
-        row->addWidget(b);
-    };
-    button(Picture1, tools, cmdGetSettings, "cmdGetSettings", "Get Sample");
-    button(Picture1, tools, cmdSampleContinuously, "cmdSampleContinuously", "Sample Continuously");
-    button(Picture1, tools, cmdSignalLevel, "cmdSignalLevel", "Signal Level");
-    button(Picture1, tools, cmdGetHistory, "cmdGetHistory", "Get History");
-    button(Picture1, tools, cmdClearHistory, "cmdClearHistory", "Clear History");
-    button(Picture1, tools, cmdSyncTime, "cmdSyncTime", "Sync Time");
-    button(Picture1, tools, cmdSetup, "cmdSetup", "Setup");
+    AddButton(Picture1, tools, cmdGetSettings, "cmdGetSettings", "Get Sample");
+    AddButton(Picture1, tools, cmdSampleContinuously, "cmdSampleContinuously", "Sample Continuously");
+    AddButton(Picture1, tools, cmdSignalLevel, "cmdSignalLevel", "Signal Level");
+    AddButton(Picture1, tools, cmdGetHistory, "cmdGetHistory", "Get History");
+    AddButton(Picture1, tools, cmdClearHistory, "cmdClearHistory", "Clear History");
+    AddButton(Picture1, tools, cmdSyncTime, "cmdSyncTime", "Sync Time");
+    AddButton(Picture1, tools, cmdSetup, "cmdSetup", "Setup");
     tools->addStretch();
     cmdSampleContinuously->setAutoFillBackground(true);
-    outer->addWidget(Picture1);
+    return Picture1;
+}
 
-    // The server radio's status.
+// The server radio's status.
+QWidget* frmMain::BuildServerStatus(QWidget* central) {
     pctTop = new QWidget(central);
     pctTop->setObjectName(QStringLiteral("pctTop"));
     auto* status = new QHBoxLayout(pctTop);
     status->setContentsMargins(4, 2, 4, 2);
     status->addWidget(new QLabel(QStringLiteral("Server Radio Status"), pctTop));
-    auto box = [this](QLineEdit*& e, const char* name, int width) {
-        e = new QLineEdit(pctTop);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        e->setFixedWidth(Px(width));
-    };
-    box(txtServerState, "txtServerState", 2200);
+    AddStatusBox(pctTop, txtServerState, "txtServerState", 2200);
     // The design's width is the least: the box shows every state of the link whole.
     {
         int widest = 0;
@@ -192,20 +213,22 @@ void frmMain::BuildWindow() {
     lblSystemID = new QLabel(QStringLiteral("System ID:"), pctTop);
     lblSystemID->setObjectName(QStringLiteral("lblSystemID"));
     status->addWidget(lblSystemID);
-    box(txtSystemID, "txtSystemID", 700);
+    AddStatusBox(pctTop, txtSystemID, "txtSystemID", 700);
     status->addWidget(txtSystemID);
     lblComPort = new QLabel(QStringLiteral("Com Port:"), pctTop);
     lblComPort->setObjectName(QStringLiteral("lblComPort"));
     status->addWidget(lblComPort);
-    box(txtComPort, "txtComPort", 900);
+    AddStatusBox(pctTop, txtComPort, "txtComPort", 900);
     status->addWidget(txtComPort);
     cmdConnect = new QPushButton(QStringLiteral("Connect"), pctTop);
     cmdConnect->setObjectName(QStringLiteral("cmdConnect"));
     status->addWidget(cmdConnect);
     status->addStretch();
-    outer->addWidget(pctTop);
+    return pctTop;
+}
 
-    // The client list beside the child windows.
+// The client list beside the child windows.
+QHBoxLayout* frmMain::BuildClientPane(QWidget* central) {
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     pctLeft = new QWidget(central);
@@ -237,62 +260,65 @@ void frmMain::BuildWindow() {
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     body->addWidget(mdiArea, 1);
-    outer->addLayout(body, 1);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::SubWindowActivated);
+    return body;
+}
 
-    // Menus.
-    auto item = [](QMenu* menu, QAction*& a, const char* name, const char* caption) {
-        a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QLatin1String(name));
-    };
+// The menu bar.
+void frmMain::BuildMenus() {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    item(mnuFile, mnuLoadAddressbook, "mnuLoadAddressbook", "Load Address Book");
-    item(mnuFile, mnuNewAddressBook, "mnuNewAddressBook", "New Blank Address Book");
+    AddItem(mnuFile, mnuLoadAddressbook, "mnuLoadAddressbook", "Load Address Book");
+    AddItem(mnuFile, mnuNewAddressBook, "mnuNewAddressBook", "New Blank Address Book");
     mnuFile->addSeparator();
-    item(mnuFile, mnuExit, "mnuExit", "E&xit");
+    AddItem(mnuFile, mnuExit, "mnuExit", "E&xit");
     mnuClient = menuBar()->addMenu(QStringLiteral("&Client"));
     mnuClient->setObjectName(QStringLiteral("mnuClient"));
-    item(mnuClient, mnuAddClient2, "mnuAddClient2", "Add New Client Radio");
-    item(mnuClient, mnuEditClient2, "mnuEditClient2", "Edit Client Radio From List");
-    item(mnuClient, mnuViewClient2, "mnuViewClient2", "View Client Logger From List");
-    item(mnuClient, mnuDeleteClient2, "mnuDeleteClient2", "Delete Client Radio From List");
+    AddItem(mnuClient, mnuAddClient2, "mnuAddClient2", "Add New Client Radio");
+    AddItem(mnuClient, mnuEditClient2, "mnuEditClient2", "Edit Client Radio From List");
+    AddItem(mnuClient, mnuViewClient2, "mnuViewClient2", "View Client Logger From List");
+    AddItem(mnuClient, mnuDeleteClient2, "mnuDeleteClient2", "Delete Client Radio From List");
     mnuForAll = menuBar()->addMenu(QStringLiteral("For &All"));
     mnuForAll->setObjectName(QStringLiteral("mnuForAll"));
-    item(mnuForAll, mnuGetSampleFACW, "mnuGetSampleFACW", "Get Sample for All Client Windows");
-    item(mnuForAll, mnuAutoUpdateFACW, "mnuAutoUpdateFACW", "Update All Client Windows Every Minute");
+    AddItem(mnuForAll, mnuGetSampleFACW, "mnuGetSampleFACW", "Get Sample for All Client Windows");
+    AddItem(mnuForAll, mnuAutoUpdateFACW, "mnuAutoUpdateFACW", "Update All Client Windows Every Minute");
     mnuAutoUpdateFACW->setCheckable(true);
-    item(mnuForAll, mnuClearHistoryFACW, "mnuClearHistoryFACW", "Clear History for All Client Windows");
-    item(mnuForAll, mnuSyncTimeFACW, "mnuSyncTimeFACW", "Sync Time for All Client Windows");
-    item(mnuForAll, mnuRestartSamplingFACW, "mnuRestartSamplingFACW", "Restart Sampling for All Client Windows");
+    AddItem(mnuForAll, mnuClearHistoryFACW, "mnuClearHistoryFACW", "Clear History for All Client Windows");
+    AddItem(mnuForAll, mnuSyncTimeFACW, "mnuSyncTimeFACW", "Sync Time for All Client Windows");
+    AddItem(mnuForAll, mnuRestartSamplingFACW, "mnuRestartSamplingFACW", "Restart Sampling for All Client Windows");
     mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::FillWindowMenu);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    item(mnuHelp, mnuLaunchHelp, "mnuLaunchHelp", "&Help");
-    item(mnuHelp, mnuAbout, "mnuAbout", "&About");
+    AddItem(mnuHelp, mnuLaunchHelp, "mnuLaunchHelp", "&Help");
+    AddItem(mnuHelp, mnuAbout, "mnuAbout", "&About");
+}
 
+// The right-click menus of the client list and of a client window.
+void frmMain::BuildPopupMenus() {
     mnuClientS = new QMenu(QStringLiteral("ClientsPopUp"), this);
     mnuClientS->setObjectName(QStringLiteral("mnuClientS"));
-    item(mnuClientS, mnuAddClient, "mnuAddClient", "Add New Client Radio");
-    item(mnuClientS, mnuEditClient, "mnuEditClient", "Edit Client Settings");
-    item(mnuClientS, mnuViewClient, "mnuViewClient", "View Client Logger ");
-    item(mnuClientS, mnuDeleteClient, "mnuDeleteClient", "Delete Client Radio");
+    AddItem(mnuClientS, mnuAddClient, "mnuAddClient", "Add New Client Radio");
+    AddItem(mnuClientS, mnuEditClient, "mnuEditClient", "Edit Client Settings");
+    AddItem(mnuClientS, mnuViewClient, "mnuViewClient", "View Client Logger ");
+    AddItem(mnuClientS, mnuDeleteClient, "mnuDeleteClient", "Delete Client Radio");
 
     mnuClientPopup = new QMenu(QStringLiteral("ClientPopUp"), this);
     mnuClientPopup->setObjectName(QStringLiteral("mnuClientPopup"));
-    item(mnuClientPopup, mnuClientGetSettings, "mnuClientGetSettings", "Get Sample");
-    item(mnuClientPopup, mnuClientSampleContinuously, "mnuClientSampleContinuously", "Sample Continuously");
-    item(mnuClientPopup, mnuClientSignalLevel, "mnuClientSignalLevel", "Signal Level");
-    item(mnuClientPopup, mnuClientGetHistory, "mnuClientGetHistory", "Get History");
-    item(mnuClientPopup, mnuClientClearHistory, "mnuClientClearHistory", "Clear History");
-    item(mnuClientPopup, mnuClientSyncTime, "mnuClientSyncTime", "Sync Time");
-    item(mnuClientPopup, mnuClientSetup, "mnuClientSetup", "Setup");
-    item(mnuClientPopup, mnuClientFirmwareVersion, "mnuClientFirmwareVersion", "Firmware Version");
-    item(mnuClientPopup, mnuClientResetPulseAccs, "mnuClientResetPulseAccs", "Reset Pulse Accumulators");
+    AddItem(mnuClientPopup, mnuClientGetSettings, "mnuClientGetSettings", "Get Sample");
+    AddItem(mnuClientPopup, mnuClientSampleContinuously, "mnuClientSampleContinuously", "Sample Continuously");
+    AddItem(mnuClientPopup, mnuClientSignalLevel, "mnuClientSignalLevel", "Signal Level");
+    AddItem(mnuClientPopup, mnuClientGetHistory, "mnuClientGetHistory", "Get History");
+    AddItem(mnuClientPopup, mnuClientClearHistory, "mnuClientClearHistory", "Clear History");
+    AddItem(mnuClientPopup, mnuClientSyncTime, "mnuClientSyncTime", "Sync Time");
+    AddItem(mnuClientPopup, mnuClientSetup, "mnuClientSetup", "Setup");
+    AddItem(mnuClientPopup, mnuClientFirmwareVersion, "mnuClientFirmwareVersion", "Firmware Version");
+    AddItem(mnuClientPopup, mnuClientResetPulseAccs, "mnuClientResetPulseAccs", "Reset Pulse Accumulators");
+}
 
-    // The commands of this window.
+// The commands of this window.
+void frmMain::ConnectWindowCommands() {
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
     connect(cmdGetSettings, &QPushButton::clicked, this, &frmMain::cmdGetSettings_Click);
     connect(cmdSampleContinuously, &QPushButton::clicked, this, &frmMain::cmdSampleContinuously_Click);
@@ -307,15 +333,19 @@ void frmMain::BuildWindow() {
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(mnuLaunchHelp, &QAction::triggered, this, &frmMain::mnuLaunchHelp_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+}
 
+void frmMain::BuildTimers() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
+}
 
-    // Nothing to command before the start-up has looked.
+// Nothing to command before the start-up has looked.
+void frmMain::DisableCommandsUntilStartup() {
     for (QWidget* w : std::initializer_list<QWidget*>{cmdGetSettings, cmdSampleContinuously, cmdSignalLevel,
                                                       cmdGetHistory, cmdClearHistory, cmdSyncTime, cmdSetup})
         w->setEnabled(false);

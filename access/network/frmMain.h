@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -224,6 +225,14 @@ private:
     void ConnectCommands();
 
     void BuildWindow();
+    QWidget* BuildCommandButtons(QWidget* central);
+    QWidget* BuildServerStatus(QWidget* central);
+    QHBoxLayout* BuildClientPane(QWidget* central);
+    void BuildMenus();
+    void BuildPopupMenus();
+    void ConnectWindowCommands();
+    void BuildTimers();
+    void DisableCommandsUntilStartup();
     void StartupConnect();
     void Form_Unload();
     void UpdateServerStatus();

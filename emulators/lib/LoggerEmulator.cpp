@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -293,6 +294,25 @@ bool LoggerEmulator::Valid(const std::vector<uint8_t>& p) const {
     }
 }
 
+// One request that the logger carries out: its payload, when it came, and
+// the faults that hit it.
+struct LoggerEmulator::Request {
+    const std::vector<uint8_t>& p;
+    int code;
+    TimePoint now;
+    TimePoint at; // when the acknowledgement goes, and the reply after it
+    std::vector<FaultKind> kinds;
+    std::vector<Fault> hit;
+
+    bool has(FaultKind k) const { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); }
+    const Fault* find(FaultKind k) const {
+        for (const auto& f : hit)
+            if (f.kind == k) return &f;
+        return nullptr;
+    }
+    bool noDone() const { return has(FaultKind::NoDone); }
+};
+
 void LoggerEmulator::OnRequest(const std::vector<uint8_t>& p, TimePoint now) {
     if (p.empty()) {
         ++badFrames_;
@@ -308,153 +328,184 @@ void LoggerEmulator::OnRequest(const std::vector<uint8_t>& p, TimePoint now) {
         ++count.refused;
         return;
     }
+    Request r{p, code, now, now, {}, {}};
+    PickFaults(r);
+    if (!Acknowledge(r)) return;
 
+    using Handler = void (LoggerEmulator::*)(const Request&);
+    static constexpr std::pair<int, Handler> kHandlers[] = {
+        {kCmdReadClock, &LoggerEmulator::OnReadClock},
+        {kCmdSetClock, &LoggerEmulator::OnSetClock},
+        {kCmdClearHistory, &LoggerEmulator::OnClearHistory},
+        {kCmdInitFlash, &LoggerEmulator::OnInitFlash},
+        {kCmdWriteMemory, &LoggerEmulator::OnWriteMemory},
+        {kCmdReadMemory, &LoggerEmulator::OnReadMemory},
+        {kCmdTriggerSample, &LoggerEmulator::OnTriggerSample},
+        {kCmdReadSample, &LoggerEmulator::OnReadSample},
+        {kCmdRestartSampling, &LoggerEmulator::OnRestartSampling},
+        {kCmdStatus, &LoggerEmulator::OnStatus},
+        {kCmdHistoryPage, &LoggerEmulator::OnHistoryPage},
+        {kCmdResetPulse, &LoggerEmulator::OnResetPulse},
+        {kCmdLoggerInfo, &LoggerEmulator::OnLoggerInfo},
+    };
+    for (const auto& [handled, handler] : kHandlers) {
+        if (handled == code) {
+            (this->*handler)(r);
+            return;
+        }
+    }
+}
+
+void LoggerEmulator::PickFaults(Request& r) {
     // A request that is lost (or refused with a wrong byte) is seen by no
     // other fault: those count the requests the logger carries out.
-    std::vector<FaultKind> kinds;
-    std::vector<Fault> hit;
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& f : faults_) {
             const bool refusal = f.kind == FaultKind::NoAck || f.kind == FaultKind::BadAck;
             if (refusal != (pass == 0)) continue;
-            if ((f.target != kAnyRequest && f.target != code) || !FaultAppliesTo(f.kind, code)) continue;
+            if ((f.target != kAnyRequest && f.target != r.code) || !FaultAppliesTo(f.kind, r.code)) continue;
             if (!FaultHits(f)) continue;
-            kinds.push_back(f.kind);
-            hit.push_back(f);
+            r.kinds.push_back(f.kind);
+            r.hit.push_back(f);
             if (opt_.trace) std::fprintf(stderr, "logger-emulator fault %s\n", FaultKindName(f.kind));
         }
-        if (!kinds.empty()) break;
+        if (!r.kinds.empty()) break;
     }
-    auto has = [&](FaultKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
-    auto find = [&](FaultKind k) -> const Fault* {
-        for (const auto& f : hit)
-            if (f.kind == k) return &f;
-        return nullptr;
-    };
+}
 
-    if (has(FaultKind::NoAck)) return;
-    if (has(FaultKind::BadAck)) {
-        Send(std::span<const uint8_t>(&kWrongAnswer, 1), now);
-        return;
+bool LoggerEmulator::Acknowledge(Request& r) {
+    if (r.has(FaultKind::NoAck)) return false;
+    if (r.has(FaultKind::BadAck)) {
+        Send(std::span<const uint8_t>(&kWrongAnswer, 1), r.now);
+        return false;
     }
-    const TimePoint at = now + (has(FaultKind::LateAck) ? find(FaultKind::LateAck)->delay : 0ms);
-    const uint8_t ack = kReplyAck;
-    if (!has(FaultKind::LostAck)) {
-        Send(std::span<const uint8_t>(&ack, 1), at);
-        ++count.acked;
+    r.at = r.now + (r.has(FaultKind::LateAck) ? r.find(FaultKind::LateAck)->delay : 0ms);
+    if (!r.has(FaultKind::LostAck)) {
+        const uint8_t ack = kReplyAck;
+        Send(std::span<const uint8_t>(&ack, 1), r.at);
+        ++counters_[static_cast<size_t>(r.code)].acked;
     }
-    const bool noDone = has(FaultKind::NoDone);
+    return true;
+}
 
-    switch (code) {
-    case kCmdReadClock:
-        SendFrame(code, has(FaultKind::BadClock) ? std::vector<uint8_t>(7, 0xFF) : ClockBytes(), at, kinds, hit);
-        break;
-    case kCmdSetClock: {
-        // The clock chip's registers: second, minute, hour (bit 6: 12-hour
-        // mode, then bit 5 PM), day of week, day, month, year. A time that
-        // is not a valid BCD date is acknowledged but not taken, and no
-        // done-byte follows.
-        CivilTime t;
-        bool twelve = (p[3] & 0x40) != 0;
-        t.second = FromBcdChecked(p[1], 0, 59);
-        t.minute = FromBcdChecked(p[2], 0, 59);
-        if (twelve) {
-            const int h = FromBcdChecked(static_cast<uint8_t>(p[3] & 0x1F), 1, 12);
-            t.hour = h < 0 ? -1 : h % 12 + ((p[3] & 0x20) ? 12 : 0);
-        } else {
-            t.hour = FromBcdChecked(static_cast<uint8_t>(p[3] & 0x3F), 0, 23);
-        }
-        t.month = FromBcdChecked(p[6], 1, 12);
-        const int year = FromBcdChecked(p[7], 0, 99);
-        t.year = 2000 + year;
-        t.day = FromBcdChecked(p[5], 1, 31);
-        const bool valid = t.second >= 0 && t.minute >= 0 && t.hour >= 0 && t.month > 0 && year >= 0 && t.day > 0 &&
-                           t.day <= DaysInMonth(t.year, t.month);
-        if (valid) {
-            clockBase_ = SecondsSince2000(t);
-            clockSetAt_ = now;
-            dayOfWeek_ = p[4];
-            opt_.clock12Hour = twelve;
-        }
-        SendDone(code, at, noDone || !valid);
-        break;
+void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
+    SendFrame(r.code, std::move(payload), r.at, r.kinds, r.hit);
+}
+
+void LoggerEmulator::OnReadClock(const Request& r) {
+    Reply(r, r.has(FaultKind::BadClock) ? std::vector<uint8_t>(7, 0xFF) : ClockBytes());
+}
+
+void LoggerEmulator::OnSetClock(const Request& r) {
+    // The clock chip's registers: second, minute, hour (bit 6: 12-hour
+    // mode, then bit 5 PM), day of week, day, month, year. A time that is
+    // not a valid BCD date is acknowledged but not taken, and no done-byte
+    // follows.
+    const auto& p = r.p;
+    CivilTime t;
+    bool twelve = (p[3] & 0x40) != 0;
+    t.second = FromBcdChecked(p[1], 0, 59);
+    t.minute = FromBcdChecked(p[2], 0, 59);
+    if (twelve) {
+        const int h = FromBcdChecked(static_cast<uint8_t>(p[3] & 0x1F), 1, 12);
+        t.hour = h < 0 ? -1 : h % 12 + ((p[3] & 0x20) ? 12 : 0);
+    } else {
+        t.hour = FromBcdChecked(static_cast<uint8_t>(p[3] & 0x3F), 0, 23);
     }
-    case kCmdClearHistory:
-        memory_.EraseHistory();
-        ++memoryGeneration_;
-        historyPage_ = -1;
-        SendDone(code, at, noDone);
-        break;
-    case kCmdInitFlash:
-        // Erases the whole flash, id and settings included; the done-byte
-        // comes when the erase would have finished.
-        memory_.Erase();
-        ++memoryGeneration_;
-        historyPage_ = -1;
-        sample_.reset();
-        SendDone(code, at + opt_.flashInitDelay, noDone);
-        break;
-    case kCmdWriteMemory: {
-        const long start = p[3] | p[4] << 8;
-        memory_.Write(start, std::span<const uint8_t>(p).subspan(7));
-        ++memoryGeneration_;
-        break;
+    t.month = FromBcdChecked(p[6], 1, 12);
+    const int year = FromBcdChecked(p[7], 0, 99);
+    t.year = 2000 + year;
+    t.day = FromBcdChecked(p[5], 1, 31);
+    const bool valid = t.second >= 0 && t.minute >= 0 && t.hour >= 0 && t.month > 0 && year >= 0 && t.day > 0 &&
+                       t.day <= DaysInMonth(t.year, t.month);
+    if (valid) {
+        clockBase_ = SecondsSince2000(t);
+        clockSetAt_ = r.now;
+        dayOfWeek_ = p[4];
+        opt_.clock12Hour = twelve;
     }
-    case kCmdReadMemory: {
-        const long address = p[1] | p[2] << 8 | p[3] << 16;
-        std::vector<uint8_t> reply(p.begin() + 1, p.begin() + 4);
-        if (has(FaultKind::BadEcho)) reply[0] = static_cast<uint8_t>(reply[0] + 1);
-        auto data = memory_.Read(address, p[4]);
-        reply.insert(reply.end(), data.begin(), data.end());
-        SendFrame(code, std::move(reply), at, kinds, hit);
-        break;
+    SendDone(r.code, r.at, r.noDone() || !valid);
+}
+
+void LoggerEmulator::OnClearHistory(const Request& r) {
+    memory_.EraseHistory();
+    ++memoryGeneration_;
+    historyPage_ = -1;
+    SendDone(r.code, r.at, r.noDone());
+}
+
+void LoggerEmulator::OnInitFlash(const Request& r) {
+    // Erases the whole flash, id and settings included; the done-byte
+    // comes when the erase would have finished.
+    memory_.Erase();
+    ++memoryGeneration_;
+    historyPage_ = -1;
+    sample_.reset();
+    SendDone(r.code, r.at + opt_.flashInitDelay, r.noDone());
+}
+
+void LoggerEmulator::OnWriteMemory(const Request& r) {
+    const long start = r.p[3] | r.p[4] << 8;
+    memory_.Write(start, std::span<const uint8_t>(r.p).subspan(7));
+    ++memoryGeneration_;
+}
+
+void LoggerEmulator::OnReadMemory(const Request& r) {
+    const auto& p = r.p;
+    const long address = p[1] | p[2] << 8 | p[3] << 16;
+    std::vector<uint8_t> reply(p.begin() + 1, p.begin() + 4);
+    if (r.has(FaultKind::BadEcho)) reply[0] = static_cast<uint8_t>(reply[0] + 1);
+    auto data = memory_.Read(address, p[4]);
+    reply.insert(reply.end(), data.begin(), data.end());
+    Reply(r, std::move(reply));
+}
+
+void LoggerEmulator::OnTriggerSample(const Request& r) {
+    // The byte that follows the acknowledgement: the done-byte once the
+    // sample is taken.
+    TakeSample();
+    SendDone(r.code, r.at, r.noDone());
+}
+
+void LoggerEmulator::OnReadSample(const Request& r) {
+    // The last sample stays stored until the next trigger replaces it, so
+    // it can be read more than once.
+    if (!sample_ || r.has(FaultKind::NoSample)) {
+        const uint8_t none = kReplyNoSample;
+        Send(std::span<const uint8_t>(&none, 1), r.at);
+    } else {
+        const uint8_t ack = kReplyAck;
+        Send(std::span<const uint8_t>(&ack, 1), r.at);
+        Reply(r, std::vector<uint8_t>(sample_->begin(), sample_->end()));
     }
-    case kCmdTriggerSample:
-        // The byte that follows the acknowledgement: the done-byte once the
-        // sample is taken.
-        TakeSample();
-        SendDone(code, at, noDone);
-        break;
-    case kCmdReadSample:
-        // The last sample stays stored until the next trigger replaces it,
-        // so it can be read more than once.
-        if (!sample_ || has(FaultKind::NoSample)) {
-            const uint8_t none = kReplyNoSample;
-            Send(std::span<const uint8_t>(&none, 1), at);
-        } else {
-            Send(std::span<const uint8_t>(&ack, 1), at);
-            SendFrame(code, std::vector<uint8_t>(sample_->begin(), sample_->end()), at, kinds, hit);
-        }
-        break;
-    case kCmdRestartSampling:
-        opt_.statusWord = static_cast<uint16_t>((opt_.statusWord | 0x0080) & ~0x2000);
-        SendDone(code, at, noDone);
-        break;
-    case kCmdStatus: {
-        const long records = recordOverride_ ? *recordOverride_ : StoredRecords();
-        SendFrame(code, {static_cast<uint8_t>(records & 0xFF), static_cast<uint8_t>(records >> 8 & 0xFF),
-                   static_cast<uint8_t>(records >> 16 & 0xFF), static_cast<uint8_t>(opt_.statusWord & 0xFF),
-                   static_cast<uint8_t>(opt_.statusWord >> 8)},
-                  at, kinds, hit);
-        break;
-    }
-    case kCmdHistoryPage:
-        SendFrame(code, HistoryPage(p[1], has(FaultKind::Overfull), has(FaultKind::EmptyPage)), at, kinds, hit);
-        break;
-    case kCmdResetPulse:
-        pulseCount_ = {};
-        SendDone(code, at, noDone);
-        break;
-    case kCmdLoggerInfo: {
-        const Fault* ch = find(FaultKind::Channels);
-        SendFrame(code, {static_cast<uint8_t>(opt_.firmware), static_cast<uint8_t>(ch ? ch->analog : opt_.analog),
-                   static_cast<uint8_t>(ch ? ch->pulse : opt_.pulse), static_cast<uint8_t>(opt_.sampleOnDemand ? 1 : 0),
-                   static_cast<uint8_t>(opt_.relay ? kRelayDeviceType : opt_.deviceType), 0, 0, 0},
-                  at, kinds, hit);
-        break;
-    }
-    default: break;
-    }
+}
+
+void LoggerEmulator::OnRestartSampling(const Request& r) {
+    opt_.statusWord = static_cast<uint16_t>((opt_.statusWord | 0x0080) & ~0x2000);
+    SendDone(r.code, r.at, r.noDone());
+}
+
+void LoggerEmulator::OnStatus(const Request& r) {
+    const long records = recordOverride_ ? *recordOverride_ : StoredRecords();
+    Reply(r, {static_cast<uint8_t>(records & 0xFF), static_cast<uint8_t>(records >> 8 & 0xFF),
+              static_cast<uint8_t>(records >> 16 & 0xFF), static_cast<uint8_t>(opt_.statusWord & 0xFF),
+              static_cast<uint8_t>(opt_.statusWord >> 8)});
+}
+
+void LoggerEmulator::OnHistoryPage(const Request& r) {
+    Reply(r, HistoryPage(r.p[1], r.has(FaultKind::Overfull), r.has(FaultKind::EmptyPage)));
+}
+
+void LoggerEmulator::OnResetPulse(const Request& r) {
+    pulseCount_ = {};
+    SendDone(r.code, r.at, r.noDone());
+}
+
+void LoggerEmulator::OnLoggerInfo(const Request& r) {
+    const Fault* ch = r.find(FaultKind::Channels);
+    Reply(r, {static_cast<uint8_t>(opt_.firmware), static_cast<uint8_t>(ch ? ch->analog : opt_.analog),
+              static_cast<uint8_t>(ch ? ch->pulse : opt_.pulse), static_cast<uint8_t>(opt_.sampleOnDemand ? 1 : 0),
+              static_cast<uint8_t>(opt_.relay ? kRelayDeviceType : opt_.deviceType), 0, 0, 0});
 }
 
 void LoggerEmulator::SendFrame(int code, std::vector<uint8_t> payload, TimePoint at, const std::vector<FaultKind>& kinds,

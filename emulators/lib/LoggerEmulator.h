@@ -144,6 +144,26 @@ private:
     void OnBytes(std::span<const PacedLine::Stamped> bytes);
     void OnWakeLetter(uint8_t b, TimePoint now);
     void OnRequest(const std::vector<uint8_t>& p, TimePoint now);
+    // A request's way through the logger: the faults that hit it, the
+    // acknowledgement (false: the request goes no further), then the
+    // handler of its command.
+    struct Request;
+    void PickFaults(Request& r);
+    bool Acknowledge(Request& r);
+    void Reply(const Request& r, std::vector<uint8_t> payload);
+    void OnReadClock(const Request& r);
+    void OnSetClock(const Request& r);
+    void OnClearHistory(const Request& r);
+    void OnInitFlash(const Request& r);
+    void OnWriteMemory(const Request& r);
+    void OnReadMemory(const Request& r);
+    void OnTriggerSample(const Request& r);
+    void OnReadSample(const Request& r);
+    void OnRestartSampling(const Request& r);
+    void OnStatus(const Request& r);
+    void OnHistoryPage(const Request& r);
+    void OnResetPulse(const Request& r);
+    void OnLoggerInfo(const Request& r);
     bool Valid(const std::vector<uint8_t>& p) const;
     void Send(std::span<const uint8_t> bytes, TimePoint notBefore);
     void SendFrame(int code, std::vector<uint8_t> payload, TimePoint at, const std::vector<FaultKind>& faults,

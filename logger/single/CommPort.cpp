@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "logger/Comm.h"
-#include "logger/Frame.h"
 #include "logger/Protocol.h"
 #include "platform/PortMap.h"
 #include "platform/Ticks.h"
@@ -36,29 +35,7 @@ bool OpenPort(int port, const std::string& settings) {
 
 void WaitForInput(int ticks, int count) { LinkWait({}, ticks, count); }
 
-bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
-    auto& port = MSComm1().port;
-    if (payload.size() > static_cast<size_t>(kMaxPayload) || !port.IsOpen()) return false;
-    const std::vector<uint8_t> wire = frame::Encode(payload);
-    for (;;) {
-        // Flush stale input before every send.
-        if (port.HasWaiting()) {
-            port.DiscardInput();
-            WaitForInput(2, 0);
-            if (port.HasWaiting()) {
-                port.Read();
-                port.DiscardInput();
-                WaitForInput(4, 0);
-            }
-        }
-        port.DiscardInput();
-        if (port.Write(wire) != platform::PortError::None) return false;
-        WaitForInput(gCommTimeout, 1);
-        if (port.HasWaiting() && port.ReadByte() == kReplyAck) return true;
-        if (retries <= 0 || platform::WaitsAborted()) return false;
-        --retries;
-    }
-}
+bool SendFrame(const std::vector<uint8_t>& payload, int retries) { return SendFrameBody({}, payload, retries); }
 
 bool ReceiveFrame(std::vector<uint8_t>& payload) {
     if (ReceiveFrameBody({}, payload)) return true;

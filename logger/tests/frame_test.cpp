@@ -1,7 +1,9 @@
 // The wire frame: CRC-16/ARC, escaping, LEN, and the decoders on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -206,4 +208,70 @@ TEST(FrameReceiver, ReportsDamageAndRecovers) {
             frames += r.Feed(b).event == frame::Receiver::Event::Frame;
         EXPECT_EQ(frames, 1) << c.what;
     }
+}
+
+// The body decoder behind every reader: fed the bytes after LEN in pieces of
+// any size, it ends where it ends when fed them whole, with the same
+// outcome, the same count of bytes taken and the same payload.
+TEST(FrameBodyDecoder, GivesOneOutcomeHoweverTheBytesArrive) {
+    const Bytes good = frame::Encode(Bytes{0x08, 0xF8, 0xFE, 0x00, 0xF2}); // escapes in payload
+    auto with = [&](auto edit) {
+        Bytes w = good;
+        edit(w);
+        return w;
+    };
+    using State = frame::BodyDecoder::State;
+    struct Case {
+        const char* what;
+        Bytes wire; // the whole frame, start byte and LEN included
+        State state;
+        frame::DecodeError error;
+    } cases[] = {
+        {"good, then a loose byte", with([](Bytes& w) { w.push_back(0x55); }), State::Done, frame::DecodeError::None},
+        {"bad escape", with([](Bytes& w) { w[4] = 0x07; }), State::Failed, frame::DecodeError::BadEscape},
+        {"CRC damaged", with([](Bytes& w) { w[w.size() - 2] ^= 0x01; }), State::Failed, frame::DecodeError::BadCrc},
+        {"end byte wrong", with([](Bytes& w) { w.back() = 0x00; }), State::Failed, frame::DecodeError::BadEnd},
+        {"cut short", with([](Bytes& w) { w.resize(w.size() - 3); }), State::More, frame::DecodeError::None},
+    };
+    for (const auto& c : cases) {
+        const std::span<const uint8_t> body = std::span<const uint8_t>(c.wire).subspan(2);
+        const size_t size = static_cast<size_t>(c.wire[1] - 2);
+        Bytes whole(size);
+        frame::BodyDecoder one(size);
+        const size_t takenWhole = one.Feed(body, whole);
+        EXPECT_EQ(one.state(), c.state) << c.what;
+        EXPECT_EQ(one.error(), c.error) << c.what;
+        if (c.state == State::Done) {
+            EXPECT_EQ(whole, (Bytes{0x08, 0xF8, 0xFE, 0x00, 0xF2})) << c.what;
+            EXPECT_EQ(takenWhole, body.size() - 1) << c.what; // the loose byte stays
+        }
+        for (size_t piece = 1; piece <= 4; ++piece) {
+            Bytes payload(size);
+            frame::BodyDecoder d(size);
+            size_t taken = 0;
+            while (taken < body.size() && d.state() == State::More) {
+                const auto part = body.subspan(taken, std::min(piece, body.size() - taken));
+                const size_t n = d.Feed(part, payload);
+                taken += n;
+                if (n < part.size()) break;
+            }
+            EXPECT_EQ(d.state(), c.state) << c.what << ", pieces of " << piece;
+            EXPECT_EQ(d.error(), c.error) << c.what << ", pieces of " << piece;
+            EXPECT_EQ(taken, takenWhole) << c.what << ", pieces of " << piece;
+            EXPECT_EQ(payload, whole) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
+// The fewest bytes still due counts an escaped byte once, whichever of its
+// two halves has come.
+TEST(FrameBodyDecoder, CountsTheBytesStillDue) {
+    const Bytes wire = frame::Encode(Bytes{0xF8}); // F8 03 FE 00 crc crc F9
+    Bytes payload(1);
+    frame::BodyDecoder d(1);
+    EXPECT_EQ(d.Due(), 4u); // payload, two CRC bytes, end byte
+    d.Feed(std::span<const uint8_t>(wire).subspan(2, 1), payload); // the escape byte
+    EXPECT_EQ(d.Due(), 4u);
+    d.Feed(std::span<const uint8_t>(wire).subspan(3, 1), payload);
+    EXPECT_EQ(d.Due(), 3u);
 }
