@@ -479,10 +479,13 @@ void FitHolder(QWidget* w, Watcher* watcher) {
         for (const QWidget* k : kids) e = e.expandedTo(QSize(k->x() + k->width(), k->y() + k->height()));
         return e;
     };
-    // The room the design leaves right of and below what it holds.
+    // The room the design leaves right of and below what it holds. A page
+    // of a class of its own (kHolder) fills its place: it keeps only a
+    // small margin, and grows where its controls need more than it has.
     const QSize before = extent();
-    const int marginRight = std::max(0, w->width() - before.width());
-    const int marginBottom = std::max(0, w->height() - before.height());
+    const int pageMargin = w->property(kHolder).toBool() ? 8 : INT_MAX;
+    const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
+    const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
 
     const QSize sizeBefore = w->size();
     std::vector<std::pair<QWidget*, QRect>> outOfSight;

@@ -27,6 +27,8 @@ inline constexpr const char* kListKeeps = "fittext-keeps";
 
 // The property that marks a widget of a class of its own (a setup page)
 // as holding controls its design places, like a plain widget or a frame.
+// Such a page fills its place: it grows only where its controls need more
+// than it has.
 inline constexpr const char* kHolder = "fittext-holder";
 
 // The size a label, button, box, group title or tab strip needs for its
