@@ -130,16 +130,6 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QRect& r, const
     return c;
 }
 
-// A caption longer than the place its button has by design (German texts
-// are longer) takes a smaller font, down to 6 points, rather than being cut.
-void FitCaption(QAbstractButton* b, int width) {
-    QFont f = b->parentWidget() ? b->parentWidget()->font() : b->font();
-    constexpr int kIndicator = 24; // the box or circle and its gap, in pixels
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(b->text()) + kIndicator > width)
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    b->setFont(f);
-}
-
 void FillNumbers(QComboBox* c, int last) {
     for (int n = 0; n <= last; ++n) c->addItem(QString::number(n));
 }
@@ -208,10 +198,6 @@ void frmSetup::BuildWindow() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
-    // The window is laid out in twips for a small font.
-    QFont small = client->font();
-    small.setPointSizeF(7.5);
-    client->setFont(small);
     box->addWidget(client);
     // A fixed size of its own: no size hints for the window system to follow.
     box->setSizeConstraint(QLayout::SetNoConstraint);
@@ -642,9 +628,6 @@ void frmSetup::ApplyLanguage() {
     chkException->resize(Px(german ? 3652 : 3252), chkException->height());
     moveX(cmbSampleInterval, periodicLeft + 2280 + 1200);
     moveX(lblExceptionUnits, exceptionText + 1560);
-    FitCaption(chkException, chkException->width());
-    FitCaption(optPeriodic, txtSampleInterval->x() - optPeriodic->x());
-    for (QCheckBox* c : {chkAlarm[0], chkAlarm[1], chkWrap, chkSOD}) FitCaption(c, c->width());
 
     mnuFile->setTitle(german ? QStringLiteral("&Datei") : QStringLiteral("&File"));
     mnuSave->setText(german ? QStringLiteral("Setupdatei &speichern") : QStringLiteral("&Save Setup File"));

@@ -9,6 +9,7 @@
 
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/logic/SetupRules.h"
 
 namespace {
@@ -63,6 +64,8 @@ void Select(QComboBox* c, int index) {
 } // namespace
 
 frmSetupOxygen::frmSetupOxygen(frmSetup& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+    // Its controls take the room their texts and lists need.
+    setProperty(fittext::kHolder, true);
     BuildInputs();
     BuildOutputs();
     for (QCheckBox* box : {chkConductivityManualEntry, chkAirPressureManualEntry, chkEnableSalinityDisplay,

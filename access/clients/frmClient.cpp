@@ -133,11 +133,6 @@ frmClient::~frmClient() {
 }
 
 void frmClient::BuildWindow() {
-    // Laid out in twips for a small font.
-    QFont small = font();
-    small.setPointSizeF(7.5);
-    setFont(small);
-
     auto label = [this](QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
         auto* l = new QLabel(caption, parent);
         l->setObjectName(name);
@@ -214,7 +209,7 @@ void frmClient::BuildWindow() {
         lblAlarm3[size_t(k)] = compact(Indexed("lblAlarm3", k), QStringLiteral("Alarm %1").arg(k + 1));
         lblAlarm2[size_t(k)] = compact(Indexed("lblAlarm2", k), QString());
     }
-    QFont bold = small;
+    QFont bold = font();
     bold.setBold(true);
     lblLoggerName2->setFont(bold);
 
@@ -236,7 +231,7 @@ void frmClient::BuildWindow() {
         lblValue[k] = inner("lblValue", kColumnTop + kColumnHeight + 300, 260);
         lblHistory[k] = inner("lblHistory", kColumnTop + kColumnHeight + 580, 760);
         for (QLabel* l : {lblMin[k], lblMax[k], lblUnits[k], lblHistory[k]}) l->setWordWrap(true);
-        QFont valueFont = small;
+        QFont valueFont = font();
         valueFont.setBold(true);
         lblValue[k]->setFont(valueFont);
         fraColumn[k] = new BarColumn(f, left + kColumnLeft, kMeterTop + kColumnTop);
@@ -530,6 +525,9 @@ void frmClient::ArrangeDisplay() {
     // The mode's places and sizes are the least: texts that need more get it,
     // and the window grows to show them.
     fittext::FitTexts(this);
+    // The fit's least size is not kept: another size than the mode's (the
+    // operator's drag) still reaches resizeEvent and is undone there.
+    setMinimumSize(0, 0);
     arranging_ = false;
 }
 

@@ -16,6 +16,7 @@
 #include "logger/Main.h"
 #include "logger/config.h"
 #include "logger/windows/Cp1252Validator.h"
+#include "logger/windows/FitText.h"
 #include "logger/windows/SystemMsgBox.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
@@ -99,6 +100,8 @@ void SetFlowTableDialogHook(std::function<std::optional<std::string>(const FlowT
 }
 
 FlowSetupTab::FlowSetupTab(frmSetup& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+    // Its controls take the room their texts and lists need.
+    setProperty(fittext::kHolder, true);
     BuildControls();
 }
 
@@ -173,6 +176,13 @@ void FlowSetupTab::Load() {
     Fill(cmbDiameterUnits, LengthUnitsList());
     Fill(cmbVelUnits, VelocityUnitsList());
     Fill(cmbRoughness, RoughnessPresets());
+    // A chosen preset becomes its number: that is what the closed list shows.
+    QStringList numbers;
+    for (const std::string& preset : RoughnessPresets()) {
+        const FlowRuleResult r = RoughnessRule(preset);
+        numbers << QString::fromStdString(r.rewrite ? r.text : preset);
+    }
+    cmbRoughness->setProperty(fittext::kListKeeps, numbers);
     Fill(cmbSlopeUnits, SlopeUnitsList());
     for (QComboBox* c : {cmbFlowUnits, cmbOffsetUnits, cmbDiameterUnits, cmbVelUnits, cmbRoughness, cmbSlopeUnits})
         c->setCurrentIndex(-1);

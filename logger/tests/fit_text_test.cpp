@@ -4,15 +4,21 @@
 // hold it, and nothing shrinks; controls lined up only by chance stay, rows
 // of evenly spaced columns keep their steps, and controls side by side that
 // grow alike push what is below them once; hidden controls and controls a
-// layout keeps out of sight are left alone.
+// layout keeps out of sight are left alone. A list has room for its
+// widest entry as chosen, a push button the margins its style asks for.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -238,6 +244,88 @@ TEST(FitText, KeepTextsWholeFitsAgainWhenATextChanges) {
     // The change posts a layout request; the fit runs from the event queue.
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_GE(l->width(), Need(l));
+}
+
+// The room a list's field leaves for the text shown in it.
+int FieldWidth(QComboBox* c) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+}
+
+QComboBox* List(QWidget* parent, const QStringList& entries, const QRect& r, bool editable = false) {
+    auto* c = new QComboBox(parent);
+    c->setEditable(editable);
+    c->addItems(entries);
+    c->setGeometry(r);
+    return c;
+}
+
+TEST(FitText, AListGrowsToItsWidestEntryAndMovesWhatStandsBeside) {
+    QWidget w;
+    w.resize(400, 100);
+    const QString widest = QStringLiteral("mgd - million's of gallons per day");
+    QComboBox* units = List(&w, {QStringLiteral("cfs"), widest, QStringLiteral("gpm")}, QRect(10, 10, 80, 22));
+    QLabel* beside = Label(&w, QStringLiteral("B"), QRect(100, 10, 40, 20));
+    // A list that fits already keeps its size.
+    QComboBox* roomy = List(&w, {QStringLiteral("a")}, QRect(10, 50, 120, 22));
+    fittext::FitTexts(&w);
+
+    const QFontMetrics fm(units->font());
+    EXPECT_GE(FieldWidth(units), fm.horizontalAdvance(widest) + 2) << "the widest entry shows whole once chosen";
+    EXPECT_EQ(beside->x(), 100 + units->width() - 80);
+    EXPECT_EQ(roomy->width(), 120);
+}
+
+TEST(FitText, AListThatTakesTypedTextShowsEntriesWholeOpenAndKeepsRoomForWhatStays) {
+    QWidget w;
+    w.resize(400, 100);
+    const QStringList presets{QStringLiteral("0.010 - Plastic, other smooth surfaces"),
+                              QStringLiteral("0.024 - Corrugated metal storm drain")};
+    QComboBox* rough = List(&w, presets, QRect(10, 10, 60, 22), true);
+    rough->setProperty(fittext::kListKeeps, QStringList{QStringLiteral("0.010"), QStringLiteral("0.024")});
+    QComboBox* units = List(&w, {QStringLiteral("Temp F"), QStringLiteral("Conductivity")}, QRect(10, 50, 40, 22), true);
+    fittext::FitTexts(&w);
+
+    const QFontMetrics fm(rough->font());
+    EXPECT_LT(rough->width(), fm.horizontalAdvance(presets[0])) << "closed, the list needs room for the number only";
+    EXPECT_GE(FieldWidth(rough), fm.horizontalAdvance(QStringLiteral("0.010")) + 4);
+    for (const QString& p : presets)
+        EXPECT_GE(rough->view()->minimumWidth(), fm.horizontalAdvance(p)) << "the open list shows " << p.toStdString();
+    EXPECT_GE(FieldWidth(units), fm.horizontalAdvance(QStringLiteral("Conductivity")) + 4)
+        << "an entry that stays as it is has room closed";
+}
+
+TEST(FitText, WhatStandsOutOfSightStaysOutOfSightAsTheWindowGrows) {
+    QWidget w;
+    w.setFixedSize(100, 60);
+    QLabel* grown = Label(&w, kLong, QRect(10, 10, 60, 20));
+    // A narrow layout keeps this one beyond the window's right edge.
+    QLabel* beyond = Label(&w, QStringLiteral("B"), QRect(105, 40, 40, 20));
+    fittext::FitTexts(&w);
+    ASSERT_GE(grown->width(), Need(grown));
+    EXPECT_GT(w.width(), 100);
+    EXPECT_GE(beyond->x(), w.width());
+    EXPECT_EQ(beyond->y(), 40);
+}
+
+TEST(FitText, APushButtonKeepsTheMarginsItsStyleAsksFor) {
+    QWidget w;
+    w.resize(400, 100);
+    // Wide enough for the bare text, not for the style's margins round it.
+    auto* b = new QPushButton(QStringLiteral("Fertigstellen"), &w);
+    const QSize text = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text());
+    b->setGeometry(10, 10, text.width() + 2, 30);
+    fittext::FitTexts(&w);
+
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+    EXPECT_GE(b->width(), b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, text, b).width());
 }
 
 } // namespace

@@ -438,6 +438,7 @@ TEST(MessageBoxWindow, FourButtonsStayInsideTheWindow) {
     LanguageScope scope(9);
     WhenShown([](FMessage* box) {
         for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(box->Button(i)->width(), box->Button(0)->width()) << i;
             QPushButton* b = box->Button(i);
             EXPECT_TRUE(b->isVisibleTo(box));
             QPoint right = b->mapTo(box, QPoint(b->width(), 0));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "logger/windows/FitText.h"
@@ -234,6 +235,11 @@ void FMessage::Prepare(const std::string& message) {
             width = std::max(width, static_cast<int>(std::ceil(need * tpp)));
         }
         in.buttonWidths.push_back(width);
+    }
+    // The buttons of one row have one width: the widest caption's.
+    if (!in.buttonWidths.empty()) {
+        const int widest = *std::max_element(in.buttonWidths.begin(), in.buttonWidths.end());
+        std::fill(in.buttonWidths.begin(), in.buttonWidths.end(), widest);
     }
     label_->setText(text);
     in.labelHeightFor = [this, tpp](int widthTwips) {

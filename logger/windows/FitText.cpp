@@ -1,8 +1,11 @@
 #include "logger/windows/FitText.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -12,8 +15,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTimer>
@@ -31,7 +37,8 @@ namespace {
 
 // Re-runs the fit of its root from the event queue when a text under it
 // changes (a control whose size hint changes posts a layout request to its
-// holder), when the root is shown, or when a font changes.
+// holder) or a list's entries change, when the root is shown, or when a
+// font changes.
 class Watcher : public QObject {
 public:
     explicit Watcher(QWidget* root) : QObject(root), root_(root) { setObjectName(QStringLiteral("fittext-watcher")); }
@@ -40,6 +47,13 @@ public:
         if (w->property(kWatched).toBool()) return;
         w->setProperty(kWatched, true);
         w->installEventFilter(this);
+        // A list whose entries change is fitted again.
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            QAbstractItemModel* m = c->model();
+            connect(m, &QAbstractItemModel::rowsInserted, this, &Watcher::Refit);
+            connect(m, &QAbstractItemModel::dataChanged, this, &Watcher::Refit);
+            connect(m, &QAbstractItemModel::modelReset, this, &Watcher::Refit);
+        }
     }
 
 protected:
@@ -48,21 +62,23 @@ protected:
         case QEvent::LayoutRequest:
         case QEvent::Show:
         case QEvent::FontChange:
-        case QEvent::StyleChange:
-            if (!pending_) {
-                pending_ = true;
-                QTimer::singleShot(0, this, [this] {
-                    pending_ = false;
-                    if (root_) FitTexts(root_);
-                });
-            }
-            break;
+        case QEvent::StyleChange: Refit(); break;
         default: break;
         }
         return false;
     }
 
 private:
+    // Fits the root from the event queue, once for all changes till then.
+    void Refit() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            if (root_) FitTexts(root_);
+        });
+    }
+
     static constexpr const char* kWatched = "fittext-watched";
     QPointer<QWidget> root_;
     bool pending_ = false;
@@ -71,11 +87,12 @@ private:
 Watcher* WatcherOf(QWidget* root) { return root->findChild<Watcher*>(QStringLiteral("fittext-watcher"), Qt::FindDirectChildrenOnly); }
 
 // A widget whose children are controls of the design: a plain widget, a
-// frame or a group box. Anything else (a list, a combo box, a tab strip)
-// places its own parts.
+// frame, a group box, or a widget marked kHolder. Anything else (a list, a
+// combo box, a tab strip) places its own parts.
 bool IsHolder(const QWidget* w) {
     const QMetaObject* m = w->metaObject();
-    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w);
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w) ||
+           w->property(kHolder).toBool();
 }
 
 // True when the layout, or one nested in it, manages w.
@@ -109,6 +126,43 @@ std::vector<QWidget*> PlacedChildren(QWidget* w) {
 
 QSize TextSize(const QFontMetrics& fm, const QString& text, int flags) { return fm.size(flags, text); }
 
+// The width of the widest of texts in fm.
+int Widest(const QFontMetrics& fm, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+    return widest;
+}
+
+// What a list needs: room closed for every entry as it shows once chosen
+// (an entry a list that takes typed text rewrites, e.g. a preset that
+// becomes its number, shows as the texts of its kListKeeps property), and
+// an open list wide enough for every entry whole.
+QSize ListNeed(QComboBox* c) {
+    const QSize has = c->size();
+    if (c->count() == 0) return has;
+    QStringList entries;
+    for (int i = 0; i < c->count(); ++i) entries << c->itemText(i);
+    const QFontMetrics fm(c->font());
+    const QVariant keeps = c->property(kListKeeps);
+    const int closed = Widest(fm, keeps.isValid() ? keeps.toStringList() : entries);
+    if (c->isEditable()) {
+        QAbstractItemView* view = c->view();
+        const int margin = 2 * (c->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int bar = c->count() > c->maxVisibleItems() ? view->verticalScrollBar()->sizeHint().width() : 0;
+        const int open = Widest(QFontMetrics(view->font()), entries) + margin + bar + 2 * view->frameWidth();
+        if (view->minimumWidth() < open) view->setMinimumWidth(open);
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    // A typed text keeps 2 pixels either side, a chosen one 1.
+    const int pad = c->isEditable() ? 4 : 2;
+    return has.expandedTo(QSize(has.width() - room.width() + closed + pad, 0));
+}
+
 // The size a control needs for its text, from the room its style leaves for
 // the text inside it; its own size where it has no text to fit.
 QSize Need(QWidget* w) {
@@ -137,10 +191,18 @@ QSize Need(QWidget* w) {
             return has;
         QRect room = b->style()->subElementRect(part, &opt, b).intersected(b->rect());
         int extra = 0;
-        if (auto* p = qobject_cast<QPushButton*>(b); p && !p->icon().isNull()) extra = p->iconSize().width() + 4;
+        auto* p = qobject_cast<QPushButton*>(b);
+        if (p && !p->icon().isNull()) extra = p->iconSize().width() + 4;
         const QSize text_ = TextSize(QFontMetrics(b->font()), text, Qt::TextShowMnemonic) + QSize(extra, 0);
-        return has.expandedTo(text_ + (has - room.size()));
+        QSize need = has.expandedTo(text_ + (has - room.size()));
+        // A push button keeps the margins its style asks for round its text.
+        if (p) {
+            if (p->isDefault() || p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+            need = need.expandedTo(QSize(b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, text_, b).width(), 0));
+        }
+        return need;
     }
+    if (auto* c = qobject_cast<QComboBox*>(w)) return ListNeed(c);
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->title().isEmpty()) return has;
         QStyleOptionGroupBox opt;
@@ -384,7 +446,7 @@ void MakeRoom(const Placed& placed, const std::vector<std::pair<QWidget*, QRect>
     // A frame drawn behind a grown control (a page's border) grows with it,
     // by what it lacks of its design margin beyond the control.
     for (QWidget* s : all) {
-        if (isGrown(s) || std::find(moving.begin(), moving.end(), s) != moving.end()) continue;
+        if (isGrown(s) || !IsHolder(s) || std::find(moving.begin(), moving.end(), s) != moving.end()) continue;
         for (const auto& [g, was] : grown)
             if (s->geometry().contains(was)) {
                 const int margin = end(s->geometry()) - end(was);
@@ -417,11 +479,19 @@ void FitHolder(QWidget* w, Watcher* watcher) {
         for (const QWidget* k : kids) e = e.expandedTo(QSize(k->x() + k->width(), k->y() + k->height()));
         return e;
     };
-    // The room the design leaves right of and below what it holds.
+    // The room the design leaves right of and below what it holds. A page
+    // of a class of its own (kHolder) fills its place: it keeps only a
+    // small margin, and grows where its controls need more than it has.
     const QSize before = extent();
-    const int marginRight = std::max(0, w->width() - before.width());
-    const int marginBottom = std::max(0, w->height() - before.height());
+    const int pageMargin = w->property(kHolder).toBool() ? 8 : INT_MAX;
+    const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
+    const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
 
+    const QSize sizeBefore = w->size();
+    std::vector<std::pair<QWidget*, QRect>> outOfSight;
+    for (QWidget* c : PlacedChildren(w))
+        if (!c->isHidden() && OutOfSight(c, w) && (c->x() >= sizeBefore.width() || c->y() >= sizeBefore.height()))
+            outOfSight.emplace_back(c, c->geometry());
     std::stable_sort(kids.begin(), kids.end(), [](const QWidget* a, const QWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
@@ -465,9 +535,17 @@ void FitHolder(QWidget* w, Watcher* watcher) {
             MakeRoom(placed, {{m, had}}, Qt::Horizontal, widest - had.width());
         }
     }
-    for (QWidget* c : placed.all) c->setProperty(kFittedPlace, c->geometry());
     const QSize after = extent();
     Grow(w, QSize(after.width() + marginRight, after.height() + marginBottom));
+    // What the design keeps out of sight beyond the holder's right or bottom
+    // edge, and the fit has not moved, stays out of sight as the holder grows.
+    for (const auto& [c, was] : outOfSight) {
+        if (c->geometry() != was) continue;
+        const int dx = was.x() >= sizeBefore.width() ? std::max(0, w->width() - was.x()) : 0;
+        const int dy = dx == 0 && was.y() >= sizeBefore.height() ? std::max(0, w->height() - was.y()) : 0;
+        if (dx || dy) c->move(was.x() + dx, was.y() + dy);
+    }
+    for (QWidget* c : placed.all) c->setProperty(kFittedPlace, c->geometry());
 }
 
 } // namespace

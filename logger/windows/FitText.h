@@ -1,14 +1,16 @@
 #pragma once
 // Room for every text of a window placed by hand (in twips, with no layout):
 // the place and size a window's design gives a control are the least it
-// gets. A label, button, check box, option button, group title or tab strip
-// whose text needs more in the font and language in use grows to fit it,
-// and whatever stands to the right of it (or, for a label that wraps, below
-// it) moves over by as much, with what lines up with it next to it (a label
+// gets. A label, button, check box, option button, group title, tab strip
+// or list whose text (for a list, its longest entry) needs more in the font
+// and language in use grows to fit it, a push button to what its style asks
+// for round the text, and whatever stands to the right of it (or, for a
+// label that wraps, below it) moves over by as much, with what lines up with it next to it (a label
 // and the box under it), so the design's order and alignment stay; controls
 // that share an edge only by chance, across rows apart, stay where they are.
 // A row of columns at even steps keeps its even steps. Frames and the window
-// grow to hold what they hold. Nothing ever shrinks.
+// grow to hold what they hold; what the design keeps out of sight beyond
+// their right or bottom edge stays beyond it. Nothing ever shrinks.
 //
 // KeepTextsWhole fits a window now and again whenever a text in it changes
 // (the change posts a layout request to the control's holder, which runs
@@ -17,6 +19,17 @@ class QSize;
 class QWidget;
 
 namespace fittext {
+
+// The property of a list that takes typed text which names, as a string
+// list, the texts its entries leave in it once chosen (where a rule
+// rewrites an entry); without it every entry stays as it is.
+inline constexpr const char* kListKeeps = "fittext-keeps";
+
+// The property that marks a widget of a class of its own (a setup page)
+// as holding controls its design places, like a plain widget or a frame.
+// Such a page fills its place: it grows only where its controls need more
+// than it has.
+inline constexpr const char* kHolder = "fittext-holder";
 
 // The size a label, button, box, group title or tab strip needs for its
 // text in its font: its own size grown where the text needs more.

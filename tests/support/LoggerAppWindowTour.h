@@ -219,7 +219,10 @@ private:
         for (int i = 0; i < editor.TabStrip->count(); ++i) {
             editor.TabStrip->setCurrentIndex(i);
             editor.TabStrip_Click();
-            report.Check(&editor, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+            report.CheckWithOneFont(&editor, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+            // Once more as it looks with the widest entry of each list chosen.
+            const WidestEntriesChosen widest(&editor);
+            report.Check(&editor, Name(QStringLiteral("frmSetup-tab%1-widest").arg(i)));
         }
         // Every page of the wizard, going Next with a value, Cancel on the last.
         int pages = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "logger/Localize.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/FMessage.h"
@@ -36,6 +38,10 @@ inline void CheckMessage(TextRoomReport& report, const QString& name, const std:
         box.Prepare(text);
         box.show();
         report.Check(&box, name + QStringLiteral(" style %1").arg(style), MessageLabelLimit(box));
+        // The buttons of the row have one width.
+        for (size_t i = 1; i < captions.size() && i < 4; ++i)
+            EXPECT_EQ(box.Button(static_cast<int>(i))->width(), box.Button(0)->width())
+                << name.toStdString() << " style " << style << ": " << captions[i];
         box.hide();
     }
 }

@@ -3,7 +3,11 @@
 // box, radio button, tab, group title, column header and list cell has room
 // for its text in its own font (QFontMetrics), word-wrapped labels for the
 // height their lines need, and no such control sticks out of the widget that
-// holds it. A finding names the window, the control and the text.
+// holds it. A push button is at least as wide as its style asks for its text.
+// A drop-down list has room for every entry as if chosen (for a list that
+// takes typed text, as the entry stays once chosen: the texts of its
+// "fittext-keeps" property where it has one) and an open list as wide as its
+// widest entry. A finding names the window, the control and the text.
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
@@ -11,8 +15,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,8 +32,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
@@ -38,6 +47,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/LocaleInfo.h"
@@ -127,6 +137,7 @@ private:
         if (auto* l = qobject_cast<QLabel*>(w)) return CheckLabel(l);
         if (auto* b = qobject_cast<QAbstractButton*>(w)) return CheckButton(b);
         if (auto* g = qobject_cast<QGroupBox*>(w)) return CheckGroup(g);
+        if (auto* c = qobject_cast<QComboBox*>(w)) return CheckList(c);
         if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly()) return CheckStatusBox(e);
         if (auto* t = qobject_cast<QTabBar*>(w)) return CheckTabs(t);
         if (auto* h = qobject_cast<QHeaderView*>(w)) return CheckHeader(h);
@@ -208,6 +219,53 @@ private:
         room = room.intersected(b->rect());
         if (need.width() > room.width() || need.height() > room.height())
             Add(b, text, QStringLiteral("needs %1 px, has %2").arg(Size(need), Size(room.size())));
+        // A push button keeps its style's margins round the text.
+        if (auto* p = qobject_cast<QPushButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.text = text;
+            if (p->isDefault() || p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+            QSize contents = need;
+            if (!p->icon().isNull()) contents.rwidth() += p->iconSize().width() + 4;
+            const int least = st->sizeFromContents(QStyle::CT_PushButton, &opt, contents, p).width();
+            if (p->width() < least)
+                Add(b, text, QStringLiteral("button is %1 px wide, its style asks %2").arg(p->width()).arg(least));
+        }
+    }
+
+    // Every entry of a list as it shows in the closed list once chosen, and
+    // in the open list.
+    void CheckList(QComboBox* c) {
+        if (c->count() == 0) return;
+        QStringList entries;
+        for (int i = 0; i < c->count(); ++i) entries << c->itemText(i);
+        const QVariant keeps = c->property("fittext-keeps");
+        const QStringList chosen = c->isEditable() && keeps.isValid() ? keeps.toStringList() : entries;
+        CheckInside(c, c->currentText());
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.frame = c->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        // A chosen entry is drawn 1 pixel in from either side of the field,
+        // a typed text 2.
+        const int room = field.intersected(c->rect()).width() - (c->isEditable() ? 4 : 2);
+        const QFontMetrics fm(c->font());
+        for (const QString& text : chosen) {
+            const int need = fm.horizontalAdvance(text);
+            if (need > room) Add(c, text, QStringLiteral("chosen, needs %1 px, has %2").arg(need).arg(room));
+        }
+        // The open list is at least as wide as the closed one.
+        QAbstractItemView* view = c->view();
+        const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int bar = c->count() > c->maxVisibleItems() ? view->verticalScrollBar()->sizeHint().width() : 0;
+        const int open = std::max(c->width(), view->minimumWidth()) - bar - 2 * view->frameWidth() - margin;
+        const QFontMetrics vfm(view->font());
+        for (const QString& text : entries) {
+            const int need = vfm.horizontalAdvance(text);
+            if (need > open) Add(c, text, QStringLiteral("in the open list needs %1 px, has %2").arg(need).arg(open));
+        }
     }
 
     // A read-only box that shows a state (not a field the operator types in).
@@ -314,6 +372,55 @@ private:
 
 } // namespace textroom
 
+// The controls of a window (or of a part of one, such as a child window
+// in a workspace) whose font is smaller than the top-level window's: a
+// window shows its texts in one size.
+inline std::vector<TextClip> SmallerFonts(QWidget* window, const QString& name) {
+    std::vector<TextClip> found;
+    const qreal size = QFontInfo(window->window()->font()).pointSizeF();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window->window()) continue;
+        const qreal has = QFontInfo(w->font()).pointSizeF();
+        // Where the size drops: what inherits the font is not named again.
+        const QWidget* p = w->parentWidget();
+        const bool dropsHere = p == nullptr || w == window || QFontInfo(p->font()).pointSizeF() > has + 0.01;
+        if (has + 0.01 < size && dropsHere)
+            found.push_back({name, textroom::PathOf(w, window), QString(),
+                             QStringLiteral("font of %1 pt in a window of %2 pt").arg(has).arg(size)});
+    }
+    return found;
+}
+
+// Shows in every list of a window that offers only a choice its widest
+// entry, as if the operator had chosen it (no handler runs); the lists go
+// back to their entries when it ends.
+class WidestEntriesChosen {
+public:
+    explicit WidestEntriesChosen(QWidget* window) {
+        for (QComboBox* c : window->findChildren<QComboBox*>()) {
+            if (c->isEditable() || c->count() == 0) continue;
+            const QFontMetrics fm(c->font());
+            int widest = 0;
+            for (int i = 1; i < c->count(); ++i)
+                if (fm.horizontalAdvance(c->itemText(i)) > fm.horizontalAdvance(c->itemText(widest))) widest = i;
+            lists_.push_back({c, c->currentIndex()});
+            const QSignalBlocker quiet(c);
+            c->setCurrentIndex(widest);
+        }
+    }
+    ~WidestEntriesChosen() {
+        for (const auto& [c, index] : lists_) {
+            const QSignalBlocker quiet(c);
+            c->setCurrentIndex(index);
+        }
+    }
+    WidestEntriesChosen(const WidestEntriesChosen&) = delete;
+    WidestEntriesChosen& operator=(const WidestEntriesChosen&) = delete;
+
+private:
+    std::vector<std::pair<QComboBox*, int>> lists_;
+};
+
 // Lets a shown window settle (layouts, polish, queued resizes).
 inline void SettleWindow(QWidget* window) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -398,6 +505,12 @@ public:
         auto found = CheckWindowTexts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_, wrapsBeyond);
         clips_.insert(clips_.end(), found.begin(), found.end());
         ++windows_;
+    }
+    // Checks the window's texts, and that none has a smaller font.
+    void CheckWithOneFont(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
+        Check(window, name, wrapsBeyond);
+        auto found = SmallerFonts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
+        clips_.insert(clips_.end(), found.begin(), found.end());
     }
     const std::vector<TextClip>& Clips() const { return clips_; }
     int Windows() const { return windows_; }

@@ -29,8 +29,11 @@ TEST_F(ClientWindowTest, ANewWindowIsBlankInTheMediumLayout) {
     EXPECT_FALSE(w->SettingsValid);
     EXPECT_EQ(w->Caption(), "North");
     QWidget* sub = w->parentWidget();
-    EXPECT_EQ(sub->width(), Px(5830));
+    // The layout's size is the least: a text that needs more (in the font in
+    // use) widens the window.
+    EXPECT_GE(sub->width(), Px(5830));
     EXPECT_EQ(sub->height(), Px(6240));
+    const int arranged = sub->width();
     EXPECT_TRUE(w->lblData2[0]->isVisible());
     EXPECT_TRUE(w->fraRecords->isVisible());
     EXPECT_FALSE(w->fraMeter[0]->isVisible());
@@ -39,7 +42,8 @@ TEST_F(ClientWindowTest, ANewWindowIsBlankInTheMediumLayout) {
 
     // Another size is undone; the Meter layout before any settings draws nothing.
     sub->resize(200, 200);
-    EXPECT_EQ(sub->width(), Px(5830));
+    EXPECT_EQ(sub->width(), arranged);
+    EXPECT_EQ(sub->height(), Px(6240));
     w->cmdMeter->click();
     EXPECT_EQ(w->Mode, kModeMeter);
     // The layout's width is the least: a text that needs more (in the font in
@@ -253,9 +257,11 @@ TEST_F(ClientWindowTest, LayoutsPlaceTheirGroups) {
     EXPECT_EQ(w->lblData2[9]->x(), Px(1200 * 9 + 300));
     EXPECT_EQ(w->lblLoggerTime2->x(), Px(3200) + Px(4100) + Px(440));
     w->cmdSmall->click();
-    EXPECT_EQ(sub->width(), Px(3345));
+    EXPECT_GE(sub->width(), Px(3345)) << "the layout's width is the least";
     EXPECT_TRUE(w->fraRecords->isVisible());
-    EXPECT_EQ(w->fraLoggerName->x(), Px(3240));
+    // The right-hand groups stand beyond the window's edge, out of sight.
+    EXPECT_GE(w->fraLoggerName->x(), Px(3240));
+    EXPECT_GE(w->fraLoggerName->x(), w->width());
     EXPECT_EQ(w->lblData[8]->x(), 0);
     EXPECT_FALSE(w->lblLoggerName2->isVisible());
 }

@@ -198,7 +198,7 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     for (const auto& [name, click] : layouts) {
         (north->*click)();
         Settle();
-        report_.Check(north, Name(QStringLiteral("frmClient-%1").arg(QLatin1String(name))));
+        report_.CheckWithOneFont(north, Name(QStringLiteral("frmClient-%1").arg(QLatin1String(name))));
         report_.Check(w_.get(), Name(QStringLiteral("frmMain-client-%1").arg(QLatin1String(name))));
     }
     north->cmdMedium_Click();
@@ -219,7 +219,9 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
             for (int i = 0; i < d.TabStrip->count(); ++i) {
                 d.TabStrip->setCurrentIndex(i);
                 d.TabStrip_Click();
-                report_.Check(&d, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+                report_.CheckWithOneFont(&d, Name(QStringLiteral("frmSetup-tab%1").arg(i)));
+                const testsupport::WidestEntriesChosen widest(&d);
+                report_.Check(&d, Name(QStringLiteral("frmSetup-tab%1-widest").arg(i)));
             }
             // Leave without saving to a file or programming the logger.
             MessageBoxScript leave;
