@@ -4,18 +4,15 @@
 // before the call, and the tick is zero: a wait for bytes that never come
 // ends at once, so each input runs the frame reader alone. A frame it takes
 // must be the one the frame decoder finds in the same bytes.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzLine.h"
 #include "logger/Comm.h"
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
@@ -23,33 +20,13 @@
 
 namespace {
 
-int gMaster = -1;
+fuzzsupport::Line gLine;
 
 bool OpenLink() {
-    gMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (gMaster < 0 || ::grantpt(gMaster) != 0 || ::unlockpt(gMaster) != 0) return false;
-    const char* slave = ::ptsname(gMaster);
-    if (!slave) return false;
-    ::setenv("TAVIMO_COMPORTS", (std::string("COM9=") + slave).c_str(), 1);
+    if (!gLine.Open()) return false;
     platform::SetTickLength(std::chrono::milliseconds(0));
     gCommTimeout = 1;
     return OpenPort(9, "9600,N,8,1");
-}
-
-// Writes the bytes into the line and waits until the port holds them all.
-void Send(std::span<const uint8_t> bytes) {
-    auto& port = MSComm1().port;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(gMaster, bytes.data() + done, bytes.size() - done);
-        FUZZ_CHECK(n > 0);
-        done += static_cast<size_t>(n);
-    }
-    for (int i = 0; i < 1000 && port.BytesWaiting() < static_cast<int>(bytes.size()); ++i) {
-        pollfd p{port.Fd(), POLLIN, 0};
-        ::poll(&p, 1, 10);
-    }
-    FUZZ_CHECK(port.BytesWaiting() == static_cast<int>(bytes.size()));
 }
 
 } // namespace
@@ -67,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 2048) return 0;
     const size_t expected = data[0] % (protocol::kMaxPayload + 1);
     const std::span<const uint8_t> line(data + 1, size - 1);
-    Send(line);
+    FUZZ_CHECK(gLine.Send(line, MSComm1().port));
 
     std::vector<uint8_t> payload(expected, 0xAA);
     const bool ok = ReceiveFrame(payload);

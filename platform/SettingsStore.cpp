@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,11 +18,8 @@ namespace {
 // A settings file is a few hundred bytes; anything past this is not ours.
 constexpr qint64 kMaxFileSize = 1 << 20;
 
-struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values;
-};
-using Document = std::vector<Section>;
+using Section = SettingsSection;
+using Document = SettingsDocument;
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -173,8 +172,18 @@ Document Load(std::string_view app) {
     QFileInfo info(ToQString(SettingsFilePath(app)));
     if (!info.exists() || !info.isFile() || info.size() > kMaxFileSize) return {};
     QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+    // The size it had, and one byte more to see that it grew: a read of the
+    // whole limit at once would take a megabyte for every lookup of a file
+    // of a few hundred bytes.
+    QByteArray bytes;
+    qint64 piece = info.size() + 1;
+    while (bytes.size() <= kMaxFileSize) {
+        const QByteArray part = file.read(std::min<qint64>(piece, kMaxFileSize + 1 - bytes.size()));
+        piece = 64 * 1024;
+        if (part.isEmpty()) break;
+        bytes += part;
+    }
     if (bytes.size() > kMaxFileSize) return {};
     auto doc = Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     return doc ? std::move(*doc) : Document{};
@@ -205,6 +214,10 @@ void Put(Section& section, std::string_view key, std::string_view value) {
 }
 
 } // namespace
+
+std::optional<SettingsDocument> ParseSettingsText(std::string_view text) { return Parse(text); }
+
+std::string SettingsText(const SettingsDocument& doc) { return Serialize(doc); }
 
 std::string SettingsFolder() {
     QString dir = qEnvironmentVariable("TAVIMO_SETTINGS_DIR");

@@ -39,4 +39,18 @@ bool SaveSetting(std::string_view app, std::string_view section, std::string_vie
 using SettingValues = std::vector<std::pair<std::string, std::string>>;
 bool SaveSettings(std::string_view app, std::string_view section, const SettingValues& values);
 
+// The file's form as the store reads and writes it, for checks of the
+// reader: its sections in file order (sections of one name, in any case,
+// merged into the first), each with its values in file order.
+struct SettingsSection {
+    std::string name;
+    SettingValues values;
+    friend bool operator==(const SettingsSection&, const SettingsSection&) = default;
+};
+using SettingsDocument = std::vector<SettingsSection>;
+// The sections of a file's text; nothing when any line is not in the form.
+std::optional<SettingsDocument> ParseSettingsText(std::string_view text);
+// The text a save writes for the sections.
+std::string SettingsText(const SettingsDocument& doc);
+
 } // namespace platform

@@ -3,19 +3,29 @@
 # a bounded time each; the inputs it finds go to a scratch folder, never
 # into the corpus. A crash, a leak, an undefined behaviour or a broken
 # property fails the run and leaves the input under BUILD_DIR/fuzz-findings/.
+# The input a target failed on is then run alone through that target: a
+# finding that fails again is the code's; one that does not is a fault of
+# the target (its verdict depends on more than its input), and fails the
+# run as well.
 #
 #   scripts/fuzz.sh [BUILD_DIR] [SECONDS]     (default build-sanitize, 10)
 #
 # FUZZ_RUNS=N runs each target for N executions instead of a time;
-# FUZZ_TARGETS="frame texts" runs only those targets.
+# FUZZ_TARGETS="frame texts" runs only those targets; FUZZ_CORPUS=DIR takes
+# the corpora from DIR/<name>/ in place of fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
 seconds=${2:-10}
 root=$PWD
+corpora=${FUZZ_CORPUS:-$root/fuzz/corpus}
 
 [ -d "$build/fuzz" ] || { echo "fuzz: no fuzz targets in $build (configure with -DTAVIMO_FUZZ=ON)" >&2; exit 1; }
-findings="$root/$build/fuzz-findings"
+# An absolute build folder is taken as it stands, a relative one from here.
+case $build in
+  /*) findings="$build/fuzz-findings" ;;
+  *) findings="$root/$build/fuzz-findings" ;;
+esac
 mkdir -p "$findings"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -34,8 +44,8 @@ passed=0
 failed=0
 for exe in "${targets[@]}"; do
   name=${exe##*/fuzz_}
-  corpus="$root/fuzz/corpus/$name"
-  [ -d "$corpus" ] || { echo "fuzz: $name has no corpus at fuzz/corpus/$name" >&2; failed=$((failed + 1)); continue; }
+  corpus="$corpora/$name"
+  [ -d "$corpus" ] || { echo "fuzz: $name has no corpus at $corpus" >&2; failed=$((failed + 1)); continue; }
   mkdir -p "$scratch/$name"
   if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
   log="$scratch/$name.log"
@@ -47,8 +57,21 @@ for exe in "${targets[@]}"; do
   else
     echo "fuzz: $name FAILED; its log ends:" >&2
     tail -n 60 "$log" >&2
-    ls "$findings"/"$name"-* 2>/dev/null >&2 || true
     failed=$((failed + 1))
+    # The input libFuzzer saved ("Test unit written to PATH"), run alone.
+    input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+    if [ -z "$input" ] || [ ! -f "$input" ]; then
+      echo "fuzz: $name: no failing input was saved; nothing to replay" >&2
+      continue
+    fi
+    echo "fuzz: $name: failing input $input" >&2
+    replay="$scratch/$name.replay.log"
+    if "$exe" -timeout=30 -rss_limit_mb=3072 "$input" >"$replay" 2>&1; then
+      echo "fuzz: $name: the input does NOT fail when replayed alone: a fault of the target (its verdict depends on more than its input)" >&2
+    else
+      echo "fuzz: $name: the input fails again when replayed alone; the replay's log ends:" >&2
+      tail -n 20 "$replay" >&2
+    fi
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
