@@ -5,7 +5,7 @@ set -euo pipefail
 # clang and its runtimes build the sanitizer run and the fuzz targets; stress-ng
 # keeps the cores busy for scripts/stress-tests.sh.
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-      desktop-file-utils stress-ng)
+      desktop-file-utils stress-ng python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
