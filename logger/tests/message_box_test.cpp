@@ -345,7 +345,7 @@ TEST(MessageBoxWindow, YesNoAndAbortRetryIgnoreRefuseToBeClosed) {
     LanguageScope scope(9);
     for (long style : {4L, 36L, 2L}) {
         SCOPED_TRACE(style);
-        WhenShown([style](FMessage* box) {
+        WhenShown([](FMessage* box) {
             EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
             Key(box, Qt::Key_Escape);
             box->close();
