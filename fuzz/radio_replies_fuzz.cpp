@@ -197,6 +197,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fprintf(stderr, "radio_replies: no pseudo-terminal\n");
         std::abort();
     }
+    // The port map from COM9 alone: no scan of the machine's USB ports and
+    // no remembered port numbers (folders that do not exist), so opening
+    // the port costs little and finds the same line on every machine.
+    ::setenv("TAVIMO_SYSFS_ROOT", fuzzsupport::ScratchPath("no-sysfs").c_str(), 1);
+    ::setenv("TAVIMO_SETTINGS_DIR", fuzzsupport::ScratchPath("no-settings").c_str(), 1);
     platform::SetTickLength(std::chrono::milliseconds(0));
     platform::SetPeerBusyProbe(Radio);
     Port = "Com9";
