@@ -1,9 +1,9 @@
-// The logger emulator's memory-image loader: a file of any bytes, or an
-// image made from the input (its bytes repeated to an image's size, or a
-// little more or less). A file of exactly an image's size loads as it
-// stands; any other is refused with a reason and leaves the memory as it
-// was. A loaded image reads back at every logger address as the file holds
-// it, its history count stops at the first end marker, and saved and
+// The logger emulator's memory-image loader: a file of any bytes, or a file
+// made from the input: an image of its bytes repeated, or a file a little
+// larger or smaller than an image. A file of exactly an image's size loads
+// as it stands; any other is refused with a reason and leaves the memory as
+// it was. A loaded image reads back at every logger address as the file
+// holds it, its history count stops at the first end marker, and saved and
 // loaded again it is the same image.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,28 @@ const std::string& SavedPath() {
     return path;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// The file the loader reads: the bytes written over what the file held (its
+// pages are kept: a megabyte dropped and taken again per input is most of
+// the run's time), then cut to their size.
+void WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     FUZZ_CHECK(fd >= 0);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
         FUZZ_CHECK(n > 0);
         done += static_cast<size_t>(n);
     }
+    FUZZ_CHECK(::ftruncate(fd, static_cast<off_t>(size)) == 0);
+    ::close(fd);
+}
+
+// A file of a size that is not an image's: the loader refuses it for its
+// size, before any byte is read, so its bytes are left a hole.
+void WriteFileOfSize(const std::string& path, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::ftruncate(fd, static_cast<off_t>(size)) == 0);
     ::close(fd);
 }
 
@@ -60,26 +74,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) addresses.push_back(in.ConsumeIntegralInRange<long>(-8, emu::kAddressSpace + 8));
     const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
 
-    std::vector<uint8_t> file;
+    // The image made from the input (its bytes repeated by doubling, in a
+    // buffer kept for the run), or the input's own bytes.
+    static std::vector<uint8_t> image;
+    std::span<const uint8_t> file(rest);
     if (whole) {
-        // Whole copies of the input's bytes (no loop over single bytes: a
-        // megabyte of them per input would be most of the run's time).
         const size_t want = static_cast<size_t>(static_cast<long>(emu::kImageSize) + delta);
-        if (rest.empty()) file.assign(want, 0xFF);
-        while (file.size() < want)
-            file.insert(file.end(), rest.begin(), rest.begin() + static_cast<long>(std::min(rest.size(), want - file.size())));
+        if (want != emu::kImageSize) {
+            WriteFileOfSize(ImagePath(), want);
+        } else {
+            image.resize(want);
+            if (rest.empty()) {
+                std::fill(image.begin(), image.end(), uint8_t{0xFF});
+            } else {
+                size_t filled = std::min(rest.size(), want);
+                std::copy_n(rest.begin(), filled, image.begin());
+                while (filled < want) {
+                    const size_t n = std::min(filled, want - filled);
+                    std::copy_n(image.begin(), n, image.begin() + static_cast<long>(filled));
+                    filled += n;
+                }
+            }
+            file = image;
+            WriteFile(ImagePath(), file.data(), file.size());
+        }
+        if (want != emu::kImageSize) file = {};
     } else {
-        file = rest;
+        WriteFile(ImagePath(), rest.data(), rest.size());
     }
-    WriteFile(ImagePath(), file);
     const bool isImage = file.size() == emu::kImageSize;
+    FUZZ_CHECK(!whole || isImage == (delta == 0));
 
     std::string why;
     const auto kind = emu::CheckImageFile(ImagePath(), &why);
     FUZZ_CHECK(kind == (isImage ? emu::ImageFile::Image : emu::ImageFile::Refused));
     FUZZ_CHECK(isImage || !why.empty());
 
-    emu::LoggerMemory memory;
+    // Kept for the run and erased: what a new memory is, without a new
+    // megabyte per input.
+    static emu::LoggerMemory memory;
+    memory.Erase();
     why.clear();
     const bool loaded = memory.Load(ImagePath(), &why);
     FUZZ_CHECK(loaded == isImage);
@@ -88,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(memory.Image().size() == emu::kImageSize && AllErased(memory));
         return 0;
     }
-    FUZZ_CHECK(memory.Image() == file);
+    FUZZ_CHECK(std::ranges::equal(memory.Image(), file));
 
     // Address a is byte a mod 256 of page a / 256; no address outside.
     for (long a : addresses) {
@@ -116,8 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Saved and loaded again: the same image.
     why.clear();
     FUZZ_CHECK(memory.Save(SavedPath(), &why));
-    emu::LoggerMemory again;
+    static emu::LoggerMemory again;
+    again.Erase();
     FUZZ_CHECK(again.Load(SavedPath()));
-    FUZZ_CHECK(again.Image() == file);
+    FUZZ_CHECK(std::ranges::equal(again.Image(), file));
     return 0;
 }

@@ -65,8 +65,13 @@ struct Exchanged {
     std::string command;
     std::string reply;
     std::string seen;
+    bool direct = false; // sent by a procedure called on its own, not through SelectClient
 };
 std::vector<Exchanged> gExchanges;
+// The program sets the radio's channel only through SelectClient, which
+// records it; the target also calls SetRadioChannel on its own to try its
+// reply check, and such a set is not what the recorded channel speaks of.
+bool gDirectCall = false;
 
 // The length of the command at the front of what was heard; 0 when it is
 // not complete (or not known: then all of it is one command).
@@ -149,7 +154,7 @@ bool Radio() {
         gPending.erase(0, n);
         const std::string reply = ChosenReply(command);
         seen += reply;
-        gExchanges.push_back({command, reply, seen});
+        gExchanges.push_back({command, reply, seen, gDirectCall});
         const int before = QueuedAtPort();
         FUZZ_CHECK(gLine.Write({reinterpret_cast<const uint8_t*>(reply.data()), reply.size()}));
         while (QueuedAtPort() < before + static_cast<int>(reply.size())) {
@@ -161,9 +166,9 @@ bool Radio() {
 }
 
 // The last exchange whose command starts with prefix and code.
-const Exchanged* Last(uint8_t code) {
+const Exchanged* Last(uint8_t code, bool withDirect = true) {
     for (auto it = gExchanges.rbegin(); it != gExchanges.rend(); ++it)
-        if (it->command.size() >= 2 && static_cast<uint8_t>(it->command[0]) == radio::kPrefix &&
+        if ((withDirect || !it->direct) && it->command.size() >= 2 && static_cast<uint8_t>(it->command[0]) == radio::kPrefix &&
             static_cast<uint8_t>(it->command[1]) == code)
             return &*it;
     return nullptr;
@@ -178,7 +183,7 @@ bool Confirms(const Exchanged& e) {
 
 void CheckState() {
     if (gRadioChannelSet) {
-        const Exchanged* e = Last(radio::kCmdSetChannel);
+        const Exchanged* e = Last(radio::kCmdSetChannel, false);
         FUZZ_CHECK(e && Confirms(*e) && static_cast<uint8_t>(e->command[2]) == gRadioChannel);
     }
     if (gRadioDestSet) {
@@ -197,6 +202,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fprintf(stderr, "radio_replies: no pseudo-terminal\n");
         std::abort();
     }
+    // The port map from COM9 alone: no scan of the machine's USB ports and
+    // no remembered port numbers (folders that do not exist), so opening
+    // the port costs little and finds the same line on every machine.
+    ::setenv("TAVIMO_SYSFS_ROOT", fuzzsupport::ScratchPath("no-sysfs").c_str(), 1);
+    ::setenv("TAVIMO_SETTINGS_DIR", fuzzsupport::ScratchPath("no-settings").c_str(), 1);
     platform::SetTickLength(std::chrono::milliseconds(0));
     platform::SetPeerBusyProbe(Radio);
     Port = "Com9";
@@ -233,7 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         } else if (op == 2) {
             const uint8_t channel = in.ConsumeIntegral<uint8_t>();
+            gDirectCall = true;
             const bool ok = SetRadioChannel(channel);
+            gDirectCall = false;
             const Exchanged* e = Last(radio::kCmdSetChannel);
             const bool asked = e && gExchanges.size() > exchangesBefore && e >= &gExchanges[exchangesBefore];
             if (ok) FUZZ_CHECK(asked && Confirms(*e) && static_cast<uint8_t>(e->command[2]) == channel);

@@ -132,6 +132,36 @@ bool LoggerEmulator::Stop(std::string* error) {
     return true;
 }
 
+void LoggerEmulator::Reset(LoggerOptions options) {
+    Stop();
+    std::lock_guard lk(mu_);
+    opt_ = std::move(options);
+    memory_.Erase();
+    line_ = PacedLine{};
+    line_.SetBaud(opt_.baud);
+    receiver_.Reset();
+    inFrame_ = false;
+    lastInput_ = {};
+    faults_ = opt_.faults;
+    memoryGeneration_ = 0;
+    recordCache_ = {};
+    counters_ = {};
+    wakeLetters_ = {};
+    badFrames_ = 0;
+    bytesIn_ = bytesOut_ = 0;
+    lineIn_ = lineOut_ = 0;
+    requests_.clear();
+    clockBase_ = SecondsSince2000(opt_.clock ? *opt_.clock : LocalNow());
+    clockSetAt_ = SteadyClock::now();
+    dayOfWeek_ = 1;
+    recordOverride_.reset();
+    historyPage_ = -1;
+    sample_.reset();
+    pulseCount_ = {};
+    sampleCounter_ = 0;
+    sampleValues_.reset();
+}
+
 bool LoggerEmulator::Running() const {
     std::lock_guard lk(mu_);
     return running_;
@@ -204,6 +234,7 @@ void LoggerEmulator::Run() {
                 if (n <= 0) break;
                 bytesIn_ += n;
                 lineIn_ += n;
+                bytesRead_.notify_all();
                 line_.Received(std::span<const uint8_t>(buf, static_cast<size_t>(n)), SteadyClock::now());
             }
         }
@@ -710,6 +741,11 @@ int LoggerEmulator::BadFrames() const {
 long LoggerEmulator::BytesIn() const {
     std::lock_guard lk(mu_);
     return bytesIn_;
+}
+
+bool LoggerEmulator::WaitBytesIn(long count, std::chrono::milliseconds limit) const {
+    std::unique_lock lk(mu_);
+    return bytesRead_.wait_for(lk, limit, [&] { return bytesIn_ >= count; });
 }
 
 long LoggerEmulator::BytesOut() const {

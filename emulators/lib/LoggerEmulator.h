@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,10 @@ public:
     bool Stop(std::string* error = nullptr);
     bool Running() const;
     std::string SlavePath() const;
+    // Stops the logger and makes it what a new logger of these options is
+    // (memory erased, clock, counters, faults and samples as at
+    // construction), keeping its memory's storage; Start begins anew.
+    void Reset(LoggerOptions options);
 
     // ---- Configuration, also while running ----
     LoggerOptions Options() const;
@@ -98,6 +103,9 @@ public:
     int WakeLetters(int index) const; // 0..2: the first, second, third letter received
     int BadFrames() const;            // frames dropped for CRC, escape, length or end errors
     long BytesIn() const;
+    // Waits until BytesIn() reaches count or the limit passes; false on the
+    // limit. Returns as soon as the logger has read the bytes.
+    bool WaitBytesIn(long count, std::chrono::milliseconds limit) const;
     long BytesOut() const;
     std::vector<std::vector<uint8_t>> Requests() const; // payloads of the well-framed requests
     void ResetCounters();
@@ -178,6 +186,7 @@ private:
     PeerActivity Activity() const;
 
     mutable std::mutex mu_;
+    mutable std::condition_variable bytesRead_; // bytesIn_ grew
     LoggerOptions opt_;
     LoggerMemory memory_;
     Pty pty_;

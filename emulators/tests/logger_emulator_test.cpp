@@ -474,6 +474,68 @@ TEST(EmulatorStartStop, KeepsTheMemoryFileAndRefusesABadOne) {
     EXPECT_EQ(FileSize(dir.File("taken")), 4);
 }
 
+// A reset logger is a new one of the new options: nothing of the old
+// session (memory, a half-read frame, counters, faults, clock, samples)
+// reaches the line it starts on.
+TEST(EmulatorStartStop, ResetStartsAsANewLogger) {
+    LoggerOptions o;
+    o.records = 50;
+    LoggerEmulator logger(o);
+    ASSERT_TRUE(logger.Start());
+    {
+        RawLink link(logger.SlavePath());
+        ASSERT_TRUE(link.Open());
+        EXPECT_EQ(link.Exchange({0x0C}, 5).size(), 5u);
+        logger.WriteMemory(0, Bytes{'T', 'L', '2'});
+        logger.SetPulseCount(0, 99);
+        logger.SetRecordCountOverride(7);
+        ASSERT_TRUE(logger.AddFaults("badwake"));
+        logger.SetClock(CivilTime{2030, 6, 1, 12, 0, 0});
+        const Bytes wire = frame::Encode(Bytes{0x0F});
+        const long before = logger.BytesIn();
+        link.Write(Bytes(wire.begin(), wire.begin() + 3)); // a frame cut short
+        ASSERT_TRUE(logger.WaitBytesIn(before + 3, 10s));
+    }
+
+    LoggerOptions n;
+    n.analog = 2;
+    n.pulse = 0;
+    n.records = 10;
+    n.clock = CivilTime{2024, 12, 31, 23, 59, 58};
+    logger.Reset(n);
+    EXPECT_FALSE(logger.Running());
+    ASSERT_TRUE(logger.Start());
+    EXPECT_EQ(logger.RecordCount(), 10);
+    EXPECT_EQ(logger.ReadMemory(0, 3), (Bytes{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(logger.PulseCount(0), 0);
+    EXPECT_TRUE(logger.Faults().empty());
+    EXPECT_EQ(logger.Counters(0x0C).received, 0);
+    EXPECT_EQ(logger.BytesIn(), 0);
+    EXPECT_EQ(logger.BadFrames(), 0);
+    EXPECT_EQ(logger.Clock().year, 2024);
+    EXPECT_EQ(logger.Options().analog, 2);
+
+    RawLink link(logger.SlavePath());
+    ASSERT_TRUE(link.Open());
+    link.Write({kWakeLetter1});
+    EXPECT_EQ(link.Read(1), Bytes{kWakeLetter2}); // no fault left to spoil it
+    EXPECT_EQ(link.Exchange({0x0F}, 8).size(), 8u); // no half frame before it
+    EXPECT_EQ(logger.Counters(0x0F).received, 1);
+}
+
+// The wait for the logger to read its line ends as soon as it has, and
+// says so when it has not.
+TEST(EmulatorStartStop, WaitsUntilTheLoggerHasReadItsLine) {
+    LoggerEmulator logger;
+    ASSERT_TRUE(logger.Start());
+    RawLink link(logger.SlavePath());
+    ASSERT_TRUE(link.Open());
+    link.Write({'x', 'y', 'z', 0x00, 0xF9});
+    EXPECT_TRUE(logger.WaitBytesIn(5, 10s));
+    EXPECT_EQ(logger.BytesIn(), 5);
+    EXPECT_FALSE(logger.WaitBytesIn(6, 50ms));
+}
+
 // What the program sends is taken as of the moment each byte's last bit came
 // in, however late the line's thread gets round to it: the logger's answer
 // dates from the end of the request, not from the thread's wake-up.
