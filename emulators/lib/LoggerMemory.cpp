@@ -150,50 +150,89 @@ std::string NotAnImage(const struct stat& st, const std::string& path) {
     return {};
 }
 
-} // namespace
-
-bool LoggerMemory::Load(const std::string& path, std::string* error) {
-    auto refuse = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    // The kind of file first: opening a FIFO to read would wait for a writer
-    // for ever, and opening a device may act on it.
+// Opens path to read an image from: the kind of file first (opening a FIFO
+// to read would wait for a writer for ever, and opening a device may act on
+// it), then without blocking all the same, in case something else took its
+// place since; what was opened must be the file looked at. -1 and the reason
+// when it is no image.
+int OpenImageFile(const std::string& path, std::string* why) {
     struct stat before{};
-    if (::stat(path.c_str(), &before) != 0) return refuse(ErrnoText("cannot open", path));
-    if (auto why = NotAnImage(before, path); !why.empty()) return refuse(why);
-    // Without blocking all the same, in case something else took its place
-    // since; what was opened must be the file looked at.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refuse(ErrnoText("cannot open", path));
+    if (::stat(path.c_str(), &before) != 0) {
+        *why = ErrnoText("cannot open", path);
+        return -1;
+    }
+    if (*why = NotAnImage(before, path); !why->empty()) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = ErrnoText("cannot open", path);
+        return -1;
+    }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
         ::close(fd);
-        return refuse("changed while it was opened: " + path);
+        *why = "changed while it was opened: " + path;
+        return -1;
     }
-    if (auto why = NotAnImage(st, path); !why.empty()) {
+    if (*why = NotAnImage(st, path); !why->empty()) {
         ::close(fd);
-        return refuse(why);
+        return -1;
     }
-    std::vector<uint8_t> image(kImageSize);
+    return fd;
+}
+
+// Reads into into[0, size) until it is full or the file gives no more;
+// how many bytes came.
+size_t ReadFull(int fd, uint8_t* into, size_t size) {
     size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = ::read(fd, image.data() + done, image.size() - done);
+    while (done < size) {
+        const ssize_t n = ::read(fd, into + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
+    return done;
+}
+
+bool Refuse(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+}
+
+} // namespace
+
+bool LoggerMemory::Load(const std::string& path, std::string* error) {
+    std::string why;
+    const int fd = OpenImageFile(path, &why);
+    if (fd < 0) return Refuse(error, why);
+    loading_.resize(kImageSize);
+    const size_t done = ReadFull(fd, loading_.data(), loading_.size());
     ::close(fd);
-    if (done != image.size()) return refuse("cannot read all of " + path);
-    bytes_ = std::move(image);
+    if (done != loading_.size()) return Refuse(error, "cannot read all of " + path);
+    bytes_.swap(loading_);
     return true;
 }
 
 ImageFile CheckImageFile(const std::string& path, std::string* error) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return ImageFile::Missing;
-    LoggerMemory trial;
-    return trial.Load(path, error) ? ImageFile::Image : ImageFile::Refused;
+    // As Load would take it, without a megabyte to read it into: it only has
+    // to read to its end.
+    std::string why;
+    const int fd = OpenImageFile(path, &why);
+    if (fd >= 0) {
+        std::vector<uint8_t> piece(64 * 1024);
+        size_t done = 0;
+        while (done < kImageSize) {
+            const size_t n = ReadFull(fd, piece.data(), std::min(piece.size(), kImageSize - done));
+            if (n == 0) break;
+            done += n;
+        }
+        ::close(fd);
+        if (done == kImageSize) return ImageFile::Image;
+        why = "cannot read all of " + path;
+    }
+    Refuse(error, why);
+    return ImageFile::Refused;
 }
 
 bool LoggerMemory::Save(const std::string& path, std::string* error) const {

@@ -88,6 +88,9 @@ public:
 
 private:
     std::vector<uint8_t> bytes_;
+    // What Load reads a file into before it takes it; kept, so that loading
+    // again reads into memory already there rather than a new megabyte.
+    std::vector<uint8_t> loading_;
 };
 
 } // namespace emu
