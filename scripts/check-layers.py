@@ -85,8 +85,9 @@ def check_includes(src, allowed, faults):
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
     for root, dirs, files in os.walk(src):
         rel_root = os.path.relpath(root, src)
-        dirs[:] = [d for d in dirs if not d.startswith(".") and not d.startswith("build")
-                   and not (rel_root == "." and d in ("scripts",))]
+        # Build output folders are build*, at the top; builds/ holds sources.
+        dirs[:] = [d for d in dirs if not d.startswith(".")
+                   and not (rel_root == "." and (d == "scripts" or (d.startswith("build") and d != "builds")))]
         for name in files:
             if not name.endswith((".cpp", ".h")):
                 continue
