@@ -419,10 +419,6 @@ bool LoggerEmulator::Acknowledge(Request& r) {
     return true;
 }
 
-void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
-    SendFrame(r.code, std::move(payload), r.at, r.kinds, r.hit);
-}
-
 void LoggerEmulator::OnReadClock(const Request& r) {
     Reply(r, r.has(FaultKind::BadClock) ? std::vector<uint8_t>(7, 0xFF) : ClockBytes());
 }
@@ -539,38 +535,36 @@ void LoggerEmulator::OnLoggerInfo(const Request& r) {
               static_cast<uint8_t>(opt_.relay ? kRelayDeviceType : opt_.deviceType), 0, 0, 0});
 }
 
-void LoggerEmulator::SendFrame(int code, std::vector<uint8_t> payload, TimePoint at, const std::vector<FaultKind>& kinds,
-                               const std::vector<Fault>& hit) {
-    auto has = [&](FaultKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
-    if (has(FaultKind::WrongLen)) payload.push_back(0x00); // one byte more, CRC over all of it
+void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
+    if (r.has(FaultKind::WrongLen)) payload.push_back(0x00); // one byte more, CRC over all of it
     std::vector<uint8_t> wire;
-    for (const auto& f : hit)
+    for (const auto& f : r.hit)
         if (f.kind == FaultKind::Garbage)
             for (int i = 0; i < f.count; ++i) wire.push_back(kGarbage[static_cast<size_t>(i) % std::size(kGarbage)]);
     wire.push_back(kFrameStart);
     wire.push_back(static_cast<uint8_t>(payload.size() + 2));
-    if (has(FaultKind::BadEscape)) {
+    if (r.has(FaultKind::BadEscape)) {
         wire.push_back(kFrameEscape);
         wire.push_back(0x07);
     }
     for (uint8_t b : payload) frame::AppendEscaped(wire, b);
     uint16_t crc = frame::Crc16(payload);
-    if (has(FaultKind::BadCrc)) crc = static_cast<uint16_t>(crc ^ 0x5AA5);
+    if (r.has(FaultKind::BadCrc)) crc = static_cast<uint16_t>(crc ^ 0x5AA5);
     frame::AppendEscaped(wire, static_cast<uint8_t>(crc & 0xFF));
     frame::AppendEscaped(wire, static_cast<uint8_t>(crc >> 8));
-    if (!has(FaultKind::NoEnd)) wire.push_back(kFrameEnd);
-    ++counters_[static_cast<size_t>(code)].replies;
+    if (!r.has(FaultKind::NoEnd)) wire.push_back(kFrameEnd);
+    ++counters_[static_cast<size_t>(r.code)].replies;
 
-    for (const auto& f : hit) {
+    for (const auto& f : r.hit) {
         if (f.kind != FaultKind::Stall) continue;
         // The pause starts once the first half has left the line.
         const size_t half = wire.size() / 2;
-        Send(std::span<const uint8_t>(wire).first(half), at);
+        Send(std::span<const uint8_t>(wire).first(half), r.at);
         Send(std::span<const uint8_t>(wire).subspan(half),
-             at + f.delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
+             r.at + f.delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
         return;
     }
-    Send(wire, at);
+    Send(wire, r.at);
 }
 
 void LoggerEmulator::SendDone(int code, TimePoint at, bool suppressed) {

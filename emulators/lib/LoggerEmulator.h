@@ -158,6 +158,7 @@ private:
     struct Request;
     void PickFaults(Request& r);
     bool Acknowledge(Request& r);
+    // The reply frame to r, as the faults that hit r shape it.
     void Reply(const Request& r, std::vector<uint8_t> payload);
     void OnReadClock(const Request& r);
     void OnSetClock(const Request& r);
@@ -174,8 +175,6 @@ private:
     void OnLoggerInfo(const Request& r);
     bool Valid(const std::vector<uint8_t>& p) const;
     void Send(std::span<const uint8_t> bytes, TimePoint notBefore);
-    void SendFrame(int code, std::vector<uint8_t> payload, TimePoint at, const std::vector<FaultKind>& faults,
-                   const std::vector<Fault>& hit);
     void SendDone(int code, TimePoint at, bool suppressed);
     std::vector<uint8_t> ClockBytes() const;
     std::vector<uint8_t> HistoryPage(int x, bool overfull, bool empty);
