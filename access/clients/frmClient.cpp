@@ -231,9 +231,7 @@ void frmClient::BuildWindow() {
         lblValue[k] = inner("lblValue", kColumnTop + kColumnHeight + 300, 260);
         lblHistory[k] = inner("lblHistory", kColumnTop + kColumnHeight + 580, 760);
         for (QLabel* l : {lblMin[k], lblMax[k], lblUnits[k], lblHistory[k]}) l->setWordWrap(true);
-        QFont valueFont = font();
-        valueFont.setBold(true);
-        lblValue[k]->setFont(valueFont);
+        lblValue[k]->setFont(bold);
         fraColumn[k] = new BarColumn(f, left + kColumnLeft, kMeterTop + kColumnTop);
         fraColumn[k]->setObjectName(Indexed("fraColumn", i));
         fraColumn[k]->setGeometry(PxRect(kColumnLeft, kColumnTop, kColumnWidth, kColumnHeight));

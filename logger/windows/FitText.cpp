@@ -468,8 +468,10 @@ bool OutOfSight(const QWidget* k, const QWidget* holder) {
 // controls are left as they are: showing one runs the fit again.
 void FitHolder(QWidget* w, Watcher* watcher) {
     if (watcher) watcher->Watch(w);
+    Placed placed;
+    placed.all = PlacedChildren(w);
     std::vector<QWidget*> kids;
-    for (QWidget* k : PlacedChildren(w)) {
+    for (QWidget* k : placed.all) {
         if (watcher) watcher->Watch(k);
         if (!k->isHidden() && !OutOfSight(k, w)) kids.push_back(k);
     }
@@ -489,14 +491,12 @@ void FitHolder(QWidget* w, Watcher* watcher) {
 
     const QSize sizeBefore = w->size();
     std::vector<std::pair<QWidget*, QRect>> outOfSight;
-    for (QWidget* c : PlacedChildren(w))
+    for (QWidget* c : placed.all)
         if (!c->isHidden() && OutOfSight(c, w) && (c->x() >= sizeBefore.width() || c->y() >= sizeBefore.height()))
             outOfSight.emplace_back(c, c->geometry());
     std::stable_sort(kids.begin(), kids.end(), [](const QWidget* a, const QWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
-    Placed placed;
-    placed.all = PlacedChildren(w);
     for (QWidget* c : placed.all) placed.design.emplace(c, DesignPlace(c));
     FindEvenRows(placed);
     for (QWidget* k : kids) {
