@@ -37,7 +37,6 @@ bool CommitSafeFile(QSaveFile& file) {
 }
 
 SafeWrite WriteSafeFile(const QString& path, std::string_view bytes) {
-    if (path.isEmpty()) return SafeWrite::OpenFailed;
     QSaveFile file(path);
     if (!OpenSafeFile(file)) return SafeWrite::OpenFailed;
     const auto size = static_cast<qint64>(bytes.size());

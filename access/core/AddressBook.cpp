@@ -152,7 +152,6 @@ BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntr
         bytes += "\r\n";
     }
     bytes += "\r\n";
-    if (path.empty()) return BookError::WriteFailed;
     return platform::WriteSafeFile(QString::fromStdString(path), bytes) == platform::SafeWrite::Written
                ? BookError::None
                : BookError::WriteFailed;

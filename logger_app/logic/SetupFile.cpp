@@ -308,7 +308,6 @@ SetupFileResult SetupFileText(const SetupFileHeader& header, const SetupFileBuil
 SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& header) {
     std::string bytes;
     if (SetupFileResult r = SetupFileText(header, bytes); !r.ok()) return r;
-    if (path.empty()) return {SetupFileError::OpenFailed};
     switch (platform::WriteSafeFile(QString::fromStdString(path), bytes)) {
     case platform::SafeWrite::Written: return {};
     case platform::SafeWrite::OpenFailed: return {SetupFileError::OpenFailed};
