@@ -78,9 +78,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 // The number at the start of a label text.
 double Number(const QLabel* l) { return LeadingNumber(l->text().toStdString()); }
 
-// Channel 1 measures 0..2 feet over raw 0..20000 (a count is 0.0001 ft);
-// the other channels keep the flow build's defaults.
-
 // Manning's pipe of the defaults (1 ft, 1 %, n 0.014) half full: the flow
 // and velocity of Q = 1.486/n A R^0.667 S^0.5 (the exponent the loggers'
 // software has always used in place of 2/3), worked by hand.
@@ -98,7 +95,8 @@ emu::LoggerOptions FlowLogger(long records = 0) {
 }
 
 // Our id and the flow build's settings in the logger: the defaults with
-// channel 1 scaled to feet as above, then whatever the case changes.
+// channel 1 measuring 0..2 feet over raw 0..20000 (a count is 0.0001 ft),
+// then whatever the case changes.
 void PrepareFlowLogger(emu::LoggerEmulator& logger, const std::function<void()>& change = {}) {
     const std::string id = "TL2 1012";
     logger.WriteMemory(0, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
