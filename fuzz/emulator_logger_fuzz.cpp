@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emu::LoggerOptions options;
     options.records = 25;
     options.clock = emu::CivilTime{2024, 12, 31, 23, 59, 58};
-    options.analog = 1 + (shape & 7);
-    options.pulse = (shape >> 3) % 3;
+    const fuzzsupport::Channels channels = fuzzsupport::ChannelsOf(shape);
+    options.analog = channels.analog;
+    options.pulse = channels.pulse;
     options.relay = (shape & 0x40) != 0;
     std::vector<emu::Fault> parsed;
     if (emu::ParseFaults(faults, parsed)) options.faults = parsed;

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t want = static_cast<size_t>(static_cast<long>(emu::kImageSize) + delta);
         if (want != emu::kImageSize) {
             WriteFileOfSize(ImagePath(), want);
+            file = {};
         } else {
             image.resize(want);
             if (rest.empty()) {
@@ -98,7 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             file = image;
             WriteFile(ImagePath(), file.data(), file.size());
         }
-        if (want != emu::kImageSize) file = {};
     } else {
         WriteFile(ImagePath(), rest.data(), rest.size());
     }

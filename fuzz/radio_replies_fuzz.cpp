@@ -79,10 +79,10 @@ size_t CommandLength(const std::string& s) {
     if (s.empty()) return 0;
     const auto u = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
     size_t n = s.size();
-    if (u(0) == 'A') n = 6; // the escape text
+    if (u(0) == 'A') n = radio::kEscapeText.size();
     else if (u(0) == radio::kPrefix && s.size() >= 2) {
         switch (u(1)) {
-        case 'A': n = 5; break;
+        case 'A': n = 1 + radio::kExitText.size(); break;
         case radio::kCmdSetChannel: n = 3; break;
         case radio::kCmdSetDestination: n = 5; break;
         case radio::kCmdSignalStrength: n = 2; break;
@@ -99,8 +99,8 @@ size_t CommandLength(const std::string& s) {
 std::string RightReply(const std::string& c) {
     const auto u = [&](size_t i) { return static_cast<uint8_t>(c[i]); };
     const std::string prefix(1, static_cast<char>(radio::kPrefix));
-    if (u(0) == 'A') return prefix + "COM";
-    if (c.size() >= 2 && u(1) == 'A') return prefix + "DAT";
+    if (u(0) == 'A') return prefix + std::string(radio::kCommandReply);
+    if (c.size() >= 2 && u(1) == 'A') return prefix + std::string(radio::kDataReply);
     if (c.size() >= 2 && u(1) == radio::kCmdSignalStrength) return prefix + "\x40" + std::string(3, '\0');
     if (c.size() >= 4 && u(1) == radio::kCmdReadConfig) return prefix + c.substr(2, 2) + "\x2A";
     return c; // channel and destination: the command echoed
