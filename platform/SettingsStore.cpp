@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
 #include "platform/SafeFile.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 
 namespace {
 
 // A settings file is a few hundred bytes; anything past this is not ours.
-constexpr qint64 kMaxFileSize = 1 << 20;
+constexpr std::size_t kMaxFileSize = 1 << 20;
 
 using Section = SettingsSection;
 using Document = SettingsDocument;
@@ -169,23 +167,9 @@ QString ToQString(std::string_view s) {
 // The application's settings as stored: empty when the file is missing,
 // not a regular file, too large, unreadable or not in the store's form.
 Document Load(std::string_view app) {
-    QFileInfo info(ToQString(SettingsFilePath(app)));
-    if (!info.exists() || !info.isFile() || info.size() > kMaxFileSize) return {};
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
-    // The size it had, and one byte more to see that it grew: a read of the
-    // whole limit at once would take a megabyte for every lookup of a file
-    // of a few hundred bytes.
-    QByteArray bytes;
-    qint64 piece = info.size() + 1;
-    while (bytes.size() <= kMaxFileSize) {
-        const QByteArray part = file.read(std::min<qint64>(piece, kMaxFileSize + 1 - bytes.size()));
-        piece = 64 * 1024;
-        if (part.isEmpty()) break;
-        bytes += part;
-    }
-    if (bytes.size() > kMaxFileSize) return {};
-    auto doc = Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    std::string bytes;
+    if (ReadWholeFile(SettingsFilePath(app), bytes, kMaxFileSize) != FileReadError::None) return {};
+    auto doc = Parse(bytes);
     return doc ? std::move(*doc) : Document{};
 }
 

@@ -8,6 +8,7 @@
 #include "builds/flow/FlowFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
+#include "platform/WholeFile.h"
 
 namespace multi {
 
@@ -128,12 +129,12 @@ BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& ent
     entries.clear();
     std::string bytes;
     // Regular files only, refused unopened otherwise, and held to a size.
-    switch (flow::ReadWholeFile(path, bytes, kMaxBookBytes)) {
-    case flow::FileReadError::None: break;
-    case flow::FileReadError::Missing: return BookError::Missing;
-    case flow::FileReadError::NotRegular: return BookError::NotRegular;
-    case flow::FileReadError::TooLarge: return BookError::TooBig;
-    case flow::FileReadError::ReadError: return BookError::Unreadable;
+    switch (platform::ReadWholeFile(path, bytes, kMaxBookBytes)) {
+    case platform::FileReadError::None: break;
+    case platform::FileReadError::Missing: return BookError::Missing;
+    case platform::FileReadError::NotRegular: return BookError::NotRegular;
+    case platform::FileReadError::TooLarge: return BookError::TooBig;
+    case platform::FileReadError::ReadError: return BookError::Unreadable;
     }
     flow::ForEachLine(bytes, [&](std::string_view line) {
         ClientEntry e;

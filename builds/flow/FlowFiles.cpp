@@ -1,12 +1,7 @@
 #include "builds/flow/FlowFiles.h"
 
-#include <cerrno>
 #include <charconv>
 #include <map>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Cp1252.h"
 
@@ -66,44 +61,6 @@ bool QuotedText(std::string_view line, std::size_t from, std::string_view& text,
 }
 
 } // namespace
-
-FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
-    bytes.clear();
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileReadError::Missing;
-    // Checked before opening: opening a serial device or a pipe could block
-    // or change the line.
-    if (!S_ISREG(st.st_mode)) return FileReadError::NotRegular;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? FileReadError::Missing : FileReadError::ReadError;
-    FileReadError result = FileReadError::None;
-    // The path may have been replaced in between: check what was opened.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = FileReadError::NotRegular;
-    } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
-        result = FileReadError::TooLarge;
-    } else {
-        char buf[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                result = FileReadError::ReadError;
-                break;
-            }
-            if (n == 0) break;
-            // A file that grows while it is read is held to the same limit.
-            if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-                result = FileReadError::TooLarge;
-                break;
-            }
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (result != FileReadError::None) bytes.clear();
-    return result;
-}
 
 void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& onLine) {
     std::size_t start = 0;
@@ -242,7 +199,7 @@ bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view app
     // would depend on the working folder.
     if (resolved.empty() || resolved[0] != '/') return false;
     std::string bytes;
-    if (ReadWholeFile(resolved, bytes) != FileReadError::None) return false;
+    if (ReadWholeFile(resolved, bytes, kMaxFlowFileBytes) != FileReadError::None) return false;
     return ParseFlowTable(bytes, table);
 }
 
@@ -294,7 +251,7 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
 void ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder) {
     list.clear();
     std::string bytes;
-    if (ReadWholeFile(path, bytes) != FileReadError::None) return;
+    if (ReadWholeFile(path, bytes, kMaxFlowFileBytes) != FileReadError::None) return;
     const std::string folder(appFolder);
     // Each table file is test-loaded once per list, however many entries
     // name it: a list of many lines naming one big table stays quick.

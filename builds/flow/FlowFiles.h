@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "builds/flow/FlowCompute.h"
+#include "platform/WholeFile.h"
 
 namespace flow {
 
@@ -54,11 +55,9 @@ inline constexpr const char* kNoDeviceName = "- None -";
 inline constexpr std::size_t kMaxFlowFileBytes = 8u << 20;
 
 // ---- Reading text files ----
-enum class FileReadError { None, Missing, NotRegular, TooLarge, ReadError };
-// The whole content of a regular file of at most maxBytes. Devices, pipes
-// and directories are refused before they are opened, so a path can never
-// block or reach hardware.
-FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes = kMaxFlowFileBytes);
+// Whole, and held to kMaxFlowFileBytes (platform/WholeFile.h).
+using platform::FileReadError;
+using platform::ReadWholeFile;
 
 // Calls onLine for each line of text; CR LF, CR and LF each end a line. A
 // last line without a line end counts too; an empty text has no line.

@@ -216,11 +216,11 @@ TEST(FlowTableFileTest, LoadingFiles) {
         EXPECT_EQ(t.Size(), c.points);
     }
     std::string bytes = "x";
-    EXPECT_EQ(ReadWholeFile(huge, bytes), FileReadError::TooLarge);
+    EXPECT_EQ(ReadWholeFile(huge, bytes, kMaxFlowFileBytes), FileReadError::TooLarge);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(ReadWholeFile(fifo, bytes), FileReadError::NotRegular);
-    EXPECT_EQ(ReadWholeFile(dir.path() + "/nothing", bytes), FileReadError::Missing);
-    EXPECT_EQ(ReadWholeFile(dir.path() + "/creek.tbl", bytes), FileReadError::None);
+    EXPECT_EQ(ReadWholeFile(fifo, bytes, kMaxFlowFileBytes), FileReadError::NotRegular);
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/nothing", bytes, kMaxFlowFileBytes), FileReadError::Missing);
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/creek.tbl", bytes, kMaxFlowFileBytes), FileReadError::None);
     EXPECT_EQ(bytes, "0.5 1\r\n1 3\r\n");
 }
 

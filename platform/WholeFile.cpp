@@ -1,0 +1,49 @@
+#include "platform/WholeFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    bytes.clear();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileReadError::Missing;
+    // Checked before opening: opening a serial device or a pipe could block
+    // or change the line.
+    if (!S_ISREG(st.st_mode)) return FileReadError::NotRegular;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? FileReadError::Missing : FileReadError::ReadError;
+    FileReadError result = FileReadError::None;
+    // The path may have been replaced in between: check what was opened.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = FileReadError::NotRegular;
+    } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+        result = FileReadError::TooLarge;
+    } else {
+        char buf[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = FileReadError::ReadError;
+                break;
+            }
+            if (n == 0) break;
+            // A file that grows while it is read is held to the same limit.
+            if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+                result = FileReadError::TooLarge;
+                break;
+            }
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (result != FileReadError::None) bytes.clear();
+    return result;
+}
+
+} // namespace platform
