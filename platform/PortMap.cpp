@@ -1,8 +1,6 @@
 #include "platform/PortMap.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 namespace {
@@ -28,7 +27,7 @@ struct Assignment {
 // longest ago is forgotten first, which frees its number); the file is a few
 // kilobytes at most, so a larger one is not ours.
 constexpr size_t kMaxRemembered = 64;
-constexpr qint64 kMaxAssignmentFile = 64 * 1024;
+constexpr size_t kMaxAssignmentFile = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -37,17 +36,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // Lines that do not read so, and repeated numbers or keys, are passed over.
 std::vector<Assignment> LoadAssignments(const std::string& path) {
     std::vector<Assignment> list;
-    if (path.empty()) return list;
-    const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    if (!info.isFile() || info.size() > kMaxAssignmentFile) return list;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return list;
-    const QByteArray data = file.read(kMaxAssignmentFile);
+    std::string text;
+    if (ReadWholeFile(path, text, kMaxAssignmentFile) != FileReadError::None) return list;
     std::set<int> numbers;
     std::set<std::string> keys;
     size_t pos = 0;
-    const std::string text = data.toStdString();
     while (pos < text.size() && list.size() < kMaxRemembered) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();

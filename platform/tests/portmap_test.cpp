@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 
 #include "platform/PortMap.h"
@@ -322,6 +324,33 @@ TEST_F(PortMapTest, UnwritableOrOddAssignmentFilesOnlyCostTheMemory) {
     // No file at all: numbers for this call only.
     map = PortMap(PortMapSources{sys_.RootText(), "", ""});
     EXPECT_EQ(map.at(9).device, "/dev/ttyUSB0");
+}
+
+// A FIFO where the file should be, itself or at the end of a link, is
+// neither read (it would block) nor replaced by the numbers' new file.
+TEST_F(PortMapTest, AFifoInTheFilesPlaceStaysAFifo) {
+    sys_.AddFtdi("ttyUSB0", "1-1", "A601XYZ");
+    const std::string fifo = settings_.path().toStdString() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "itself");
+        std::filesystem::remove(File());
+        if (linked) std::filesystem::create_symlink(fifo, File());
+        else ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+        const auto map = PortMap(Sources());
+        EXPECT_EQ(map.at(9).device, "/dev/ttyUSB0");
+        struct stat st {};
+        ASSERT_EQ(::lstat(File().c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), linked);
+        ASSERT_EQ(::stat(File().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    // Nothing left beside them: the pipe and the file's place only.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(settings_.path().toStdString()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"comports", "pipe"}));
 }
 
 TEST_F(PortMapTest, OddSerialNumbersRoundTripThroughTheFile) {
