@@ -215,7 +215,11 @@ bool SendFrameBody(const LinkWaitRules& rules, const std::vector<uint8_t>& paylo
     }
 }
 
-bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload) {
+namespace {
+
+// One reply frame into payload; false on any fault, the line left as the
+// fault found it.
+bool ReadReplyFrame(const LinkWaitRules& rules, std::vector<uint8_t>& payload) {
     auto& port = MSComm1().port;
     LinkWait(rules, gCommTimeout + 3, 4);
     // Find the start byte among what is waiting; anything before it goes.
@@ -242,4 +246,14 @@ bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload)
         // quiet (or the program is closing).
         if (taken < due) return false;
     }
+}
+
+} // namespace
+
+bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload) {
+    if (ReadReplyFrame(rules, payload)) return true;
+    // What is left of a bad reply goes, and what follows it for two ticks.
+    LinkWait(rules, 2, 0);
+    MSComm1().port.DiscardInput();
+    return false;
 }

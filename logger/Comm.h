@@ -85,8 +85,9 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet 
 bool SendFrameBody(const LinkWaitRules& rules, const std::vector<uint8_t>& payload, int retries);
 // Receives one reply frame whose payload must fill the array exactly: the
 // first 4 bytes within gCommTimeout + 3 ticks, then the rest, each byte
-// within gCommTimeout ticks of the one before. False on any fault, without
-// the clean-up that the builds' ReceiveFrame does after it.
+// within gCommTimeout ticks of the one before. False on any fault, after
+// two more ticks' wait and with the input discarded. What a build does
+// before a receive stays in its own ReceiveFrame.
 bool ReceiveFrameBody(const LinkWaitRules& rules, std::vector<uint8_t>& payload);
 
 // The single-logger programs' versions of the replaceable procedures.

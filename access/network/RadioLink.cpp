@@ -124,10 +124,7 @@ bool SendFrame(const std::vector<uint8_t>& payload, int retries) {
 bool ReceiveFrame(std::vector<uint8_t>& payload) {
     if (gCommBusy) return false;
     LinkBusy busy;
-    if (ReceiveFrameBody(kWaitRules, payload)) return true;
-    WaitForInput(2, 0);
-    MSComm1().port.DiscardInput();
-    return false;
+    return ReceiveFrameBody(kWaitRules, payload);
 }
 
 // ---- Command mode ----

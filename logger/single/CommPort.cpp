@@ -37,11 +37,6 @@ void WaitForInput(int ticks, int count) { LinkWait({}, ticks, count); }
 
 bool SendFrame(const std::vector<uint8_t>& payload, int retries) { return SendFrameBody({}, payload, retries); }
 
-bool ReceiveFrame(std::vector<uint8_t>& payload) {
-    if (ReceiveFrameBody({}, payload)) return true;
-    WaitForInput(2, 0);
-    MSComm1().port.DiscardInput();
-    return false;
-}
+bool ReceiveFrame(std::vector<uint8_t>& payload) { return ReceiveFrameBody({}, payload); }
 
 } // namespace single
