@@ -382,7 +382,7 @@ bool LoggerMainWindow::CommandGuard() const { return gConnected && !gBusy && !gS
 
 void LoggerMainWindow::ForgetConnection() {
     gRecentCount = 0;
-    steps_.showReadings(); // with no sample held it shows no values
+    ::ShowReadings(); // with no sample held it shows no values
     LoggerName.clear();
     gReadingsDisplay.SampleInterval.clear();
     gReadingsDisplay.Warmup.clear();
@@ -584,7 +584,7 @@ void LoggerMainWindow::mnuResetPulseAccs_Click() {
             if (gRecentCount >= 1) {
                 gRecentSamples[0].Value[8] = 0;
                 gRecentSamples[0].Value[9] = 0;
-                steps_.showReadings();
+                ::ShowReadings();
             }
         },
         [] {});

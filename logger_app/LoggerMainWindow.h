@@ -35,12 +35,11 @@ class LoggerMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The procedures of the build that the shared steps call: the status
-    // read (record count and logging state), the flash initialisation and
-    // the readings display differ between builds.
+    // read (record count and logging state) and the flash initialisation
+    // differ between builds.
     struct LoggerSteps {
         bool (*readLoggerStatus)() = nullptr;
         bool (*initializeFlash)() = nullptr;
-        void (*showReadings)() = nullptr;
     };
 
     ~LoggerMainWindow() override;

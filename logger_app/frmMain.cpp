@@ -34,7 +34,7 @@ using namespace windowparts;
 // ---- Construction: the window design ----
 
 frmMain::frmMain(Build build, QWidget* parent)
-    : LoggerMainWindow(build.version, {&::ReadLoggerStatus, &::InitializeFlash, &::ShowReadings}, parent),
+    : LoggerMainWindow(build.version, {&::ReadLoggerStatus, &::InitializeFlash}, parent),
       build_(std::move(build)) {
     BuildWindow();
 }

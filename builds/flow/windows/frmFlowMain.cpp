@@ -59,7 +59,7 @@ constexpr int kDrawnColumns = 3 + kComputedColumns; // analog columns of the flo
 // ---- Construction: the window design ----
 
 frmFlowMain::frmFlowMain(Version version, QWidget* parent)
-    : LoggerMainWindow(version, {&flow::ReadLoggerStatus, &flow::InitializeFlash, &flow::ShowReadings}, parent) {
+    : LoggerMainWindow(version, {&flow::ReadLoggerStatus, &flow::InitializeFlash}, parent) {
     texts_ = {QStringLiteral("Connect"), QStringLiteral("Disconnect"), QStringLiteral("Connected"),
               QStringLiteral("Not Connected")};
     BuildWindow();
