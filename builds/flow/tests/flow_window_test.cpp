@@ -129,7 +129,7 @@ struct FlowTraits {
     }
     static emu::LoggerOptions Logger(long records) { return FlowLogger(records); }
     static void Prepare(emu::LoggerEmulator& logger) { PrepareFlowLogger(logger); }
-    static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnuClearHistory; }
+    static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnu.ClearHistory; }
     // Its own caption, the version from the window's title.
     static testsupport::AboutCase About() { return {"", "About Tavimo Water", "Tavimo Flow Monitor v1.0.12"}; }
 };
