@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <exception>
 
 #include "logger/Comm.h"
@@ -134,6 +135,41 @@ void LoggerMainWindow::BuildCommands(QWidget* client, const char* getHistoryCapt
     for (QWidget* w : std::initializer_list<QWidget*>{cmdGetSettings, cmdGetHistoryData, cmdClearMemory,
                                                       cmdSynchronizeTime, cmdSetup, chkSampleContinuously})
         w->setEnabled(false);
+}
+
+QMenu* LoggerMainWindow::BuildActionMenu(const QString& prefix, ActionItems& items) {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Action"));
+    menu->setObjectName(prefix + QStringLiteral("Action"));
+    auto add = [&](QAction*& a, const char* name, const char* caption, void (LoggerMainWindow::*handler)()) {
+        a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(prefix + QLatin1String(name));
+        if (handler) connect(a, &QAction::triggered, this, handler);
+    };
+    add(items.Connect, "Connect", "Co&nnect", nullptr);
+    add(items.Disconnect, "Disconnect", "&Disconnect", nullptr);
+    menu->addSeparator();
+    add(items.SampleContinuously, "SampleContinuously", "S&ample Continuously",
+        &LoggerMainWindow::mnuSampleContinuously_Click);
+    add(items.GetSettings, "GetSettings", "&Get Sample", &LoggerMainWindow::cmdGetSettings_Click);
+    add(items.GetHistoryData, "GetHistoryData", "Get &History Data", &LoggerMainWindow::cmdGetHistoryData_Click);
+    add(items.ClearHistory, "ClearHistory", "&Clear History", &LoggerMainWindow::cmdClearMemory_Click);
+    add(items.SynchronizeTime, "SynchronizeTime", "Synchronize &Time", &LoggerMainWindow::cmdSynchronizeTime_Click);
+    add(items.Setup, "Setup", "&Setup", &LoggerMainWindow::cmdSetup_Click);
+    add(items.ResetPulseAccs, "ResetPulseAccs", "&Reset Pulse Accumulators",
+        &LoggerMainWindow::mnuResetPulseAccs_Click);
+    connect(items.Connect, &QAction::triggered, this, [this] {
+        if (!gConnected) cmdConnect_Click();
+    });
+    connect(items.Disconnect, &QAction::triggered, this, [this] {
+        if (gConnected) cmdConnect_Click();
+    });
+    return menu;
+}
+
+void LoggerMainWindow::DisableLoggerItems(const ActionItems& items) {
+    for (QAction* a : {items.Disconnect, items.SampleContinuously, items.GetSettings, items.GetHistoryData,
+                       items.ClearHistory, items.SynchronizeTime, items.Setup, items.ResetPulseAccs, mnuFirmwareVersion})
+        a->setEnabled(false);
 }
 
 void LoggerMainWindow::BuildTimers() {
@@ -382,7 +418,7 @@ bool LoggerMainWindow::CommandGuard() const { return gConnected && !gBusy && !gS
 
 void LoggerMainWindow::ForgetConnection() {
     gRecentCount = 0;
-    steps_.showReadings(); // with no sample held it shows no values
+    ::ShowReadings(); // with no sample held it shows no values
     LoggerName.clear();
     gReadingsDisplay.SampleInterval.clear();
     gReadingsDisplay.Warmup.clear();
@@ -584,7 +620,7 @@ void LoggerMainWindow::mnuResetPulseAccs_Click() {
             if (gRecentCount >= 1) {
                 gRecentSamples[0].Value[8] = 0;
                 gRecentSamples[0].Value[9] = 0;
-                steps_.showReadings();
+                ::ShowReadings();
             }
         },
         [] {});

@@ -35,12 +35,25 @@ class LoggerMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The procedures of the build that the shared steps call: the status
-    // read (record count and logging state), the flash initialisation and
-    // the readings display differ between builds.
+    // read (record count and logging state) and the flash initialisation
+    // differ between builds.
     struct LoggerSteps {
         bool (*readLoggerStatus)() = nullptr;
         bool (*initializeFlash)() = nullptr;
-        void (*showReadings)() = nullptr;
+    };
+
+    // The items of the Action menu that every main window has, in the
+    // order of their names.
+    struct ActionItems {
+        QAction* Connect = nullptr;
+        QAction* Disconnect = nullptr;
+        QAction* SampleContinuously = nullptr;
+        QAction* GetSettings = nullptr;
+        QAction* GetHistoryData = nullptr;
+        QAction* ClearHistory = nullptr;
+        QAction* SynchronizeTime = nullptr;
+        QAction* Setup = nullptr;
+        QAction* ResetPulseAccs = nullptr;
     };
 
     ~LoggerMainWindow() override;
@@ -196,6 +209,14 @@ protected:
     // History button has its build's caption.
     void BuildCommands(QWidget* client, const char* getHistoryCaption);
     void BuildTimers();
+    // The Action menu and its items, named prefix + "Action" and prefix +
+    // the item's name: Connect, Disconnect, a separator, then the logger
+    // commands. Connect runs only when not connected, Disconnect only when
+    // connected.
+    QMenu* BuildActionMenu(const QString& prefix, ActionItems& items);
+    // The enabled states of the design: the items that need a logger are
+    // off, and so is Firmware Version.
+    void DisableLoggerItems(const ActionItems& items);
 
     // ---- Parts of the start-up ----
     // The splash window of the title, for as long as the start-up runs.

@@ -34,42 +34,9 @@ using namespace windowparts;
 // ---- Construction: the window design ----
 
 frmMain::frmMain(Build build, QWidget* parent)
-    : LoggerMainWindow(build.version, {&::ReadLoggerStatus, &::InitializeFlash, &::ShowReadings}, parent),
+    : LoggerMainWindow(build.version, {&::ReadLoggerStatus, &::InitializeFlash}, parent),
       build_(std::move(build)) {
     BuildWindow();
-}
-
-QMenu* frmMain::BuildActionMenu(const QString& p, ActionItems& items) {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Action"));
-    menu->setObjectName(p + QStringLiteral("Action"));
-    auto add = [&](QAction*& a, const char* name, const char* caption, void (frmMain::*handler)()) {
-        a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(p + QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    };
-    add(items.Connect, "Connect", "Co&nnect", nullptr);
-    add(items.Disconnect, "Disconnect", "&Disconnect", nullptr);
-    menu->addSeparator();
-    add(items.SampleContinuously, "SampleContinuously", "S&ample Continuously", &frmMain::mnuSampleContinuously_Click);
-    add(items.GetSettings, "GetSettings", "&Get Sample", &frmMain::cmdGetSettings_Click);
-    add(items.GetHistoryData, "GetHistoryData", "Get &History Data", &frmMain::cmdGetHistoryData_Click);
-    add(items.ClearHistory, "ClearHistory", "&Clear History", &frmMain::cmdClearMemory_Click);
-    add(items.SynchronizeTime, "SynchronizeTime", "Synchronize &Time", &frmMain::cmdSynchronizeTime_Click);
-    add(items.Setup, "Setup", "&Setup", &frmMain::cmdSetup_Click);
-    add(items.ResetPulseAccs, "ResetPulseAccs", "&Reset Pulse Accumulators", &frmMain::mnuResetPulseAccs_Click);
-    menu->addSeparator();
-    add(items.LoadLoggerImageFile, "LoadLoggerImageFile", "Load Logger Image &File",
-        &frmMain::mnuLoadLoggerImageFile_Click);
-    // Connect only when not connected, Disconnect only when connected.
-    disconnect(items.Connect, nullptr, this, nullptr);
-    disconnect(items.Disconnect, nullptr, this, nullptr);
-    connect(items.Connect, &QAction::triggered, this, [this] {
-        if (!gConnected) cmdConnect_Click();
-    });
-    connect(items.Disconnect, &QAction::triggered, this, [this] {
-        if (gConnected) cmdConnect_Click();
-    });
-    return menu;
 }
 
 void frmMain::BuildWindow() {
@@ -81,8 +48,17 @@ void frmMain::BuildWindow() {
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
-    mnuAction = BuildActionMenu(QStringLiteral("mnu"), mnu);
-    imnuAction = BuildActionMenu(QStringLiteral("imnu"), imnu);
+    // Each Action menu ends with Load Logger Image File.
+    auto buildActionMenu = [this](const QString& prefix, ActionItems& items) {
+        QMenu* menu = BuildActionMenu(prefix, items);
+        menu->addSeparator();
+        items.LoadLoggerImageFile = menu->addAction(QStringLiteral("Load Logger Image &File"));
+        items.LoadLoggerImageFile->setObjectName(prefix + QStringLiteral("LoadLoggerImageFile"));
+        connect(items.LoadLoggerImageFile, &QAction::triggered, this, &frmMain::mnuLoadLoggerImageFile_Click);
+        return menu;
+    };
+    mnuAction = buildActionMenu(QStringLiteral("mnu"), mnu);
+    imnuAction = buildActionMenu(QStringLiteral("imnu"), imnu);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("Help"));
     mnuLaunchHelp = mnuHelp->addAction(QStringLiteral("&Help"));
@@ -109,9 +85,7 @@ void frmMain::BuildWindow() {
     // The enabled states of the design: in the menus everything that needs
     // a logger is off, but the German Action menu starts with every item on
     // (its commands guard themselves).
-    for (QAction* a : {mnu.Disconnect, mnu.SampleContinuously, mnu.GetSettings, mnu.GetHistoryData,
-                       mnu.ClearHistory, mnu.SynchronizeTime, mnu.Setup, mnu.ResetPulseAccs, mnuFirmwareVersion})
-        a->setEnabled(false);
+    DisableLoggerItems(mnu);
 
     BuildTimers();
 

@@ -60,17 +60,9 @@ public:
 
     QMenu* imnuAction = nullptr;
     QAction* mnuLaunchDOHelp = nullptr;
-    // The items of the two Action menus, in the order of their names.
-    struct ActionItems {
-        QAction* Connect = nullptr;
-        QAction* Disconnect = nullptr;
-        QAction* SampleContinuously = nullptr;
-        QAction* GetSettings = nullptr;
-        QAction* GetHistoryData = nullptr;
-        QAction* ClearHistory = nullptr;
-        QAction* SynchronizeTime = nullptr;
-        QAction* Setup = nullptr;
-        QAction* ResetPulseAccs = nullptr;
+    // The items of the two Action menus: the shared ones, then Load Logger
+    // Image File.
+    struct ActionItems : LoggerMainWindow::ActionItems {
         QAction* LoadLoggerImageFile = nullptr;
     };
     ActionItems mnu;  // mnuConnect, mnuDisconnect, ...
@@ -78,7 +70,6 @@ public:
 
 private:
     void BuildWindow();
-    QMenu* BuildActionMenu(const QString& prefix, ActionItems& items);
     void ApplyLanguage();
     void BuildRelayIndicators(QWidget* client);
     void ShowRelayIndicators();

@@ -65,7 +65,6 @@ using testsupport::PumpUntil;
 
 namespace {
 
-constexpr auto kLong = 20s; // a bound for what normally takes well under a second
 const std::filesystem::path kGoldenDir = std::filesystem::path(__FILE__).parent_path() / "golden";
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -127,24 +126,23 @@ struct FlowTraits {
     }
     static emu::LoggerOptions Logger(long records) { return FlowLogger(records); }
     static void Prepare(emu::LoggerEmulator& logger) { PrepareFlowLogger(logger); }
-    static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnuClearHistory; }
+    static QAction* ClearHistoryItem(frmFlowMain& w) { return w.mnu.ClearHistory; }
     // Its own caption, the version from the window's title.
     static testsupport::AboutCase About() { return {"", "About Tavimo Water", "Tavimo Flow Monitor v1.0.12"}; }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Flow, SharedMainWindowTest, FlowTraits);
 
-class FlowWindowTest : public testsupport::EmulatedWindowTest<frmFlowMain> {
+// The fixture of the flow build's own cases.
+class FlowWindowTest : public SharedMainWindowTest<FlowTraits> {
 protected:
-    FlowWindowTest() : EmulatedWindowTest(platform::LocaleFacts{9, "M/d/yyyy", false}) {}
+    // A logger on COM9 of the options given; erased until prepared.
+    void StartLogger(emu::LoggerOptions opt) { testsupport::EmulatedWindowTest<frmFlowMain>::StartLogger(opt); }
 
     // Our id and the flow build's settings in the logger.
     void PrepareInEmulator(const std::function<void()>& change = {}) { PrepareFlowLogger(*logger_, change); }
 
-    frmFlowMain& Window() {
-        if (!window_) window_ = std::make_unique<frmFlowMain>(mainwindow::Version{1, 0, 12});
-        return *window_;
-    }
+    frmFlowMain& Window() { return W(); }
 
     void StartWindow(const std::string& port, const std::string& commandLine = "") {
         ConnectAnswer answer(port);
@@ -164,8 +162,6 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Window().Timer1_Timer();
     }
-
-    static std::string Text(const QLabel* l) { return l->text().toStdString(); }
 
     // A written file against its golden copy; TAVIMO_UPDATE_GOLDEN=1 writes
     // the golden copy anew instead.

@@ -59,7 +59,7 @@ constexpr int kDrawnColumns = 3 + kComputedColumns; // analog columns of the flo
 // ---- Construction: the window design ----
 
 frmFlowMain::frmFlowMain(Version version, QWidget* parent)
-    : LoggerMainWindow(version, {&flow::ReadLoggerStatus, &flow::InitializeFlash, &flow::ShowReadings}, parent) {
+    : LoggerMainWindow(version, {&flow::ReadLoggerStatus, &flow::InitializeFlash}, parent) {
     texts_ = {QStringLiteral("Connect"), QStringLiteral("Disconnect"), QStringLiteral("Connected"),
               QStringLiteral("Not Connected")};
     BuildWindow();
@@ -79,28 +79,7 @@ void frmFlowMain::BuildWindow() {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     add(mnuFile, mnuExit, "mnuExit", "E&xit", &frmFlowMain::mnuExit_Click);
-    mnuAction = menuBar()->addMenu(QStringLiteral("&Action"));
-    mnuAction->setObjectName(QStringLiteral("mnuAction"));
-    add(mnuAction, mnuConnect, "mnuConnect", "Co&nnect", nullptr);
-    add(mnuAction, mnuDisconnect, "mnuDisconnect", "&Disconnect", nullptr);
-    mnuAction->addSeparator();
-    add(mnuAction, mnuSampleContinuously, "mnuSampleContinuously", "S&ample Continuously",
-        &frmFlowMain::mnuSampleContinuously_Click);
-    add(mnuAction, mnuGetSettings, "mnuGetSettings", "&Get Sample", &frmFlowMain::cmdGetSettings_Click);
-    add(mnuAction, mnuGetHistoryData, "mnuGetHistoryData", "Get &History Data", &frmFlowMain::cmdGetHistoryData_Click);
-    add(mnuAction, mnuClearHistory, "mnuClearHistory", "&Clear History", &frmFlowMain::cmdClearMemory_Click);
-    add(mnuAction, mnuSynchronizeTime, "mnuSynchronizeTime", "Synchronize &Time",
-        &frmFlowMain::cmdSynchronizeTime_Click);
-    add(mnuAction, mnuSetup, "mnuSetup", "&Setup", &frmFlowMain::cmdSetup_Click);
-    add(mnuAction, mnuResetPulseAccs, "mnuResetPulseAccs", "&Reset Pulse Accumulators",
-        &frmFlowMain::mnuResetPulseAccs_Click);
-    // Connect only when not connected, Disconnect only when connected.
-    connect(mnuConnect, &QAction::triggered, this, [this] {
-        if (!gConnected) cmdConnect_Click();
-    });
-    connect(mnuDisconnect, &QAction::triggered, this, [this] {
-        if (gConnected) cmdConnect_Click();
-    });
+    mnuAction = BuildActionMenu(QStringLiteral("mnu"), mnu);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("Help"));
     add(mnuHelp, mnuLaunchHelp, "mnuLaunchHelp", "&Help...", &frmFlowMain::mnuLaunchHelp_Click);
@@ -116,9 +95,7 @@ void frmFlowMain::BuildWindow() {
 
     // The enabled states of the design: of the logger commands in the menus
     // none.
-    for (QAction* a : {mnuDisconnect, mnuSampleContinuously, mnuGetSettings, mnuGetHistoryData, mnuClearHistory,
-                       mnuSynchronizeTime, mnuSetup, mnuResetPulseAccs, mnuFirmwareVersion})
-        a->setEnabled(false);
+    DisableLoggerItems(mnu);
 
     BuildFlowModeFrame(client);
 
@@ -169,7 +146,7 @@ QColor frmFlowMain::BarColour(int i) const { return i < 3 ? kAnalogBarColour : k
 void frmFlowMain::UpdateOptionalCommands() {
     const bool setup = static_cast<bool>(setupEditor_);
     cmdSetup->setVisible(setup);
-    mnuSetup->setVisible(setup);
+    mnu.Setup->setVisible(setup);
 }
 
 // ---- Start-up ----
@@ -277,16 +254,16 @@ QAction* frmFlowMain::ControlAction(Control c) const {
     // The flow build has one Action menu; the second menu's items of the
     // shared tables have no control here.
     switch (c) {
-    case Control::mnuConnect: return mnuConnect;
-    case Control::mnuDisconnect: return mnuDisconnect;
+    case Control::mnuConnect: return mnu.Connect;
+    case Control::mnuDisconnect: return mnu.Disconnect;
     case Control::mnuFirmwareVersion: return mnuFirmwareVersion;
-    case Control::mnuSampleContinuously: return mnuSampleContinuously;
-    case Control::mnuGetSettings: return mnuGetSettings;
-    case Control::mnuGetHistoryData: return mnuGetHistoryData;
-    case Control::mnuClearHistory: return mnuClearHistory;
-    case Control::mnuSynchronizeTime: return mnuSynchronizeTime;
-    case Control::mnuSetup: return mnuSetup;
-    case Control::mnuResetPulseAccs: return mnuResetPulseAccs;
+    case Control::mnuSampleContinuously: return mnu.SampleContinuously;
+    case Control::mnuGetSettings: return mnu.GetSettings;
+    case Control::mnuGetHistoryData: return mnu.GetHistoryData;
+    case Control::mnuClearHistory: return mnu.ClearHistory;
+    case Control::mnuSynchronizeTime: return mnu.SynchronizeTime;
+    case Control::mnuSetup: return mnu.Setup;
+    case Control::mnuResetPulseAccs: return mnu.ResetPulseAccs;
     default: return nullptr;
     }
 }

@@ -52,15 +52,7 @@ public:
     QLabel* lblRoughness = nullptr;
     QLabel* lblRoughness2 = nullptr;
 
-    QAction* mnuConnect = nullptr;
-    QAction* mnuDisconnect = nullptr;
-    QAction* mnuSampleContinuously = nullptr;
-    QAction* mnuGetSettings = nullptr;
-    QAction* mnuGetHistoryData = nullptr;
-    QAction* mnuClearHistory = nullptr;
-    QAction* mnuSynchronizeTime = nullptr;
-    QAction* mnuSetup = nullptr;
-    QAction* mnuResetPulseAccs = nullptr;
+    ActionItems mnu; // mnuConnect, mnuDisconnect, ...
 
 protected:
     void paintEvent(QPaintEvent* e) override;
