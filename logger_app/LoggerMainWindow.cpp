@@ -615,7 +615,7 @@ void LoggerMainWindow::mnuResetPulseAccs_Click() {
     HandlerScope scope(this, handlerDepth_, closePending_);
     gBusy = true;
     Trapped(
-        [this] {
+        [] {
             ResetPulseAccumulators(); // the display is cleared in any case
             if (gRecentCount >= 1) {
                 gRecentSamples[0].Value[8] = 0;
