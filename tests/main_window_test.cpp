@@ -20,6 +20,7 @@
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/DateText.h"
 #include "logger/History.h"
 #include "logger/LiveReadings.h"
 #include "logger/Localize.h"
@@ -302,6 +303,54 @@ TEST_F(MainWindowTest, ContinuousSamplingFillsTheHistoryAndShutsTheCommands) {
     ASSERT_TRUE(PumpUntil([&] { return !gSampleContinuously && !gBusy && w.cmdGetSettings->isEnabled(); }, kLong));
     EXPECT_TRUE(w.cmdConnect->isEnabled());
     EXPECT_TRUE(w.mnu.Disconnect->isEnabled());
+}
+
+// Another logger on the port after a disconnect, whose sample replies all
+// fail: its sampling, begun with a failed read, shows nothing of the logger
+// connected before (values, pulse count or clock).
+TEST_F(MainWindowTest, ContinuousSamplingOfTheNextLoggerShowsNothingOfTheOneBefore) {
+    emu::LoggerOptions first;
+    first.analog = 3;
+    first.pulse = 1;
+    first.clock = emu::CivilTime{2021, 1, 11, 10, 0, 0};
+    StartLogger(first);
+    PrepareInEmulator();
+    logger_->SetSampleValues(std::vector<int>{1000, 1010, 1020, 1500});
+    StartConnected();
+    frmMain& w = Window();
+    ASSERT_EQ(gRecentCount, 1);
+    ASSERT_EQ(gRecentSamples[0].Value[8], 1500);
+    ASSERT_NE(Text(w.lblPulseValue1), "");
+
+    w.cmdConnect_Click(); // Disconnect
+    ASSERT_FALSE(gConnected);
+    emu::LoggerOptions next;
+    next.analog = 2;
+    next.pulse = 2;
+    next.clock = emu::CivilTime{2022, 2, 12, 10, 0, 0};
+    next.linkPath = Path("logger");
+    logger_->Reset(next);
+    ASSERT_TRUE(logger_->Start());
+    PrepareInEmulator();
+    ASSERT_TRUE(logger_->AddFaults("badcrc@0A*"));
+    {
+        testsupport::ConnectAnswer answer("COM9");
+        w.cmdConnect_Click();
+    }
+    ASSERT_TRUE(gConnected);
+    const int reads = logger_->Counters(0x0A).received;
+    w.chkSampleContinuously->setChecked(true);
+    ASSERT_TRUE(PumpUntil([&] { return logger_->Counters(0x0A).received >= reads + 2; }, kLong));
+    w.chkSampleContinuously->setChecked(false);
+    ASSERT_TRUE(PumpUntil([] { return !gSampleContinuously && !gBusy; }, kLong));
+    WaitForTick();
+
+    EXPECT_EQ(gRecentCount, 0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Text(w.lblValue[i]), "") << i;
+    EXPECT_EQ(Text(w.lblPulseValue1), "");
+    EXPECT_EQ(Text(w.lblPulseValue2), "");
+    const std::string clock = Text(w.lblDateTime);
+    EXPECT_TRUE(clock.empty() || clock.rfind(LoggerDateText(2022, 2, 12), 0) == 0) << clock;
 }
 
 TEST_F(MainWindowTest, SamplingWithoutALoggerUnchecksTheBox) {

@@ -108,6 +108,12 @@ SamplingEngine::ReadOutcome SamplingEngine::ReadStep() {
     return ReadOutcome::BadReply;
 }
 
+void SamplingEngine::ReadOwnSample() {
+    // gCurrentSample is shared by every window: after a failed read it would
+    // still hold the sample of the logger read before, which may be another.
+    if (ReadStep() != ReadOutcome::Sample) gCurrentSample = NoSample();
+}
+
 // ---- Get Sample ----
 
 void SamplingEngine::GetSample() {
@@ -172,6 +178,10 @@ void SamplingEngine::SampleContinuously() {
             gSampleTick = 0;
             gSampleWindow = slot;
             gSampleClient = target->ClientIndex;
+            // Until this logger's first read the run holds no sample: a
+            // failed read then shows as none, not as what another window's
+            // logger sent last.
+            gCurrentSample = NoSample();
             gStopSampling = false;
             gSampleMode = 1;
             started = true;
@@ -251,8 +261,7 @@ void SamplingEngine::SingleSampleTick() {
                 break;
             case 3: {
                 if (gSampleTick != 12) break;
-                const ReadOutcome r = ReadStep();
-                if (r != ReadOutcome::Sample && r != ReadOutcome::NoSample) gCurrentSample = NoSample();
+                ReadOwnSample();
                 gSamplePending = 0;
                 break;
             }
@@ -377,7 +386,7 @@ void SamplingEngine::AutoUpdatePass() {
         if (!WindowStillIn(w, slot) || !w->SettingsValid) continue;
         w->ClientSetNumChannels();
         if (readToo) {
-            if (ReadStep() == ReadOutcome::NotAccepted) gCurrentSample = NoSample();
+            ReadOwnSample();
             if (!WindowStillIn(w, slot)) continue;
             w->GetTime();
             if (!WindowStillIn(w, slot)) continue;

@@ -127,6 +127,10 @@ private:
     void AutoUpdatePass();
     void Trigger(uint8_t argument);
     ReadOutcome ReadStep();
+    // The read step of Get Sample and the Auto Update pass: gCurrentSample
+    // afterwards holds the sample this logger sent, or no sample when it has
+    // none or the read failed in any way.
+    void ReadOwnSample();
     void EndSampling();
 
     SamplingHost& host_;

@@ -497,7 +497,9 @@ void LoggerEmulator::OnTriggerSample(const Request& r) {
 void LoggerEmulator::OnReadSample(const Request& r) {
     // The last sample stays stored until the next trigger replaces it, so
     // it can be read more than once.
-    if (!sample_ || r.has(FaultKind::NoSample)) {
+    if (r.has(FaultKind::BadByte)) {
+        Send(std::span<const uint8_t>(&kWrongAnswer, 1), r.at);
+    } else if (!sample_ || r.has(FaultKind::NoSample)) {
         const uint8_t none = kReplyNoSample;
         Send(std::span<const uint8_t>(&none, 1), r.at);
     } else {
@@ -554,6 +556,9 @@ void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
     frame::AppendEscaped(wire, static_cast<uint8_t>(crc >> 8));
     if (!r.has(FaultKind::NoEnd)) wire.push_back(kFrameEnd);
     ++counters_[static_cast<size_t>(r.code)].replies;
+    if (const Fault* cut = r.find(FaultKind::Cut))
+        wire.resize(cut->count == kCutHalf ? wire.size() / 2
+                                           : std::min(wire.size(), static_cast<size_t>(cut->count)));
 
     for (const auto& f : r.hit) {
         if (f.kind != FaultKind::Stall) continue;

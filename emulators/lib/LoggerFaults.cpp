@@ -16,7 +16,7 @@ namespace {
 struct KindInfo {
     FaultKind kind;
     const char* name;
-    enum Arg { None, Duration, Count, ChannelPair } arg;
+    enum Arg { None, Duration, Count, ChannelPair, Length } arg;
     bool argRequired;
 };
 
@@ -32,12 +32,14 @@ constexpr KindInfo kKinds[] = {
     {FaultKind::NoEnd, "noend", KindInfo::None, false},
     {FaultKind::BadEcho, "badecho", KindInfo::None, false},
     {FaultKind::Stall, "stall", KindInfo::Duration, true},
+    {FaultKind::Cut, "cut", KindInfo::Length, false},
     {FaultKind::NoDone, "nodone", KindInfo::None, false},
     {FaultKind::BadClock, "badclock", KindInfo::None, false},
     {FaultKind::Channels, "channels", KindInfo::ChannelPair, true},
     {FaultKind::Overfull, "overfull", KindInfo::None, false},
     {FaultKind::EmptyPage, "emptypage", KindInfo::None, false},
     {FaultKind::NoSample, "nosample", KindInfo::None, false},
+    {FaultKind::BadByte, "badbyte", KindInfo::None, false},
     {FaultKind::NoWake, "nowake", KindInfo::None, false},
     {FaultKind::BadWake, "badwake", KindInfo::None, false},
 };
@@ -133,6 +135,12 @@ bool ParseOne(std::string_view item, Fault& f, std::string* error) {
             f.count = *n;
             break;
         }
+        case KindInfo::Length: {
+            auto n = Number(*arg);
+            if (!n || *n < 0 || *n > 255) return Fail(error, item, "the length must be 0..255 bytes");
+            f.count = *n;
+            break;
+        }
         case KindInfo::ChannelPair: {
             size_t slash = arg->find('/');
             auto a = Number(arg->substr(0, slash));
@@ -146,6 +154,8 @@ bool ParseOne(std::string_view item, Fault& f, std::string* error) {
         }
     } else if (info->argRequired) {
         return Fail(error, item, "needs an argument");
+    } else if (info->arg == KindInfo::Length) {
+        f.count = kCutHalf;
     }
 
     if (target) {
@@ -187,14 +197,16 @@ bool FaultAppliesTo(FaultKind kind, int code) {
     case FaultKind::Garbage:
     case FaultKind::BadEscape:
     case FaultKind::NoEnd:
-    case FaultKind::Stall: return HasReplyFrame(code);
+    case FaultKind::Stall:
+    case FaultKind::Cut: return HasReplyFrame(code);
     case FaultKind::BadEcho: return code == kCmdReadMemory;
     case FaultKind::NoDone: return HasDoneByte(code);
     case FaultKind::BadClock: return code == kCmdReadClock;
     case FaultKind::Channels: return code == kCmdLoggerInfo;
     case FaultKind::Overfull:
     case FaultKind::EmptyPage: return code == kCmdHistoryPage;
-    case FaultKind::NoSample: return code == kCmdReadSample;
+    case FaultKind::NoSample:
+    case FaultKind::BadByte: return code == kCmdReadSample;
     case FaultKind::NoWake:
     case FaultKind::BadWake: return false;
     }
@@ -226,12 +238,15 @@ std::string FaultSyntaxHelp() {
            "    noend           reply frame without its end byte\n"
            "    badecho         command 08: wrong address echo\n"
            "    stall=DUR       reply frame pauses DUR in its middle\n"
+           "    cut[=N]         reply frame stops after N bytes (default: half of it), the rest never\n"
+           "                    comes; cut=0: the acknowledgement and no frame\n"
            "    nodone          action command (01 04 06 09 0B 0E) without its done-byte\n"
            "    badclock        command 00: clock bytes all 0xFF\n"
            "    channels=A/P    command 0F: report A analog and P pulse channels\n"
            "    overfull        command 0D: page claims one record more than fits\n"
            "    emptypage       command 0D: page of 0 records\n"
            "    nosample        command 0A: 0xFD (no sample stored)\n"
+           "    badbyte         command 0A: a wrong byte in place of 0xFA or 0xFD, and no frame\n"
            "    nowake          first wake-up letter not answered\n"
            "    badwake         first wake-up letter answered with a wrong letter\n"
            "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n";

@@ -13,7 +13,8 @@
 //
 // Examples: noack@08#2 (the second read-memory request is not acknowledged),
 // noack* (a silent logger), badcrc@0D*5, lateack=300ms@0F, channels=9/0,
-// nosample*3, emptypage#1, nowake*10.
+// nosample*3, emptypage#1, nowake*10, cut=0@0A (the acknowledgement and no
+// reply frame).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -35,12 +36,14 @@ enum class FaultKind {
     NoEnd,     // the reply frame lacks its end byte
     BadEcho,   // command 08: the reply echoes a wrong address
     Stall,     // the reply frame pauses in its middle (=DUR)
+    Cut,       // the reply frame stops after =N of its bytes (default: half of it); the rest never comes
     NoDone,    // an action command (01 04 06 09 0B 0E) sends no done-byte
     BadClock,  // command 00: the clock answers all 0xFF, as an absent clock chip reads
     Channels,  // command 0F: the information carries these counts (=A/P)
     Overfull,  // command 0D: the page claims one record more than fits
     EmptyPage, // command 0D: the page holds 0 records
     NoSample,  // command 0A: "no sample stored" (0xFD) although one is stored
+    BadByte,   // command 0A: a wrong byte where 0xFA or 0xFD belongs, and no frame
     NoWake,    // the first wake-up letter is not answered
     BadWake,   // the first wake-up letter is answered with a wrong letter
 };
@@ -50,6 +53,8 @@ inline constexpr int kAnyRequest = -1;
 inline constexpr int kWakeTarget = -2;
 // Fault::times of a fault that hits every matching request.
 inline constexpr int kEvery = faultlist::kEvery;
+// Fault::count of a cut without a length: the frame stops half-way.
+inline constexpr int kCutHalf = -1;
 
 struct Fault {
     FaultKind kind = FaultKind::NoAck;
@@ -57,7 +62,7 @@ struct Fault {
     int first = 1;  // the first matching request that is hit, 1 = the next
     int times = 1;  // how many matching requests from there, or kEvery
     std::chrono::milliseconds delay{0}; // LateAck, Stall
-    int count = 3;                      // Garbage: number of bytes
+    int count = 3;                      // Garbage: number of bytes; Cut: bytes sent, or kCutHalf
     int analog = 0, pulse = 0;          // Channels
 
     // Progress, kept by the emulator.

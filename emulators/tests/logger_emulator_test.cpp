@@ -78,6 +78,10 @@ TEST(FaultSyntax, ParsesKindArgumentTargetAndOccurrences) {
         {"nodone@06", FaultKind::NoDone, 0x06, 1, 1},
         {"emptypage#1", FaultKind::EmptyPage, kAnyRequest, 1, 1},
         {"lostack@0a", FaultKind::LostAck, 0x0A, 1, 1},
+        {"cut@0A*", FaultKind::Cut, 0x0A, 1, kEvery, 0, kCutHalf},
+        {"cut=0@0A", FaultKind::Cut, 0x0A, 1, 1, 0, 0},
+        {"cut=9", FaultKind::Cut, kAnyRequest, 1, 1, 0, 9},
+        {"badbyte@0A*", FaultKind::BadByte, 0x0A, 1, kEvery},
     };
     for (const auto& c : cases) {
         std::vector<Fault> out;
@@ -104,7 +108,7 @@ TEST(FaultSyntax, RefusesWhatItCannotDo) {
         "", "noack,", "nope", "noack@10", "noack@02", "noack@xyz", "badecho@0C", "badclock@0F",
         "nowake@08", "noack@wake", "lateack", "lateack=300", "lateack=-5ms", "stall=fast@08",
         "noack=3", "garbage=0", "garbage=500", "channels", "channels=a/b", "noack#0", "noack*0",
-        "noack*x", "overfull@0C", "nodone@00",
+        "noack*x", "overfull@0C", "nodone@00", "cut@01", "cut=-1", "cut=256", "cut=half", "badbyte@0F",
     };
     for (const char* text : bad) {
         std::vector<Fault> out{Fault{}};

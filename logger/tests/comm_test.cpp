@@ -92,6 +92,8 @@ TEST_F(CommTest, ReceiveFrameChecksTheReplyAndCleansUpAfterAFailure) {
         {"badescape@0F", false},  // FE 07
         {"noend@0F", false},
         {"stall=300ms@0F", false}, // a pause longer than the time-out
+        {"cut@0F", false},         // half a frame, and no more
+        {"cut=0@0F", false},       // the acknowledgement and no frame
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

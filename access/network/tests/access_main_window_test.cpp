@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "access/clients/frmClient.h"
+#include "access/clients/tests/ClientImage.h"
 #include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
 #include "access/core/ClientCommands.h"
@@ -36,10 +37,12 @@
 #include "access/network/tests/RadioFixture.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/DateText.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger_app/logic/MainState.h"
+#include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"
@@ -119,7 +122,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         platform::SetTickLength(std::chrono::milliseconds(5));
         book_ = dir_.path().toStdString() + "/Stations.tvb";
-        ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, {kNorth, kSouth}));
+        ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, entries_));
         ResetState();
         w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
         w_->SetClientWindowFactory([this]() -> multi::ClientWindow* {
@@ -148,19 +151,20 @@ protected:
     void StartConnected() {
         DialogAnswer<multi::frmConnect> answer([](multi::frmConnect& d) { d.cmdConnect->click(); });
         w_->MDIForm_Load();
-        ASSERT_TRUE(Pump([this] { return w_->lvwClients->count() == 2; }));
+        ASSERT_TRUE(Pump([this] { return w_->lvwClients->count() == static_cast<int>(entries_.size()); }));
         ASSERT_TRUE(gConnected);
     }
 
     // Opens the window of entry n (from 1) as a click on its list item does.
-    TestClientWindow* OpenWindow(int n) {
+    multi::ClientWindow* OpenEntry(int n) {
         w_->lvwClients->setCurrentRow(n - 1);
         w_->mnuViewClient_Click();
         const multi::ClientEntry* e = multi::ClientAt(n);
         if (!e || e->WindowIndex < 0) return nullptr;
-        return static_cast<TestClientWindow*>(multi::ClientWindowAt(e->WindowIndex));
+        return multi::ClientWindowAt(e->WindowIndex);
     }
-    void Activate(TestClientWindow* c) {
+    TestClientWindow* OpenWindow(int n) { return static_cast<TestClientWindow*>(OpenEntry(n)); }
+    void Activate(multi::ClientWindow* c) {
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(c));
         Pump([c] { return c->Active; });
     }
@@ -171,6 +175,8 @@ protected:
 
     QTemporaryDir dir_;
     emu::RadioNetwork net_;
+    // The address book, in this order.
+    std::vector<multi::ClientEntry> entries_{kNorth, kSouth};
     std::string book_;
     std::unique_ptr<multi::frmMain> w_;
     std::vector<TestClientWindow*> windows_;
@@ -625,6 +631,205 @@ TEST_F(AccessMainWindowTest, TheProgramsClientWindowsTakeTheirSamplesInTurn) {
     w_->close();
     EXPECT_TRUE(w_->ShutDownDone());
     EXPECT_EQ(multi::gClientWindowCount, 0);
+}
+
+// ---- Whose sample a window shows ----
+
+// A third logger, between the two in the book.
+const multi::ClientEntry kMiddle = radiotest::Entry("Middle", 0x12, {0x00, 0x40, 0x9D, 0x2F, 0x31, 0xC9});
+
+// Three loggers of different channel counts in the program's own client
+// windows, each sending raw values of its own (the logger of entry n sends
+// n thousand and some) and running its clock on a day of its own, so that
+// whatever a window holds or shows tells which logger sent it.
+class SampleOwnerTest : public AccessMainWindowTest {
+protected:
+    struct Station {
+        int logger; // in net_
+        int analog, pulse;
+        emu::CivilTime clock;
+    };
+    // By entry: North, Middle, South.
+    static constexpr Station kStations[] = {
+        {0, 3, 1, {2021, 1, 11, 10, 0, 0}},
+        {2, 5, 2, {2022, 2, 12, 10, 0, 0}},
+        {1, 2, 0, {2023, 3, 13, 10, 0, 0}},
+    };
+    static const Station& StationOf(int entry) { return kStations[entry - 1]; }
+    static int AnalogValue(int entry, int channel) { return 1000 * entry + 10 * channel; }
+    static int PulseValue(int entry, int channel) { return 1000 * entry + 500 + channel; }
+
+    SampleOwnerTest() {
+        emu::LoggerOptions middle;
+        middle.analog = StationOf(2).analog;
+        middle.pulse = StationOf(2).pulse;
+        net_.AddLogger(radiotest::RadioOf(kMiddle, 150), middle);
+        entries_ = {kNorth, kMiddle, kSouth};
+    }
+
+    void SetUp() override {
+        AccessMainWindowTest::SetUp();
+        platform::LocaleFacts f;
+        f.shortDatePattern = "MM/dd/yyyy";
+        f.use24Hour = true;
+        platform::InjectLocale(f);
+        // A tick long enough that a busy machine does not fail a good read.
+        platform::SetTickLength(std::chrono::milliseconds(20));
+        w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });
+        for (int entry = 1; entry <= 3; ++entry) {
+            const Station& s = StationOf(entry);
+            emu::LoggerEmulator& logger = net_.Logger(s.logger);
+            std::vector<int> values;
+            for (int c = 0; c < s.analog; ++c) values.push_back(AnalogValue(entry, c));
+            for (int p = 0; p < s.pulse; ++p) values.push_back(PulseValue(entry, p));
+            logger.SetSampleValues(values);
+            logger.SetClock(s.clock);
+            clienttest::ImageSpec spec;
+            spec.name = entries_[static_cast<size_t>(entry - 1)].Name;
+            clienttest::StoreClientImage(clienttest::EncodeClientImage(spec, s.analog, s.pulse).bytes,
+                                         [&](long address, std::span<const uint8_t> bytes) {
+                                             logger.WriteMemory(address, bytes);
+                                         });
+        }
+    }
+    void TearDown() override {
+        AccessMainWindowTest::TearDown();
+        platform::InjectLocale(std::nullopt);
+    }
+
+    emu::LoggerEmulator& LoggerOf(int entry) { return net_.Logger(StationOf(entry).logger); }
+    multi::frmClient* Client(int entry) {
+        const multi::ClientEntry* e = multi::ClientAt(entry);
+        return e ? dynamic_cast<multi::frmClient*>(multi::ClientWindowAt(e->WindowIndex)) : nullptr;
+    }
+    void OpenAll() {
+        for (int entry = 1; entry <= 3; ++entry) ASSERT_NE(dynamic_cast<multi::frmClient*>(OpenEntry(entry)), nullptr);
+    }
+
+    static bool IsNoSample(const DataPoint& p) {
+        for (int v : p.Value)
+            if (v != -1) return false;
+        return true;
+    }
+    // The newest sample of the window is the one its logger sends.
+    bool NewestIsOwn(int entry) {
+        const multi::ClientRecord& r = Client(entry)->Record();
+        if (r.SampleCount == 0) return false;
+        const Station& s = StationOf(entry);
+        const DataPoint& p = r.Samples[0];
+        for (int c = 0; c < s.analog; ++c)
+            if (p.Value[static_cast<size_t>(c)] != AnalogValue(entry, c)) return false;
+        for (int k = 0; k < s.pulse; ++k)
+            if (p.Value[static_cast<size_t>(8 + k)] != PulseValue(entry, k)) return false;
+        return true;
+    }
+    bool NewestIsNone(int entry) {
+        const multi::ClientRecord& r = Client(entry)->Record();
+        return r.SampleCount > 0 && IsNoSample(r.Samples[0]);
+    }
+    // What the window of an entry holds or shows that its logger did not
+    // send: empty when nothing.
+    std::string Foreign(int entry) {
+        multi::frmClient* w = Client(entry);
+        const multi::ClientRecord& r = w->Record();
+        const std::string ownDate = LoggerDateText(StationOf(entry).clock.year, StationOf(entry).clock.month,
+                                                   StationOf(entry).clock.day);
+        std::string found;
+        for (int i = 0; i < r.SampleCount; ++i) {
+            const DataPoint& p = r.Samples[static_cast<size_t>(i)];
+            const std::string at = "sample " + std::to_string(i) + ": ";
+            for (int v : p.Value)
+                if (v >= 1000 && v / 1000 != entry) found += at + "value " + std::to_string(v) + "; ";
+            if (!p.TimeText.empty() && p.TimeText != kClockFailureText && p.TimeText.rfind(ownDate, 0) != 0)
+                found += at + "time " + p.TimeText + "; ";
+        }
+        // What the window shows of its newest sample.
+        const std::string shownTime = w->lblLoggerTime->text().toStdString();
+        if (r.SampleCount > 0 && shownTime != r.Samples[0].TimeText) found += "shown time " + shownTime + "; ";
+        const bool none = r.SampleCount > 0 && IsNoSample(r.Samples[0]);
+        const std::string shownValue = w->View().lblData2[0];
+        if (r.SampleCount > 0 && (shownValue == "No sample") != none) found += "shown value " + shownValue + "; ";
+        for (int k = 0; k < StationOf(entry).pulse && r.SampleCount > 0; ++k) {
+            const std::string shown = w->View().lblPulse2[static_cast<size_t>(k)];
+            const std::string own = none ? "No sample" : std::to_string(PulseValue(entry, k)) + " ";
+            if (shown.rfind(own, 0) != 0) found += "shown pulse count " + shown + "; ";
+        }
+        return found;
+    }
+    void ExpectEveryWindowItsOwn() {
+        for (int entry = 1; entry <= 3; ++entry) EXPECT_EQ(Foreign(entry), "") << entries_[static_cast<size_t>(entry - 1)].Name;
+    }
+
+    // Runs an Auto Update pass now and returns when it is over.
+    void Pass() {
+        const double forced = multi::gNextUpdate -= 61;
+        ASSERT_TRUE(Pump([forced] { return multi::gNextUpdate != forced && !gBusy; }));
+    }
+};
+
+// Auto Update reads North, then Middle, then South in each pass; Middle's
+// sample replies fail. Middle's window takes no sample, stamped with its own
+// clock, and never North's values, pulse count or clock.
+TEST_F(SampleOwnerTest, AutoUpdateGivesEachWindowOnlyWhatItsOwnLoggerSent) {
+    StartConnected();
+    OpenAll();
+    w_->mnuAutoUpdateFACW_Click();
+    ASSERT_TRUE(Pump([] { return multi::gSampleMode == 6 && !gBusy; }));
+    for (int entry = 1; entry <= 3; ++entry) EXPECT_TRUE(NewestIsOwn(entry)) << entry;
+    ExpectEveryWindowItsOwn();
+
+    struct Case {
+        const char* what;
+        const char* fault; // on Middle's logger
+    };
+    const Case cases[] = {
+        {"refused", "noack@0A*"},
+        {"a wrong reply byte", "badbyte@0A*"},
+        {"cut", "cut@0A*"},
+        {"no reply frame", "cut=0@0A*"},
+        {"stalled", "stall=500ms@0A*"},
+        {"corrupted", "badcrc@0A*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoggerOf(2).AddFaults(c.fault));
+        const int reads = LoggerOf(2).Counters(0x0A).received;
+        Pass();
+        EXPECT_EQ(LoggerOf(2).Counters(0x0A).received, reads + 1);
+        EXPECT_TRUE(NewestIsOwn(1));
+        EXPECT_TRUE(NewestIsNone(2));
+        EXPECT_TRUE(NewestIsOwn(3));
+        ExpectEveryWindowItsOwn();
+        // A good read again.
+        LoggerOf(2).ClearFaults();
+        Pass();
+        for (int entry = 1; entry <= 3; ++entry) EXPECT_TRUE(NewestIsOwn(entry)) << entry;
+        ExpectEveryWindowItsOwn();
+    }
+    w_->mnuAutoUpdateFACW_Click();
+    ASSERT_TRUE(Pump([] { return multi::gSampleMode == 0; }));
+    EXPECT_TRUE(boxes_.Asked().empty());
+}
+
+// North's sample is the last one read when Middle's continuous sampling
+// begins with a failed read.
+TEST_F(SampleOwnerTest, SampleContinuouslyBeginsWithoutTheSampleOfTheWindowReadBefore) {
+    StartConnected();
+    OpenAll();
+    Activate(Client(1));
+    w_->cmdGetSettings_Click();
+    ASSERT_TRUE(NewestIsOwn(1));
+
+    Activate(Client(2));
+    ASSERT_TRUE(LoggerOf(2).AddFaults("badcrc@0A*"));
+    w_->cmdSampleContinuously_Click();
+    EXPECT_EQ(multi::gSampleMode, 1);
+    ASSERT_TRUE(Pump([this] { return Client(2)->Record().SampleCount >= 2; }));
+    w_->cmdSampleContinuously_Click(); // "Stop Sampling"
+    ASSERT_TRUE(Pump([] { return multi::gSampleMode == 0; }));
+    EXPECT_TRUE(NewestIsNone(2));
+    ExpectEveryWindowItsOwn();
+    EXPECT_TRUE(boxes_.Asked().empty());
 }
 
 } // namespace

@@ -61,6 +61,9 @@ public:
 
     // ---- The script ----
     std::set<std::string> unreachable;   // entries whose radio cannot be routed
+    // The logger whose reads go as the four lines below say; the others
+    // answer with a sample. Empty: every logger's.
+    std::string scripted;
     bool acceptRead = true;              // the logger takes the read request
     int readReply = protocol::kReplyAck; // its byte after the read request (-1: none)
     bool frameOk = true;                 // its reply frame is valid
@@ -73,23 +76,24 @@ public:
 
     bool SelectClient(const ClientEntry& e) override {
         log_.push_back("select " + e.Name);
+        selected_ = e.Name;
         clock += clockPerSelect;
         return !unreachable.count(e.Name);
     }
     bool SendFrame(const std::vector<uint8_t>& payload) override {
         log_.push_back("send " + Hex(payload));
         last_ = payload.empty() ? -1 : payload[0];
-        if (last_ == protocol::kCmdReadSample) return acceptRead;
+        if (last_ == protocol::kCmdReadSample) return acceptRead || !Scripted();
         return true;
     }
     int ReadByte() override {
         log_.push_back("byte");
-        if (last_ == protocol::kCmdReadSample) return readReply;
+        if (last_ == protocol::kCmdReadSample) return Scripted() ? readReply : protocol::kReplyAck;
         return protocol::kReplyDone;
     }
     bool ReceiveFrame(std::vector<uint8_t>& payload) override {
         log_.push_back("frame");
-        if (!frameOk) return false;
+        if (!frameOk && Scripted()) return false;
         payload = SampleReply(sampleBase++);
         return true;
     }
@@ -116,8 +120,11 @@ public:
     int ticks = 0;
 
 private:
+    bool Scripted() const { return scripted.empty() || scripted == selected_; }
+
     Log& log_;
     int last_ = -1;
+    std::string selected_;
 };
 
 // A client window that logs what is asked of it and keeps the samples it
@@ -456,6 +463,50 @@ TEST_F(SamplingEngineTest, SampleContinuouslyShowsWhatEachReadGave) {
     }
 }
 
+// The reads that fail in any way, and how.
+struct FailedRead {
+    const char* what;
+    bool accept;
+    int reply;
+    bool frameOk;
+};
+const FailedRead kFailedReads[] = {
+    {"request not taken", false, protocol::kReplyAck, true},
+    {"another byte", true, 0x42, true},
+    {"no byte", true, -1, true},
+    {"a bad frame", true, protocol::kReplyAck, false},
+};
+
+TEST_F(SamplingEngineTest, SampleContinuouslyStartsWithoutTheSampleOfTheWindowReadBefore) {
+    for (const auto& c : kFailedReads) {
+        SetUp();
+        // North's sample is the last one read.
+        north_.Active = true;
+        south_.Active = false;
+        host_.acceptRead = true;
+        host_.readReply = protocol::kReplyAck;
+        host_.frameOk = true;
+        north_.samples.clear();
+        engine_.GetSample();
+        ASSERT_EQ(north_.samples.size(), 1u) << c.what;
+        ASSERT_FALSE(gCurrentSample.TimeText.empty()) << c.what;
+        // South's run begins with a failed read.
+        north_.Active = false;
+        south_.Active = true;
+        south_.samples.clear();
+        host_.acceptRead = c.accept;
+        host_.readReply = c.reply;
+        host_.frameOk = c.frameOk;
+        engine_.SampleContinuously();
+        Ticks(12);
+        ASSERT_EQ(south_.samples.size(), 1u) << c.what;
+        EXPECT_TRUE(south_.samples[0].TimeText.empty()) << c.what;
+        for (int v : south_.samples[0].Value) EXPECT_EQ(v, -1) << c.what;
+        engine_.SampleContinuously(); // stop
+        Ticks(1);
+    }
+}
+
 TEST_F(SamplingEngineTest, SampleContinuouslyStopsWhenItsWindowCloses) {
     engine_.SampleContinuously();
     Ticks(5);
@@ -550,6 +601,26 @@ TEST_F(SamplingEngineTest, AutoUpdateStartsAfterASampleOfEveryWindow) {
     EXPECT_EQ(secondPass, expectedPass);
     EXPECT_EQ(south_.samples.back().TimeText, "07/04/26 South clock");
     EXPECT_EQ(north_.samples.back().TimeText, "07/04/26 North clock");
+}
+
+TEST_F(SamplingEngineTest, AnAutoUpdateWindowWhoseReadFailedTakesNoSampleStampedWithItsOwnClock) {
+    // North is read first in every pass; South's reads fail.
+    engine_.AutoUpdate("");
+    Ticks(2);
+    ASSERT_EQ(gSampleMode, 6);
+    host_.scripted = "South";
+    for (const auto& c : kFailedReads) {
+        host_.acceptRead = c.accept;
+        host_.readReply = c.reply;
+        host_.frameOk = c.frameOk;
+        host_.clock += 60;
+        Ticks(1);
+        const DataPoint& north = north_.samples.back();
+        const DataPoint& south = south_.samples.back();
+        EXPECT_EQ(north.Value[0], host_.sampleBase - 1) << c.what;
+        EXPECT_EQ(south.TimeText, "07/04/26 South clock") << c.what;
+        for (int v : south.Value) EXPECT_EQ(v, -1) << c.what;
+    }
 }
 
 TEST_F(SamplingEngineTest, AutoUpdateCountsOnlyWindowsThatAnswered) {
