@@ -94,6 +94,9 @@ public:
     QPushButton* cmdWide = nullptr;
     QPushButton* cmdMeter = nullptr;
     QPushButton* cmdFlow = nullptr;
+    // The area below the row of mode buttons in which every layout places
+    // its controls (its Tops and Lefts are measured from this area's corner).
+    QWidget* pctDisplay = nullptr;
     std::array<QLabel*, 10> lblData{};
     std::array<QLabel*, 10> lblData2{};
     QGroupBox* fraLoggerName = nullptr;
@@ -164,6 +167,8 @@ private:
     // Copies the view's captions into the labels.
     void ApplyView();
     void ResizeForMode();
+    // The height of the mode buttons' row above the layouts' area, in pixels.
+    int ButtonRowHeight() const;
     bool Minimized() const;
 
     ClientRecord record_;

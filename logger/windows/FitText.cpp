@@ -195,10 +195,19 @@ QSize Need(QWidget* w) {
         if (p && !p->icon().isNull()) extra = p->iconSize().width() + 4;
         const QSize text_ = TextSize(QFontMetrics(b->font()), text, Qt::TextShowMnemonic) + QSize(extra, 0);
         QSize need = has.expandedTo(text_ + (has - room.size()));
-        // A push button keeps the margins its style asks for round its text.
+        // A push button keeps the margins its style asks for round its text,
+        // a check box or option button the room for its box and its margins.
         if (p) {
             if (p->isDefault() || p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
             need = need.expandedTo(QSize(b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, text_, b).width(), 0));
+        } else {
+            const QStyle::ContentsType type =
+                part == QStyle::SE_CheckBoxContents ? QStyle::CT_CheckBox : QStyle::CT_RadioButton;
+            QSize contents = b->style()->itemTextRect(QFontMetrics(b->font()), QRect(), Qt::TextShowMnemonic, false, text).size();
+            if (!b->icon().isNull())
+                contents = QSize(contents.width() + b->iconSize().width() + 4,
+                                 std::max(contents.height(), b->iconSize().height()));
+            need = need.expandedTo(QSize(b->style()->sizeFromContents(type, &opt, contents, b).width(), 0));
         }
         return need;
     }
@@ -217,7 +226,9 @@ QSize Need(QWidget* w) {
         const int left = std::max(label.left(), 0);
         return has.expandedTo(QSize(left + std::max(label.width(), title) + left, 0));
     }
-    if (auto* t = qobject_cast<QTabBar*>(w)) return has.expandedTo(QSize(t->sizeHint().width(), 0));
+    // A tab strip as wide as its tabs and as tall as its style asks for
+    // their captions.
+    if (auto* t = qobject_cast<QTabBar*>(w)) return has.expandedTo(t->sizeHint());
     return has;
 }
 
@@ -546,6 +557,16 @@ void FitHolder(QWidget* w, Watcher* watcher) {
         if (dx || dy) c->move(was.x() + dx, was.y() + dy);
     }
     for (QWidget* c : placed.all) c->setProperty(kFittedPlace, c->geometry());
+    // Where a label and a control meet, the control is on top: it shows
+    // whole and takes the clicks.
+    const QObjectList& order = w->children();
+    for (QWidget* l : kids) {
+        if (!qobject_cast<QLabel*>(l)) continue;
+        for (QWidget* c : kids)
+            if (c != l && !qobject_cast<QLabel*>(c) && !IsHolder(c) && l->geometry().intersects(c->geometry()) &&
+                order.indexOf(l) > order.indexOf(c))
+                l->stackUnder(c);
+    }
 }
 
 } // namespace
