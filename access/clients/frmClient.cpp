@@ -431,15 +431,21 @@ int frmClient::ButtonRowHeight() const {
     return bottom + Px(kButtonRowMargin);
 }
 
-void frmClient::ResizeForMode() {
-    // The mode's size is that of the layouts' area; the button row is added.
+QSize frmClient::ResizeForMode() {
+    // The mode's size is that of the layouts' area with the window's frame;
+    // the button row is added above it, and the window is never narrower
+    // than the row, so that every button can be clicked.
     const TwipSize twips = ModeSize(Mode);
-    const QSize px(Px(twips.width), Px(twips.height) + ButtonRowHeight());
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (sub->size() != px) sub->resize(px);
-    } else if (isWindow() && size() != px) {
-        resize(px);
-    }
+    const QSize mode(Px(twips.width), Px(twips.height));
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* outer = sub ? static_cast<QWidget*>(sub) : (isWindow() ? this : nullptr);
+    const QSize frame = outer ? outer->size() - size() : QSize(0, 0);
+    int row = 0;
+    for (const QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) row = std::max(row, b->x() + b->width());
+    row += Px(kButtonTop);
+    const QSize px(std::max(mode.width(), row + frame.width()), mode.height() + ButtonRowHeight());
+    if (outer && outer->size() != px) outer->resize(px);
+    return (mode - frame).expandedTo(QSize(0, 0));
 }
 
 void frmClient::ArrangeDisplay() {
@@ -448,10 +454,10 @@ void frmClient::ArrangeDisplay() {
     multi::UpdateFlowModeDisplay(view_, record_, SettingsValid, Mode);
     // Each mode starts from its own size; what its texts need is added below.
     setMinimumSize(0, 0);
-    ResizeForMode();
-    // The layouts' area under the buttons, as large as the window leaves it.
+    const QSize area = ResizeForMode();
+    // The layouts' area under the buttons, of the mode's size.
     pctDisplay->setMinimumSize(0, 0);
-    pctDisplay->setGeometry(0, ButtonRowHeight(), width(), std::max(0, height() - ButtonRowHeight()));
+    pctDisplay->setGeometry(QRect(QPoint(0, ButtonRowHeight()), area));
 
     QWidget* infoFrames[] = {fraRecords,    fraLoggerTime,     fraAlarm1,     fraAlarm2,
                              fraLoggerName, fraSampleInterval, fraWarmupTime, fraLoggingState};

@@ -237,6 +237,7 @@ bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); 
 // Gives w the size want (never less than it has): a fixed size stays
 // fixed; a widget in a layout gets it as its least size.
 void Grow(QWidget* w, QSize want) {
+    const QSize asked = want;
     want = want.expandedTo(w->size());
     if (want == w->size()) return;
     if (FixedSize(w)) {
@@ -251,7 +252,12 @@ void Grow(QWidget* w, QSize want) {
         if (w->minimumHeight() == w->maximumHeight() && w->minimumHeight() != want.height())
             w->setFixedHeight(want.height());
     }
-    if (InLayout(w) || w->isWindow()) w->setMinimumSize(w->minimumSize().expandedTo(want));
+    // A layout's least size for it is what was asked, not the size the
+    // layout gave it: else the window could only ever grow.
+    if (InLayout(w))
+        w->setMinimumSize(w->minimumSize().expandedTo(asked));
+    else if (w->isWindow())
+        w->setMinimumSize(w->minimumSize().expandedTo(want));
     w->resize(want);
 }
 
@@ -484,7 +490,7 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     std::vector<QWidget*> kids;
     for (QWidget* k : placed.all) {
         if (watcher) watcher->Watch(k);
-        if (!k->isHidden() && !OutOfSight(k, w)) kids.push_back(k);
+        if (!k->isHidden() && !OutOfSight(k, w) && !k->property(kFollowsWindow).toBool()) kids.push_back(k);
     }
     if (kids.empty()) return;
     auto extent = [&kids] {
@@ -496,7 +502,10 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     // of a class of its own (kHolder) fills its place: it keeps only a
     // small margin, and grows where its controls need more than it has.
     const QSize before = extent();
-    const int pageMargin = w->property(kHolder).toBool() ? 8 : INT_MAX;
+    // A pane that a layout sizes (with no fixed size) is as large as the
+    // layout makes it: what it needs is what it holds and a small margin.
+    const bool laidOut = InLayout(w) && !FixedSize(w);
+    const int pageMargin = w->property(kHolder).toBool() || laidOut ? 8 : INT_MAX;
     const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
     const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
 

@@ -33,6 +33,12 @@ inline constexpr const char* kListKeeps = "fittext-keeps";
 // than it has.
 inline constexpr const char* kHolder = "fittext-holder";
 
+// The property that marks a control whose size the window sets as it is
+// resized (a list that reaches down to the window's foot): the fit leaves
+// its size alone and its holder does not grow to hold it, so that the
+// window, grown, does not grow the control and so itself once more.
+inline constexpr const char* kFollowsWindow = "fittext-follows-window";
+
 // The size a label, button, box, group title or tab strip needs for its
 // text in its font: its own size grown where the text needs more.
 QSize NeededSize(QWidget* control);
