@@ -431,21 +431,40 @@ int frmClient::ButtonRowHeight() const {
     return bottom + Px(kButtonRowMargin);
 }
 
+void frmClient::PlaceButtons(int width) {
+    // Each button as wide as its text asks, side by side, a new row where
+    // the next would pass the layout's width.
+    const int margin = Px(kButtonTop);
+    const int gap = Px(kButtonSpacing - kButtonWidth);
+    int x = margin, y = margin, rowHeight = 0;
+    for (QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) {
+        b->resize(b->size().expandedTo(fittext::NeededSize(b)));
+        if (x > margin && x + b->width() + margin > width) {
+            x = margin;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        b->move(x, y);
+        x += b->width() + gap;
+        rowHeight = std::max(rowHeight, b->height());
+    }
+}
+
 QSize frmClient::ResizeForMode() {
     // The mode's size is that of the layouts' area with the window's frame;
-    // the button row is added above it, and the window is never narrower
-    // than the row, so that every button can be clicked.
+    // the rows of buttons are added above it, within its width.
     const TwipSize twips = ModeSize(Mode);
     const QSize mode(Px(twips.width), Px(twips.height));
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* outer = sub ? static_cast<QWidget*>(sub) : (isWindow() ? this : nullptr);
     const QSize frame = outer ? outer->size() - size() : QSize(0, 0);
-    int row = 0;
-    for (const QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) row = std::max(row, b->x() + b->width());
-    row += Px(kButtonTop);
-    const QSize px(std::max(mode.width(), row + frame.width()), mode.height() + ButtonRowHeight());
+    const QSize area = (mode - frame).expandedTo(QSize(0, 0));
+    PlaceButtons(area.width());
+    int right = 0;
+    for (const QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) right = std::max(right, b->x() + b->width());
+    const QSize px(std::max(mode.width(), right + Px(kButtonTop) + frame.width()), mode.height() + ButtonRowHeight());
     if (outer && outer->size() != px) outer->resize(px);
-    return (mode - frame).expandedTo(QSize(0, 0));
+    return area;
 }
 
 void frmClient::ArrangeDisplay() {

@@ -166,6 +166,8 @@ private:
     void SetMode(int mode);
     // Copies the view's captions into the labels.
     void ApplyView();
+    // Places the mode buttons in rows no wider than width (pixels).
+    void PlaceButtons(int width);
     // Gives the window its mode's size; the size of the layouts' area.
     QSize ResizeForMode();
     // The height of the mode buttons' row above the layouts' area, in pixels.
