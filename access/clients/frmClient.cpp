@@ -139,8 +139,8 @@ frmClient::~frmClient() {
 }
 
 void frmClient::BuildWindow() {
-    // The mode buttons stand in a row of their own above the layouts' area,
-    // so that no layout puts anything over them.
+    // The mode buttons stand in rows of their own above the layouts' area
+    // (PlaceButtons), so that no layout puts anything over them.
     pctDisplay = new QWidget(this);
     pctDisplay->setObjectName(QStringLiteral("pctDisplay"));
     pctDisplay->setGeometry(0, Px(kButtonTop + kButtonHeight + kButtonRowMargin), 0, 0);
@@ -425,11 +425,15 @@ void frmClient::cmdFlow_Click() {
     if (SettingsValid) CheckFlowMode();
 }
 
-int frmClient::ButtonRowHeight() const {
-    int bottom = 0;
-    for (const QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) bottom = std::max(bottom, b->y() + b->height());
-    return bottom + Px(kButtonRowMargin);
+std::array<QPushButton*, 5> frmClient::ModeButtons() const { return {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}; }
+
+QRect frmClient::ButtonRows() const {
+    QRect rows;
+    for (const QPushButton* b : ModeButtons()) rows |= b->geometry();
+    return rows;
 }
+
+int frmClient::ButtonRowHeight() const { return ButtonRows().bottom() + 1 + Px(kButtonRowMargin); }
 
 void frmClient::PlaceButtons(int width) {
     // Each button as wide as its text asks, side by side, a new row where
@@ -437,7 +441,7 @@ void frmClient::PlaceButtons(int width) {
     const int margin = Px(kButtonTop);
     const int gap = Px(kButtonSpacing - kButtonWidth);
     int x = margin, y = margin, rowHeight = 0;
-    for (QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) {
+    for (QPushButton* b : ModeButtons()) {
         b->resize(b->size().expandedTo(fittext::NeededSize(b)));
         if (x > margin && x + b->width() + margin > width) {
             x = margin;
@@ -460,9 +464,8 @@ QSize frmClient::ResizeForMode() {
     const QSize frame = outer ? outer->size() - size() : QSize(0, 0);
     const QSize area = (mode - frame).expandedTo(QSize(0, 0));
     PlaceButtons(area.width());
-    int right = 0;
-    for (const QPushButton* b : {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}) right = std::max(right, b->x() + b->width());
-    const QSize px(std::max(mode.width(), right + Px(kButtonTop) + frame.width()), mode.height() + ButtonRowHeight());
+    const int right = ButtonRows().right() + 1 + Px(kButtonTop);
+    const QSize px(std::max(mode.width(), right + frame.width()), mode.height() + ButtonRowHeight());
     if (outer && outer->size() != px) outer->resize(px);
     return area;
 }

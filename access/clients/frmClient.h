@@ -170,7 +170,10 @@ private:
     void PlaceButtons(int width);
     // Gives the window its mode's size; the size of the layouts' area.
     QSize ResizeForMode();
-    // The height of the mode buttons' row above the layouts' area, in pixels.
+    std::array<QPushButton*, 5> ModeButtons() const;
+    // Where the mode buttons stand, and the height of their rows with the
+    // margin below them (pixels): the layouts' area starts there.
+    QRect ButtonRows() const;
     int ButtonRowHeight() const;
     bool Minimized() const;
 
