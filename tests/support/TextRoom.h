@@ -7,7 +7,11 @@
 // A drop-down list has room for every entry as if chosen (for a list that
 // takes typed text, as the entry stays once chosen: the texts of its
 // "fittext-keeps" property where it has one) and an open list as wide as its
-// widest entry. A finding names the window, the control and the text.
+// widest entry. A check box or option button is as wide as its style asks
+// for its text, a tab bar as tall as its style asks for its captions. No
+// two texts or controls of a window overlap unless one holds the other, no
+// window is larger than a 1366x768 screen, and none has a font smaller than
+// the program's. A finding names the window, the control and the text.
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
