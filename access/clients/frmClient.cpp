@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "access/clients/ClientFlow.h"
@@ -44,6 +45,13 @@ constexpr int kButtonTop = 60;
 constexpr int kButtonWidth = 580;
 constexpr int kButtonHeight = 300;
 constexpr int kButtonSpacing = 620;
+// The layouts' area starts this far below the mode buttons.
+constexpr int kButtonRowMargin = 60;
+// A data row's title above its value in the Wide layout.
+constexpr int kWideTitleHeight = 250;
+// A value of the Wide layout reaches to the next column, not over it: a
+// longer value moves the columns beyond it.
+constexpr int kWideValueWidth = 1140;
 constexpr int kRowHeight = 300;
 constexpr int kInfoFrameWidth = 2400;
 constexpr int kInfoFrameHeight = 640;
@@ -67,11 +75,9 @@ constexpr int kFlowFrameWidth = 3400;
 // layouts.
 constexpr int kInfoColumns[4] = {400, 2833, 5167, 7500};
 
-void Place(QWidget* w, int left, int top) { w->move(Px(left), Px(top)); }
-void Place(QWidget* w, int left, int top, int width) {
-    w->move(Px(left), Px(top));
-    w->resize(Px(width), w->height());
-}
+// A layout puts a control at its place with the design's size: what its text
+// needs beyond that the fit adds afresh, moving what stands beside it.
+void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(PxRect(left, top, width, height)); }
 int TwipsLeft(const QWidget* w) { return w->x() * 15; }
 int TwipsWidth(const QWidget* w) { return w->width() * 15; }
 
@@ -133,6 +139,11 @@ frmClient::~frmClient() {
 }
 
 void frmClient::BuildWindow() {
+    // The mode buttons stand in rows of their own above the layouts' area
+    // (PlaceButtons), so that no layout puts anything over them.
+    pctDisplay = new QWidget(this);
+    pctDisplay->setObjectName(QStringLiteral("pctDisplay"));
+    pctDisplay->setGeometry(0, Px(kButtonTop + kButtonHeight + kButtonRowMargin), 0, 0);
     auto label = [this](QWidget* parent, const QString& name, const QString& caption, const QRect& r) {
         auto* l = new QLabel(caption, parent);
         l->setObjectName(name);
@@ -141,7 +152,7 @@ void frmClient::BuildWindow() {
         return l;
     };
     auto frame = [this](const QString& name, const QString& caption, const QRect& r) {
-        auto* f = new QGroupBox(caption, this);
+        auto* f = new QGroupBox(caption, pctDisplay);
         f->setObjectName(name);
         f->setGeometry(r);
         f->installEventFilter(this);
@@ -169,8 +180,8 @@ void frmClient::BuildWindow() {
     // The data rows: titles and values.
     for (int i = 0; i < 10; ++i) {
         const QString title = i < 8 ? QStringLiteral("Channel %1").arg(i + 1) : QStringLiteral("Pulse Chan %1").arg(i - 7);
-        lblData[size_t(i)] = label(this, Indexed("lblData", i), title, PxRect(120, 525, 1040, kRowHeight));
-        lblData2[size_t(i)] = label(this, Indexed("lblData2", i), QString(), PxRect(1200, 480, 1935, kRowHeight));
+        lblData[size_t(i)] = label(pctDisplay, Indexed("lblData", i), title, PxRect(120, 525, 1040, kRowHeight));
+        lblData2[size_t(i)] = label(pctDisplay, Indexed("lblData2", i), QString(), PxRect(1200, 480, 1935, kRowHeight));
     }
 
     // The information frames, each with its value label.
@@ -190,7 +201,7 @@ void frmClient::BuildWindow() {
 
     // The compact information of the Wide and bar layouts.
     auto compact = [&](const QString& name, const QString& caption) {
-        return label(this, name, caption, PxRect(0, 0, kCompactWidth, kCompactHeight));
+        return label(pctDisplay, name, caption, PxRect(0, 0, kCompactWidth, kCompactHeight));
     };
     lblLoggerName2 = compact(QStringLiteral("lblLoggerName2"), QString());
     lblRecords2 = compact(QStringLiteral("lblRecords2"), QString());
@@ -239,7 +250,7 @@ void frmClient::BuildWindow() {
     }
 
     // The flow-mode frame, in front of bar frames 5 to 7 in the Flow layout.
-    fraFlowMode = new QGroupBox(QStringLiteral("Flow Calculation"), this);
+    fraFlowMode = new QGroupBox(QStringLiteral("Flow Calculation"), pctDisplay);
     fraFlowMode->setObjectName(QStringLiteral("fraFlowMode"));
     fraFlowMode->setGeometry(PxRect(0, kMeterTop, kFlowFrameWidth, kMeterHeight));
     fraFlowMode->hide();
@@ -414,14 +425,49 @@ void frmClient::cmdFlow_Click() {
     if (SettingsValid) CheckFlowMode();
 }
 
-void frmClient::ResizeForMode() {
-    const TwipSize twips = ModeSize(Mode);
-    const QSize px(Px(twips.width), Px(twips.height));
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        if (sub->size() != px) sub->resize(px);
-    } else if (isWindow() && size() != px) {
-        resize(px);
+std::array<QPushButton*, 5> frmClient::ModeButtons() const { return {cmdSmall, cmdMedium, cmdWide, cmdMeter, cmdFlow}; }
+
+QRect frmClient::ButtonRows() const {
+    QRect rows;
+    for (const QPushButton* b : ModeButtons()) rows |= b->geometry();
+    return rows;
+}
+
+int frmClient::ButtonRowHeight() const { return ButtonRows().bottom() + 1 + Px(kButtonRowMargin); }
+
+void frmClient::PlaceButtons(int width) {
+    // Each button as wide as its text asks, side by side, a new row where
+    // the next would pass the layout's width.
+    const int margin = Px(kButtonTop);
+    const int gap = Px(kButtonSpacing - kButtonWidth);
+    int x = margin, y = margin, rowHeight = 0;
+    for (QPushButton* b : ModeButtons()) {
+        b->resize(b->size().expandedTo(fittext::NeededSize(b)));
+        if (x > margin && x + b->width() + margin > width) {
+            x = margin;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        b->move(x, y);
+        x += b->width() + gap;
+        rowHeight = std::max(rowHeight, b->height());
     }
+}
+
+QSize frmClient::ResizeForMode() {
+    // The mode's size is that of the layouts' area with the window's frame;
+    // the rows of buttons are added above it, within its width.
+    const TwipSize twips = ModeSize(Mode);
+    const QSize mode(Px(twips.width), Px(twips.height));
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* outer = sub ? static_cast<QWidget*>(sub) : (isWindow() ? this : nullptr);
+    const QSize frame = outer ? outer->size() - size() : QSize(0, 0);
+    const QSize area = (mode - frame).expandedTo(QSize(0, 0));
+    PlaceButtons(area.width());
+    const int right = ButtonRows().right() + 1 + Px(kButtonTop);
+    const QSize px(std::max(mode.width(), right + frame.width()), mode.height() + ButtonRowHeight());
+    if (outer && outer->size() != px) outer->resize(px);
+    return area;
 }
 
 void frmClient::ArrangeDisplay() {
@@ -430,7 +476,10 @@ void frmClient::ArrangeDisplay() {
     multi::UpdateFlowModeDisplay(view_, record_, SettingsValid, Mode);
     // Each mode starts from its own size; what its texts need is added below.
     setMinimumSize(0, 0);
-    ResizeForMode();
+    const QSize area = ResizeForMode();
+    // The layouts' area under the buttons, of the mode's size.
+    pctDisplay->setMinimumSize(0, 0);
+    pctDisplay->setGeometry(QRect(QPoint(0, ButtonRowHeight()), area));
 
     QWidget* infoFrames[] = {fraRecords,    fraLoggerTime,     fraAlarm1,     fraAlarm2,
                              fraLoggerName, fraSampleInterval, fraWarmupTime, fraLoggingState};
@@ -448,14 +497,14 @@ void frmClient::ArrangeDisplay() {
             const size_t k = size_t(i);
             if (wide) {
                 const int extra = i < 8 ? 0 : 240;
-                Place(lblData[k], 1200 * i + 160 + extra, 450);
-                Place(lblData2[k], 1200 * i + 60 + extra, 700, 1350);
+                Place(lblData[k], 1200 * i + 160 + extra, 450, 1040, kWideTitleHeight);
+                Place(lblData2[k], 1200 * i + 60 + extra, 700, kWideValueWidth, kRowHeight);
             } else if (i < 8) {
-                Place(lblData[k], 120, 525 + 360 * i);
-                Place(lblData2[k], 1200, 480 + 360 * i, 1935);
+                Place(lblData[k], 120, 525 + 360 * i, 1040, kRowHeight);
+                Place(lblData2[k], 1200, 480 + 360 * i, 1935, kRowHeight);
             } else {
-                Place(lblData[k], 0, 3525 + 360 * (i - 8));
-                Place(lblData2[k], 1200, 3480 + 360 * (i - 8), 1935);
+                Place(lblData[k], 0, 3525 + 360 * (i - 8), 1040, kRowHeight);
+                Place(lblData2[k], 1200, 3480 + 360 * (i - 8), 1935, kRowHeight);
             }
             show({lblData[k], lblData2[k]}, true);
         }
@@ -466,9 +515,11 @@ void frmClient::ArrangeDisplay() {
                   lblLoggingState3},
                  false);
             for (QWidget* f : infoFrames) f->hide();
-            Place(lblLoggerName2, 3200, kHeaderTop, kWideLoggerNameWidth);
-            Place(lblLoggerTime2, TwipsLeft(lblLoggerName2) + TwipsWidth(lblLoggerName2) + 440, kHeaderTop);
-            Place(lblRecords2, TwipsLeft(lblLoggerTime2) + TwipsWidth(lblLoggerTime2) + 440, kHeaderTop);
+            Place(lblLoggerName2, 3200, kHeaderTop, kWideLoggerNameWidth, kCompactHeight);
+            Place(lblLoggerTime2, TwipsLeft(lblLoggerName2) + TwipsWidth(lblLoggerName2) + 440, kHeaderTop, kCompactWidth,
+                  kCompactHeight);
+            Place(lblRecords2, TwipsLeft(lblLoggerTime2) + TwipsWidth(lblLoggerTime2) + 440, kHeaderTop, kCompactWidth,
+                  kCompactHeight);
         } else {
             show({lblRecords2, lblLoggerTime2, lblLoggerTime3, lblLoggerName2, lblSampleInterval2, lblSampleInterval3,
                   lblWarmup2, lblWarmup3, lblLoggingState2, lblLoggingState3},
@@ -476,13 +527,14 @@ void frmClient::ArrangeDisplay() {
             const int places[8][2] = {{480, 4320},  {480, 5040},  {3240, 4320}, {3240, 5040},
                                       {3240, 480},  {3240, 1800}, {3240, 2640}, {3240, 3480}};
             for (size_t f = 0; f < 8; ++f) {
-                Place(infoFrames[f], places[f][0], places[f][1]);
+                Place(infoFrames[f], places[f][0], places[f][1], kInfoFrameWidth, kInfoFrameHeight);
                 infoFrames[f]->show();
             }
         }
     } else {
         const bool flowMode = Mode == kModeFlow;
         for (int i = 0; i < 8; ++i) {
+            Place(fraMeter[size_t(i)], kMeterLeft + i * kMeterSpacing, kMeterTop, kMeterWidth, kMeterHeight);
             fraMeter[size_t(i)]->setVisible(!flowMode || i < 5);
             fraMeter[size_t(i)]->setTitle(QString::fromStdString(MeterCaption(Mode, i)));
         }
@@ -492,23 +544,24 @@ void frmClient::ArrangeDisplay() {
              true);
         for (QWidget* f : infoFrames) f->hide();
         barLines(true);
-        Place(lblLoggerName2, 3200, kHeaderTop, kMeterLoggerNameWidth);
-        Place(lblRecords2, 7500, kHeaderTop);
+        Place(lblLoggerName2, 3200, kHeaderTop, kMeterLoggerNameWidth, kCompactHeight);
+        Place(lblRecords2, 7500, kHeaderTop, kCompactWidth, kCompactHeight);
         const std::pair<QLabel*, QLabel*> columns[4] = {{lblLoggerTime3, lblLoggerTime2},
                                                          {lblSampleInterval3, lblSampleInterval2},
                                                          {lblWarmup3, lblWarmup2},
                                                          {lblLoggingState3, lblLoggingState2}};
         for (int c = 0; c < 4; ++c) {
-            Place(columns[c].first, kInfoColumns[c], 450);
-            Place(columns[c].second, kInfoColumns[c], 700);
+            Place(columns[c].first, kInfoColumns[c], 450, kCompactWidth, kCompactHeight);
+            Place(columns[c].second, kInfoColumns[c], 700, kCompactWidth, kCompactHeight);
         }
-        // The pulse and alarm lines follow the bar frames' bottom edge.
+        // The pulse and alarm lines follow the bar frames' bottom edge (the
+        // fit moves them down where texts make the frames taller).
         const int y = kMeterTop + kMeterHeight + 100;
         QLabel* titles[4] = {lblPulse3[0], lblPulse3[1], lblAlarm3[0], lblAlarm3[1]};
         QLabel* values[4] = {lblPulse2[0], lblPulse2[1], lblAlarm2[0], lblAlarm2[1]};
         for (int c = 0; c < 4; ++c) {
-            Place(titles[c], kInfoColumns[c], y);
-            Place(values[c], kInfoColumns[c], y + 250);
+            Place(titles[c], kInfoColumns[c], y, kCompactWidth, kCompactHeight);
+            Place(values[c], kInfoColumns[c], y + 250, kCompactWidth, kCompactHeight);
         }
         if (flowMode) {
             fraFlowMode->move(fraMeter[5]->x() + Px(50), fraMeter[0]->y());
@@ -526,6 +579,7 @@ void frmClient::ArrangeDisplay() {
     // The fit's least size is not kept: another size than the mode's (the
     // operator's drag) still reaches resizeEvent and is undone there.
     setMinimumSize(0, 0);
+    pctDisplay->setMinimumSize(0, 0);
     arranging_ = false;
 }
 

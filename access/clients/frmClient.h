@@ -94,6 +94,9 @@ public:
     QPushButton* cmdWide = nullptr;
     QPushButton* cmdMeter = nullptr;
     QPushButton* cmdFlow = nullptr;
+    // The area below the row of mode buttons in which every layout places
+    // its controls (its Tops and Lefts are measured from this area's corner).
+    QWidget* pctDisplay = nullptr;
     std::array<QLabel*, 10> lblData{};
     std::array<QLabel*, 10> lblData2{};
     QGroupBox* fraLoggerName = nullptr;
@@ -163,7 +166,15 @@ private:
     void SetMode(int mode);
     // Copies the view's captions into the labels.
     void ApplyView();
-    void ResizeForMode();
+    // Places the mode buttons in rows no wider than width (pixels).
+    void PlaceButtons(int width);
+    // Gives the window its mode's size; the size of the layouts' area.
+    QSize ResizeForMode();
+    std::array<QPushButton*, 5> ModeButtons() const;
+    // Where the mode buttons stand, and the height of their rows with the
+    // margin below them (pixels): the layouts' area starts there.
+    QRect ButtonRows() const;
+    int ButtonRowHeight() const;
     bool Minimized() const;
 
     ClientRecord record_;

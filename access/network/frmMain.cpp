@@ -250,6 +250,9 @@ QHBoxLayout* frmMain::BuildClientPane(QWidget* central) {
     lvwClients->setIconSize(QSize(16, 16));
     lvwClients->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwClients->viewport()->installEventFilter(this);
+    // The list reaches down to the window's foot (resizeEvent): the pane's
+    // texts, not the list, set how small the window may be.
+    lvwClients->setProperty(fittext::kFollowsWindow, true);
     body->addWidget(pctLeft);
     // The pane widens where the book's name or a caption needs it.
     fittext::KeepTextsWhole(pctLeft);

@@ -5,20 +5,26 @@
 // of evenly spaced columns keep their steps, and controls side by side that
 // grow alike push what is below them once; hidden controls and controls a
 // layout keeps out of sight are left alone. A list has room for its
-// widest entry as chosen, a push button the margins its style asks for.
+// widest entry as chosen, a push button, check box or option button the
+// room its style asks for, a tab strip its style's height; a label lies
+// under the control it meets.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -326,6 +332,83 @@ TEST(FitText, APushButtonKeepsTheMarginsItsStyleAsksFor) {
     opt.text = b->text();
     if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
     EXPECT_GE(b->width(), b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, text, b).width());
+}
+
+TEST(FitText, CheckBoxesAndOptionButtonsGetTheWidthTheirStyleAsksFor) {
+    QWidget w;
+    w.resize(500, 100);
+    // Wide enough for the bare text and the box, not for the style's margins.
+    auto* check = new QCheckBox(QStringLiteral("Sample periodically every"), &w);
+    auto* option = new QRadioButton(QStringLiteral("Table File:"), &w);
+    QLabel* beside = Label(&w, QStringLiteral("B"), QRect(0, 10, 30, 20));
+    check->setGeometry(10, 10, check->sizeHint().width() - 4, 20);
+    option->setGeometry(10, 50, option->sizeHint().width() - 4, 20);
+    beside->move(check->x() + check->width(), 10);
+    fittext::FitTexts(&w);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{check, option}) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QSize text = b->style()->itemTextRect(b->fontMetrics(), QRect(), Qt::TextShowMnemonic, false, b->text()).size();
+        const auto type = b == check ? QStyle::CT_CheckBox : QStyle::CT_RadioButton;
+        EXPECT_GE(b->width(), b->style()->sizeFromContents(type, &opt, text, b).width()) << b->text().toStdString();
+    }
+    // What stands beside the grown box moves over.
+    EXPECT_GE(beside->x(), check->x() + check->width());
+}
+
+TEST(FitText, ATabStripGrowsToItsStylesHeightAndThePagesBelowMoveDown) {
+    QWidget w;
+    w.resize(400, 200);
+    auto* tabs = new QTabBar(&w);
+    tabs->addTab(QStringLiteral("Analog Channels"));
+    tabs->addTab(QStringLiteral("Digital Channels"));
+    tabs->setGeometry(5, 5, 390, 12);
+    auto* page = new QFrame(&w);
+    page->setFrameShape(QFrame::StyledPanel);
+    page->setGeometry(5, 17, 390, 150);
+    QLabel* below = Label(page, QStringLiteral("Units"), QRect(10, 10, 60, 20));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &w);
+    ok->setGeometry(150, 170, 90, 25);
+    fittext::FitTexts(&w);
+    EXPECT_GE(tabs->height(), tabs->sizeHint().height());
+    EXPECT_GE(page->y(), tabs->y() + tabs->height());
+    EXPECT_EQ(below->pos(), QPoint(10, 10)); // moves with its page
+    EXPECT_GE(ok->y(), page->y() + page->height());
+    EXPECT_GE(w.height(), ok->y() + ok->height());
+}
+
+TEST(FitText, ALabelLiesUnderTheControlItMeets) {
+    QWidget w;
+    w.resize(300, 60);
+    auto* button = new QPushButton(QStringLiteral("Meter"), &w);
+    button->setGeometry(10, 10, 90, 26);
+    // Made after the button, so drawn over it until the fit.
+    QLabel* name = Label(&w, QStringLiteral("North"), QRect(30, 15, 230, 20));
+    fittext::FitTexts(&w);
+    EXPECT_EQ(w.childAt(button->geometry().center()), button);
+    EXPECT_EQ(w.childAt(QPoint(250, 20)), name);
+}
+
+TEST(FitText, APaneALayoutSizesLetsTheWindowShrinkAgain) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* pane = new QWidget(&window);
+    box->addWidget(pane);
+    // A caption that grows, and so grows the pane, when the fit runs.
+    QLabel* caption = Label(pane, QStringLiteral("Client Radios"), QRect(4, 4, 20, 20));
+    auto* list = new QWidget(pane);
+    list->setGeometry(4, 30, 100, 300);
+    list->setProperty(fittext::kFollowsWindow, true);
+    fittext::KeepTextsWhole(pane);
+    window.resize(300, 500);
+    caption->setText(kLong);
+    fittext::FitTexts(pane);
+    // The pane's least size is what its texts need, not the size the layout
+    // gave it, nor the list the window's height sets.
+    EXPECT_LT(pane->minimumHeight(), 100);
+    window.resize(300, 200);
+    EXPECT_EQ(window.height(), 200);
 }
 
 } // namespace

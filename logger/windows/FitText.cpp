@@ -195,10 +195,19 @@ QSize Need(QWidget* w) {
         if (p && !p->icon().isNull()) extra = p->iconSize().width() + 4;
         const QSize text_ = TextSize(QFontMetrics(b->font()), text, Qt::TextShowMnemonic) + QSize(extra, 0);
         QSize need = has.expandedTo(text_ + (has - room.size()));
-        // A push button keeps the margins its style asks for round its text.
+        // A push button keeps the margins its style asks for round its text,
+        // a check box or option button the room for its box and its margins.
         if (p) {
             if (p->isDefault() || p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
             need = need.expandedTo(QSize(b->style()->sizeFromContents(QStyle::CT_PushButton, &opt, text_, b).width(), 0));
+        } else {
+            const QStyle::ContentsType type =
+                part == QStyle::SE_CheckBoxContents ? QStyle::CT_CheckBox : QStyle::CT_RadioButton;
+            QSize contents = b->style()->itemTextRect(QFontMetrics(b->font()), QRect(), Qt::TextShowMnemonic, false, text).size();
+            if (!b->icon().isNull())
+                contents = QSize(contents.width() + b->iconSize().width() + 4,
+                                 std::max(contents.height(), b->iconSize().height()));
+            need = need.expandedTo(QSize(b->style()->sizeFromContents(type, &opt, contents, b).width(), 0));
         }
         return need;
     }
@@ -217,7 +226,9 @@ QSize Need(QWidget* w) {
         const int left = std::max(label.left(), 0);
         return has.expandedTo(QSize(left + std::max(label.width(), title) + left, 0));
     }
-    if (auto* t = qobject_cast<QTabBar*>(w)) return has.expandedTo(QSize(t->sizeHint().width(), 0));
+    // A tab strip as wide as its tabs and as tall as its style asks for
+    // their captions.
+    if (auto* t = qobject_cast<QTabBar*>(w)) return has.expandedTo(t->sizeHint());
     return has;
 }
 
@@ -226,6 +237,7 @@ bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); 
 // Gives w the size want (never less than it has): a fixed size stays
 // fixed; a widget in a layout gets it as its least size.
 void Grow(QWidget* w, QSize want) {
+    const QSize asked = want;
     want = want.expandedTo(w->size());
     if (want == w->size()) return;
     if (FixedSize(w)) {
@@ -240,7 +252,12 @@ void Grow(QWidget* w, QSize want) {
         if (w->minimumHeight() == w->maximumHeight() && w->minimumHeight() != want.height())
             w->setFixedHeight(want.height());
     }
-    if (InLayout(w) || w->isWindow()) w->setMinimumSize(w->minimumSize().expandedTo(want));
+    // A layout's least size for it is what was asked, not the size the
+    // layout gave it: else the window could only ever grow.
+    if (InLayout(w))
+        w->setMinimumSize(w->minimumSize().expandedTo(asked));
+    else if (w->isWindow())
+        w->setMinimumSize(w->minimumSize().expandedTo(want));
     w->resize(want);
 }
 
@@ -473,7 +490,7 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     std::vector<QWidget*> kids;
     for (QWidget* k : placed.all) {
         if (watcher) watcher->Watch(k);
-        if (!k->isHidden() && !OutOfSight(k, w)) kids.push_back(k);
+        if (!k->isHidden() && !OutOfSight(k, w) && !k->property(kFollowsWindow).toBool()) kids.push_back(k);
     }
     if (kids.empty()) return;
     auto extent = [&kids] {
@@ -485,7 +502,10 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     // of a class of its own (kHolder) fills its place: it keeps only a
     // small margin, and grows where its controls need more than it has.
     const QSize before = extent();
-    const int pageMargin = w->property(kHolder).toBool() ? 8 : INT_MAX;
+    // A pane that a layout sizes (with no fixed size) is as large as the
+    // layout makes it: what it needs is what it holds and a small margin.
+    const bool laidOut = InLayout(w) && !FixedSize(w);
+    const int pageMargin = w->property(kHolder).toBool() || laidOut ? 8 : INT_MAX;
     const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
     const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
 
@@ -546,6 +566,16 @@ void FitHolder(QWidget* w, Watcher* watcher) {
         if (dx || dy) c->move(was.x() + dx, was.y() + dy);
     }
     for (QWidget* c : placed.all) c->setProperty(kFittedPlace, c->geometry());
+    // Where a label and a control meet, the control is on top: it shows
+    // whole and takes the clicks.
+    const QObjectList& order = w->children();
+    for (QWidget* l : kids) {
+        if (!qobject_cast<QLabel*>(l)) continue;
+        for (QWidget* c : kids)
+            if (c != l && !qobject_cast<QLabel*>(c) && !IsHolder(c) && l->geometry().intersects(c->geometry()) &&
+                order.indexOf(l) > order.indexOf(c))
+                l->stackUnder(c);
+    }
 }
 
 } // namespace

@@ -3,14 +3,16 @@
 // the place and size a window's design gives a control are the least it
 // gets. A label, button, check box, option button, group title, tab strip
 // or list whose text (for a list, its longest entry) needs more in the font
-// and language in use grows to fit it, a push button to what its style asks
-// for round the text, and whatever stands to the right of it (or, for a
+// and language in use grows to fit it, a push button, check box or option
+// button to what its style asks for round the text, a tab strip to the
+// height its style asks for its captions, and whatever stands to the right of it (or, for a
 // label that wraps, below it) moves over by as much, with what lines up with it next to it (a label
 // and the box under it), so the design's order and alignment stay; controls
 // that share an edge only by chance, across rows apart, stay where they are.
 // A row of columns at even steps keeps its even steps. Frames and the window
 // grow to hold what they hold; what the design keeps out of sight beyond
-// their right or bottom edge stays beyond it. Nothing ever shrinks.
+// their right or bottom edge stays beyond it. Nothing ever shrinks. Where
+// a label and a control meet, the control lies on top.
 //
 // KeepTextsWhole fits a window now and again whenever a text in it changes
 // (the change posts a layout request to the control's holder, which runs
@@ -30,6 +32,12 @@ inline constexpr const char* kListKeeps = "fittext-keeps";
 // Such a page fills its place: it grows only where its controls need more
 // than it has.
 inline constexpr const char* kHolder = "fittext-holder";
+
+// The property that marks a control whose size the window sets as it is
+// resized (a list that reaches down to the window's foot): the fit leaves
+// its size alone and its holder does not grow to hold it, so that the
+// window, grown, does not grow the control and so itself once more.
+inline constexpr const char* kFollowsWindow = "fittext-follows-window";
 
 // The size a label, button, box, group title or tab strip needs for its
 // text in its font: its own size grown where the text needs more.

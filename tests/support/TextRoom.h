@@ -7,7 +7,11 @@
 // A drop-down list has room for every entry as if chosen (for a list that
 // takes typed text, as the entry stays once chosen: the texts of its
 // "fittext-keeps" property where it has one) and an open list as wide as its
-// widest entry. A finding names the window, the control and the text.
+// widest entry. A check box or option button is as wide as its style asks
+// for its text, a tab bar as tall as its style asks for its captions. No
+// two texts or controls of a window overlap unless one holds the other, no
+// window is larger than a 1366x768 screen, and none has a font smaller than
+// the program's. A finding names the window, the control and the text.
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
@@ -23,8 +27,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QProgressBar>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QLayout>
 #include <QPixmap>
@@ -215,6 +228,25 @@ private:
         } else {
             room = b->contentsRect();
         }
+        // A check box or option button is as wide as its style asks for its
+        // text, as its own size hint works it out.
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = text;
+            QSize contents = st->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, text).size();
+            if (!b->icon().isNull())
+                contents = QSize(contents.width() + b->iconSize().width() + 4,
+                                 std::max(contents.height(), b->iconSize().height()));
+            const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+            const int least =
+                st->sizeFromContents(check ? QStyle::CT_CheckBox : QStyle::CT_RadioButton, &opt, contents, b).width();
+            if (b->width() < least)
+                Add(b, text, QStringLiteral("%1 is %2 px wide, its style asks %3")
+                                 .arg(check ? QStringLiteral("check box") : QStringLiteral("option button"))
+                                 .arg(b->width())
+                                 .arg(least));
+        }
         // A box's text may run to the control's right edge.
         room = room.intersected(b->rect());
         if (need.width() > room.width() || need.height() > room.height())
@@ -304,6 +336,12 @@ private:
     }
 
     void CheckTabs(QTabBar* t) {
+        // The bar is as tall as its style asks for its captions (else the
+        // letters below the line are cut off).
+        if (t->count() > 0 && t->height() < t->sizeHint().height())
+            Add(t, t->tabText(0), QStringLiteral("tab bar is %1 px high, its style asks %2")
+                                      .arg(t->height())
+                                      .arg(t->sizeHint().height()));
         const QFontMetrics fm(t->font());
         const int pad = t->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
         for (int i = 0; i < t->count(); ++i) {
@@ -391,6 +429,130 @@ inline std::vector<TextClip> SmallerFonts(QWidget* window, const QString& name) 
     return found;
 }
 
+namespace textroom {
+
+// The screen every window must fit, title bar aside.
+inline constexpr QSize kLeastScreen{1366, 768};
+
+// One visible text or control of a window for the overlap check: where it
+// shows (in the window's coordinates, cut to what its holders show of it)
+// and whether it is a frame drawn round other controls.
+struct Shown {
+    QWidget* widget;
+    QRect place;
+    bool frame;
+};
+
+// True for a widget that only holds others and draws nothing of its own.
+inline bool PlainHolder(const QWidget* w) {
+    const QMetaObject* m = w->metaObject();
+    if (m == &QWidget::staticMetaObject || qobject_cast<const QStackedWidget*>(w) ||
+        qobject_cast<const QTabWidget*>(w) || qobject_cast<const QToolBar*>(w) || qobject_cast<const QMainWindow*>(w) ||
+        qobject_cast<const QDialog*>(w))
+        return true;
+    if (auto* f = qobject_cast<const QFrame*>(w); f && !qobject_cast<const QLabel*>(w) &&
+                                                   !qobject_cast<const QAbstractScrollArea*>(w) &&
+                                                   f->frameShape() == QFrame::NoFrame)
+        return m == &QFrame::staticMetaObject;
+    return false;
+}
+
+// A widget that draws itself whole, children included (a list, a box, a
+// button): its parts are not looked at one by one.
+inline bool WholeControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QMenuBar*>(w) || qobject_cast<const QLabel*>(w) || qobject_cast<const QProgressBar*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QStatusBar*>(w);
+}
+
+inline void CollectShown(QWidget* w, QWidget* top, const QRect& clip, std::vector<Shown>& out) {
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isWindow() || !c->isVisibleTo(top)) continue;
+        const QPoint origin = c->mapTo(top, QPoint(0, 0));
+        QRect place = QRect(origin, c->size()).intersected(clip);
+        if (place.isEmpty()) continue;
+        if (auto* l = qobject_cast<QLabel*>(c); l && l->pixmap().isNull()) {
+            // A label shows its text only: the rest of it is see-through.
+            if (l->text().isEmpty()) continue;
+            const int m = l->margin();
+            const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+            const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0) |
+                              (l->buddy() ? Qt::TextShowMnemonic : 0);
+            place = QFontMetrics(l->font()).boundingRect(room, flags, l->text()).translated(origin).intersected(clip);
+            if (place.isEmpty()) continue;
+        }
+        if (WholeControl(c)) {
+            out.push_back({c, place, false});
+            continue;
+        }
+        if (!PlainHolder(c)) out.push_back({c, place, true});
+        CollectShown(c, top, place, out);
+    }
+}
+
+} // namespace textroom
+
+// The texts and controls of a window that overlap one another (a label by
+// the text it shows) where neither contains the other (a frame and its contents, a picture behind
+// its texts): each covers part of the other, and the one on top takes the
+// other's clicks. Frames side by side may share a border line.
+inline std::vector<TextClip> OverlappingControls(QWidget* window, const QString& name) {
+    std::vector<textroom::Shown> shown;
+    textroom::CollectShown(window, window, window->rect(), shown);
+    std::vector<TextClip> found;
+    auto within = [](const QWidget* a, const QWidget* b) { return b->isAncestorOf(a); };
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const textroom::Shown& a = shown[i];
+            const textroom::Shown& b = shown[j];
+            if (within(a.widget, b.widget) || within(b.widget, a.widget)) continue;
+            const QRect both = a.place.intersected(b.place);
+            if (both.isEmpty() || a.place.contains(b.place) || b.place.contains(a.place)) continue;
+            // Frames side by side share a border line (each draws its own
+            // a few pixels in from its edge); a frame's edge may also run
+            // along a control's.
+            const int thin = std::min(both.width(), both.height());
+            if ((a.frame && b.frame && thin <= 4) || ((a.frame || b.frame) && thin <= 2)) continue;
+            auto where = [](const QRect& r) {
+                return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            };
+            auto text = [](const QWidget* w) {
+                if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+                if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+                if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+                return QString();
+            };
+            found.push_back({name, textroom::PathOf(a.widget, window), text(a.widget),
+                             QStringLiteral("overlaps %1 \"%2\" (%3 and %4)")
+                                 .arg(textroom::PathOf(b.widget, window), text(b.widget), where(a.place),
+                                      where(b.place))});
+        }
+    return found;
+}
+
+// A window larger than the smallest usual screen (title bar aside), or
+// whose font is smaller than the program's.
+inline std::vector<TextClip> WindowSizeAndFont(QWidget* window, const QString& name) {
+    std::vector<TextClip> found;
+    const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
+    if (size.width() > textroom::kLeastScreen.width() || size.height() > textroom::kLeastScreen.height())
+        found.push_back({name, textroom::NameOf(window), QString(),
+                         QStringLiteral("window is %1x%2, more than a screen of %3x%4")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(textroom::kLeastScreen.width())
+                             .arg(textroom::kLeastScreen.height())});
+    const qreal program = QFontInfo(QApplication::font()).pointSizeF();
+    const qreal has = QFontInfo(window->font()).pointSizeF();
+    if (has + 0.01 < program)
+        found.push_back({name, textroom::NameOf(window), QString(),
+                         QStringLiteral("window font of %1 pt, the program's %2 pt").arg(has).arg(program)});
+    return found;
+}
+
 // Shows in every list of a window that offers only a choice its widest
 // entry, as if the operator had chosen it (no handler runs); the lists go
 // back to their entries when it ends.
@@ -444,7 +606,10 @@ inline void SaveWindowPicture(QWidget* window, const QString& name) {
 inline std::vector<TextClip> CheckWindowTexts(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
     SettleWindow(window);
     SaveWindowPicture(window, name);
-    return textroom::Checker(window, name, wrapsBeyond).Run();
+    std::vector<TextClip> found = textroom::Checker(window, name, wrapsBeyond).Run();
+    for (auto more : {OverlappingControls(window, name), WindowSizeAndFont(window, name)})
+        found.insert(found.end(), more.begin(), more.end());
+    return found;
 }
 
 inline std::string DescribeClips(const std::vector<TextClip>& clips) {

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "access/clients/ClientFlow.h"
 #include "access/clients/tests/ClientFixture.h"
 #include "logger/windows/CMessage.h"
+#include "tests/support/TextRoom.h"
 
 using namespace multi;
 using namespace clienttest;
@@ -30,9 +32,9 @@ TEST_F(ClientWindowTest, ANewWindowIsBlankInTheMediumLayout) {
     EXPECT_EQ(w->Caption(), "North");
     QWidget* sub = w->parentWidget();
     // The layout's size is the least: a text that needs more (in the font in
-    // use) widens the window.
+    // use) widens the window. The row of mode buttons stands above it.
     EXPECT_GE(sub->width(), Px(5830));
-    EXPECT_EQ(sub->height(), Px(6240));
+    EXPECT_EQ(sub->height(), Px(6240) + w->pctDisplay->y());
     const int arranged = sub->width();
     EXPECT_TRUE(w->lblData2[0]->isVisible());
     EXPECT_TRUE(w->fraRecords->isVisible());
@@ -43,7 +45,7 @@ TEST_F(ClientWindowTest, ANewWindowIsBlankInTheMediumLayout) {
     // Another size is undone; the Meter layout before any settings draws nothing.
     sub->resize(200, 200);
     EXPECT_EQ(sub->width(), arranged);
-    EXPECT_EQ(sub->height(), Px(6240));
+    EXPECT_EQ(sub->height(), Px(6240) + w->pctDisplay->y());
     w->cmdMeter->click();
     EXPECT_EQ(w->Mode, kModeMeter);
     // The layout's width is the least: a text that needs more (in the font in
@@ -250,7 +252,7 @@ TEST_F(ClientWindowTest, LayoutsPlaceTheirGroups) {
     frmClient* w = Open(1);
     QWidget* sub = w->parentWidget();
     w->cmdWide->click();
-    EXPECT_EQ(sub->height(), Px(1600));
+    EXPECT_EQ(sub->height(), Px(1600) + w->pctDisplay->y());
     EXPECT_GE(sub->width(), Px(12650)) << "the layout's width is the least";
     EXPECT_TRUE(w->lblLoggerName2->isVisible());
     EXPECT_FALSE(w->fraLoggerName->isVisible());
@@ -261,10 +263,59 @@ TEST_F(ClientWindowTest, LayoutsPlaceTheirGroups) {
     EXPECT_TRUE(w->fraRecords->isVisible());
     // The right-hand groups stand beyond the window's edge, out of sight.
     EXPECT_GE(w->fraLoggerName->x(), Px(3240));
-    EXPECT_GE(w->fraLoggerName->x(), w->width());
+    EXPECT_GE(w->fraLoggerName->x(), w->pctDisplay->width());
     EXPECT_EQ(w->lblData[8]->x(), 0);
     EXPECT_FALSE(w->lblLoggerName2->isVisible());
 }
+
+// Every mode button takes a click in every layout, at the platform's font
+// and a larger desktop one: nothing a layout shows covers it.
+class ClientModeButtons : public ClientFixture, public ::testing::WithParamInterface<int> {
+protected:
+    testsupport::ApplicationFont font_{GetParam()};
+};
+
+// Clicks the left mouse button where the operator would, at pos of w: the
+// widget there, whatever covers the button, gets the press and release.
+void ClickAt(QWidget* w, QPoint pos) {
+    QWidget* target = w->childAt(pos);
+    if (!target) target = w;
+    const QPoint at = target->mapFrom(w, pos);
+    const QPoint global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+TEST_P(ClientModeButtons, EveryButtonTakesItsClickInEveryLayout) {
+    frmClient* w = Open(1);
+    // With the logger's settings read, as in use: its name, values and the
+    // flow layout shown.
+    ASSERT_TRUE(ReadSettingsOf(*w));
+    const std::pair<QPushButton*, int> buttons[] = {{w->cmdSmall, kModeSmall},
+                                                    {w->cmdMedium, kModeMedium},
+                                                    {w->cmdWide, kModeWide},
+                                                    {w->cmdMeter, kModeMeter},
+                                                    {w->cmdFlow, kModeFlow}};
+    for (const auto& [from, fromMode] : buttons)
+        for (const auto& [to, toMode] : buttons) {
+            if (from == to) continue;
+            from->click();
+            QApplication::processEvents();
+            ASSERT_EQ(w->Mode, fromMode);
+            const QPoint centre = to->mapTo(w, to->rect().center());
+            QWidget* there = w->childAt(centre);
+            EXPECT_EQ(there, to) << from->text().toStdString() << " layout: " << to->text().toStdString()
+                                 << " is covered by " << (there ? there->objectName().toStdString() : "nothing");
+            ClickAt(w, centre);
+            EXPECT_EQ(w->Mode, toMode) << "clicked " << to->text().toStdString() << " in the "
+                                       << from->text().toStdString() << " layout";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ClientModeButtons, ::testing::ValuesIn(testsupport::kCheckFontSizes),
+                         [](const auto& info) { return testsupport::FontName(info.param); });
 
 TEST_F(ClientWindowTest, ClosingFreesTheSlotAndTheEntry) {
     frmClient* a = Open(1);

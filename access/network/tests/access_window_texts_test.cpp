@@ -1,4 +1,5 @@
-// TavimoAccess's windows offscreen against the radio emulator with two
+// TavimoAccess's windows (offscreen, and on a virtual X display through
+// WindowsOnX) against the radio emulator with two
 // emulated loggers (fixed English texts, run under an English and a German
 // locale): the main window disconnected and connected, its connect and
 // connection set-up dialogs, the address-book wizard and edit dialog, the
@@ -6,7 +7,8 @@
 // windows in every layout, the setup editor on every tab, the history
 // download and viewer, the About box and the longest messages. Every label,
 // button, box, tab, group title and column header has room for its whole
-// text in its own font.
+// text in its own font, nothing overlaps and every window fits a 1366x768
+// screen (TextRoom.h).
 #include <gtest/gtest.h>
 
 #include <tuple>
