@@ -3,6 +3,7 @@
 // exclusive mode and was killed does not leave every later program refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -145,6 +146,40 @@ TEST(EmulatedPort, ExclusiveUntilTheLastClose) {
     uint8_t got = 0;
     EXPECT_EQ(::read(pty.Master(), &got, 1), 1);
     EXPECT_EQ(got, 0xAA);
+}
+
+// A program that lets go of the port in the very moment the release after
+// another program's close has found it still held: that close is news too,
+// and the release that follows it leaves the port free.
+TEST(EmulatedPort, ACloseWhileThePortIsReleasedIsNotLost) {
+    Pty pty;
+    std::string error;
+    ASSERT_TRUE(pty.Open("", &error)) << error;
+    ASSERT_GE(pty.Closes(), 0);
+    const std::string slave = pty.SlavePath();
+    const int visitor = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int holder = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(visitor, 0);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    pty.SetReleaseProbe([&] {
+        if (holder < 0) return;
+        ::close(holder);
+        holder = -1;
+    });
+    // The visitor goes; the holder goes while the port is being released.
+    ::close(visitor);
+    ASSERT_TRUE(Closed(pty));
+    ASSERT_EQ(holder, -1);
+    EXPECT_TRUE(Closed(pty)) << "the holder's close was lost";
+
+    // Nobody holds the port: it is not exclusive.
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << "the port stays exclusive";
+    int exclusive = 1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
 }
 
 // Each emulator's port, with the emulator's own line thread at work.
