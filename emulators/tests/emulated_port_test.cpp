@@ -78,6 +78,14 @@ std::string OpenAsAnotherUser(const std::string& slave) {
     return seen ? *seen : "no other user";
 }
 
+// A pseudo-terminal of the test's own, without a link, whose closes are
+// watched.
+void OpenWatched(Pty& pty) {
+    std::string error;
+    ASSERT_TRUE(pty.Open("", &error)) << error;
+    ASSERT_GE(pty.Closes(), 0);
+}
+
 // The pseudo-terminal's close news, once there (within 10 s).
 bool Closed(Pty& pty) {
     pollfd p{pty.Closes(), POLLIN, 0};
@@ -109,9 +117,7 @@ void FreeOnceItsHolderDies(const std::string& slave) {
 // the port, and the line carries bytes as before.
 TEST(EmulatedPort, ExclusiveUntilTheLastClose) {
     Pty pty;
-    std::string error;
-    ASSERT_TRUE(pty.Open("", &error)) << error;
-    ASSERT_GE(pty.Closes(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenWatched(pty));
     const std::string slave = pty.SlavePath();
     OpenToAll(slave);
     const std::string first = OpenAsAnotherUser(slave);
@@ -153,9 +159,7 @@ TEST(EmulatedPort, ExclusiveUntilTheLastClose) {
 // and the release that follows it leaves the port free.
 TEST(EmulatedPort, ACloseWhileThePortIsReleasedIsNotLost) {
     Pty pty;
-    std::string error;
-    ASSERT_TRUE(pty.Open("", &error)) << error;
-    ASSERT_GE(pty.Closes(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenWatched(pty));
     const std::string slave = pty.SlavePath();
     const int visitor = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     int holder = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
