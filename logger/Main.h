@@ -17,6 +17,7 @@
 struct DataPoint {
     std::string TimeText;
     std::array<int32_t, 10> Value{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool operator==(const DataPoint&) const = default;
 };
 
 // The five most recent live samples, newest first, and how many are held.

@@ -314,16 +314,26 @@ long frmMain::Ask(MainMessage message) {
         long style;
         long title;
     };
-    // By MainMessage.
-    static constexpr Text kTexts[] = {
-        {170, 48, 148}, {165, 49, 191}, {166, 16, 192}, {157, 68, 187},
-        {168, 16, 41},  {167, 64, 41},  {158, 36, 188}, {170, 48, 31},
+    // A case for every message, so that a message without its texts does
+    // not compile.
+    auto textOf = [](MainMessage m) -> Text {
+        switch (m) {
+        case MainMessage::NoCommunication: return {170, 48, 148};
+        case MainMessage::InitializationRequired: return {165, 49, 191};
+        case MainMessage::InitializationError: return {166, 16, 192};
+        case MainMessage::SynchronizeTime: return {157, 68, 187};
+        case MainMessage::UploadFailed: return {168, 16, 41};
+        case MainMessage::NoHistory: return {167, 64, 41};
+        case MainMessage::ClearHistory: return {158, 36, 188};
+        case MainMessage::SettingsNotRead: return {170, 48, 31};
+        }
+        return {170, 48, 148};
     };
     // Nobody is left to read a message while the window closes; only the
     // question of Synchronize Time, which comes before any command runs, is
     // asked all the same.
     if (closePending_ && message != MainMessage::SynchronizeTime) return msgbox::kResultNone;
-    const Text& t = kTexts[static_cast<size_t>(message)];
+    const Text t = textOf(message);
     return LocalMsgBox(GetString(t.text), t.style, GetString(t.title));
 }
 

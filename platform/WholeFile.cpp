@@ -11,7 +11,10 @@ namespace platform {
 FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileReadError::Missing;
+    if (path.empty()) return FileReadError::Missing;
+    // Only nothing at the path is missing: a loop of links, or a folder on
+    // the way that may not be searched, is a file that cannot be read.
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? FileReadError::Missing : FileReadError::ReadError;
     // Checked before opening: opening a serial device or a pipe could block
     // or change the line.
     if (!S_ISREG(st.st_mode)) return FileReadError::NotRegular;

@@ -5,7 +5,13 @@
 
 namespace platform {
 
-enum class FileReadError { None, Missing, NotRegular, TooLarge, ReadError };
+enum class FileReadError {
+    None,
+    Missing,    // nothing at the path
+    NotRegular, // a folder, device, pipe, ...
+    TooLarge,   // more than maxBytes
+    ReadError,  // no access, a loop of links, a read that failed, ...
+};
 // The whole content of a regular file of at most maxBytes. Devices, pipes
 // and directories are refused before they are opened, so a path can never
 // block or reach hardware.

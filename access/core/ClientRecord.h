@@ -69,6 +69,8 @@ struct ClientRecord {
     flow::FlowSettings Flow = NoFlowSettings();
     flow::SelectedDevice Device;
 
+    bool operator==(const ClientRecord&) const = default;
+
     // The flow settings of a new record: every field 0 or empty.
     static flow::FlowSettings NoFlowSettings() {
         flow::FlowSettings s;

@@ -46,6 +46,7 @@ struct SelectedDevice {
     FlowEquation Equation;   // DevOffset, DevExponent, DevCoefficient; 0 when none
     std::string DeviceName;  // device name, table file name, or "- None -"
     FlowTable Table;         // the flow table; empty when none
+    bool operator==(const SelectedDevice&) const = default;
 };
 
 inline constexpr const char* kNoDeviceName = "- None -";

@@ -1,11 +1,16 @@
 #include "emulators/lib/LoggerMemory.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/SafeFile.h"
 
 namespace emu {
 
@@ -236,31 +241,15 @@ ImageFile CheckImageFile(const std::string& path, std::string* error) {
 }
 
 bool LoggerMemory::Save(const std::string& path, std::string* error) const {
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = ErrnoText("cannot create", temp);
-        return false;
+    // As the programs write their files: whole or not at all, and through a
+    // link to the image rather than over the link.
+    const std::string_view bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+    switch (platform::WriteSafeFile(QFile::decodeName(path.c_str()), bytes)) {
+    case platform::SafeWrite::Written: return true;
+    case platform::SafeWrite::OpenFailed: return Refuse(error, "cannot create " + path);
+    case platform::SafeWrite::WriteFailed: break;
     }
-    size_t done = 0;
-    while (done < bytes_.size()) {
-        ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes_.size() && ::fsync(fd) == 0;
-    if (!ok && error) *error = ErrnoText("cannot write", temp);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        if (error) *error = ErrnoText("cannot write", temp);
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        if (error) *error = ErrnoText("cannot replace", path);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return Refuse(error, "cannot write " + path);
 }
 
 long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds) {

@@ -75,7 +75,9 @@ public:
     // one that is not a regular file (a FIFO, a device, a folder), is refused
     // without waiting on it and leaves the memory unchanged.
     bool Load(const std::string& path, std::string* error = nullptr);
-    // Writes the image whole or not at all (a temporary file renamed).
+    // Writes the image whole or not at all (a temporary file renamed), through
+    // a symbolic link to a file, the link kept; a path that is something else
+    // than a file (a FIFO, a folder) is refused.
     bool Save(const std::string& path, std::string* error = nullptr) const;
 
     // Erases the history pages and stores n generated records from page 8

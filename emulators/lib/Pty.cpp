@@ -107,11 +107,15 @@ void Pty::FreeOnLastClose() {
     // go of it with the port not exclusive, so that we may open it again.
     ::ioctl(slaveKeep_, TIOCNXCL);
     ::close(slaveKeep_);
+    // Our own close is no news. The notices go before the look, so that a
+    // program that lets go of the port after it leaves news of its own,
+    // and the next release finds the port free.
+    DrainCloses();
     pollfd p{master_, POLLIN, 0};
     const bool held = ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
+    if (releaseProbe_) releaseProbe_();
     slaveKeep_ = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (held && slaveKeep_ >= 0) ::ioctl(slaveKeep_, TIOCEXCL);
-    DrainCloses(); // our own close just now is no news
 }
 
 void PacedLine::SetBaud(int baud) {

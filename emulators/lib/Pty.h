@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,11 @@ public:
     const std::string& SlavePath() const { return slave_; }
     const std::string& LinkPath() const { return link_; }
 
+    // For tests: runs in the release on a last close, once it is known
+    // whether another program still holds the port and before that is acted
+    // on, so that a test can close the port in that moment.
+    void SetReleaseProbe(std::function<void()> probe) { releaseProbe_ = std::move(probe); }
+
 private:
     void FreeOnLastClose();
     bool DrainCloses(); // true when there was news
@@ -55,6 +61,7 @@ private:
     int closes_ = -1; // inotify: closes of the slave
     std::string slave_;
     std::string link_;
+    std::function<void()> releaseProbe_;
 };
 
 // A paced line's thread hands bytes over about this often rather than waking

@@ -3,6 +3,7 @@
 // exclusive mode and was killed does not leave every later program refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -77,6 +78,14 @@ std::string OpenAsAnotherUser(const std::string& slave) {
     return seen ? *seen : "no other user";
 }
 
+// A pseudo-terminal of the test's own, without a link, whose closes are
+// watched.
+void OpenWatched(Pty& pty) {
+    std::string error;
+    ASSERT_TRUE(pty.Open("", &error)) << error;
+    ASSERT_GE(pty.Closes(), 0);
+}
+
 // The pseudo-terminal's close news, once there (within 10 s).
 bool Closed(Pty& pty) {
     pollfd p{pty.Closes(), POLLIN, 0};
@@ -108,9 +117,7 @@ void FreeOnceItsHolderDies(const std::string& slave) {
 // the port, and the line carries bytes as before.
 TEST(EmulatedPort, ExclusiveUntilTheLastClose) {
     Pty pty;
-    std::string error;
-    ASSERT_TRUE(pty.Open("", &error)) << error;
-    ASSERT_GE(pty.Closes(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenWatched(pty));
     const std::string slave = pty.SlavePath();
     OpenToAll(slave);
     const std::string first = OpenAsAnotherUser(slave);
@@ -145,6 +152,38 @@ TEST(EmulatedPort, ExclusiveUntilTheLastClose) {
     uint8_t got = 0;
     EXPECT_EQ(::read(pty.Master(), &got, 1), 1);
     EXPECT_EQ(got, 0xAA);
+}
+
+// A program that lets go of the port in the very moment the release after
+// another program's close has found it still held: that close is news too,
+// and the release that follows it leaves the port free.
+TEST(EmulatedPort, ACloseWhileThePortIsReleasedIsNotLost) {
+    Pty pty;
+    ASSERT_NO_FATAL_FAILURE(OpenWatched(pty));
+    const std::string slave = pty.SlavePath();
+    const int visitor = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int holder = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(visitor, 0);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    pty.SetReleaseProbe([&] {
+        if (holder < 0) return;
+        ::close(holder);
+        holder = -1;
+    });
+    // The visitor goes; the holder goes while the port is being released.
+    ::close(visitor);
+    ASSERT_TRUE(Closed(pty));
+    ASSERT_EQ(holder, -1);
+    EXPECT_TRUE(Closed(pty)) << "the holder's close was lost";
+
+    // Nobody holds the port: it is not exclusive.
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << "the port stays exclusive";
+    int exclusive = 1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
 }
 
 // Each emulator's port, with the emulator's own line thread at work.

@@ -182,6 +182,24 @@ TEST(Memory, ImageFileRoundTripsAndBadFilesAreRefused) {
     EXPECT_FALSE(a.Save(dir.File("no/such/dir.bin"), &error));
 }
 
+// --memory given as a link to an image: the image it names takes the
+// memory, and the link stays a link.
+TEST(Memory, SavesThroughALinkToAnImage) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(LoggerMemory().Save(dir.File("a.bin"), &error)) << error;
+    ASSERT_EQ(::symlink("a.bin", dir.File("link.bin").c_str()), 0);
+    LoggerMemory c;
+    c.Write(0, Bytes{'T', 'L', '3'});
+    ASSERT_TRUE(c.Save(dir.File("link.bin"), &error)) << error;
+    struct stat st{};
+    ASSERT_EQ(::lstat(dir.File("link.bin").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    LoggerMemory b;
+    ASSERT_TRUE(b.Load(dir.File("a.bin"), &error)) << error;
+    EXPECT_EQ(b.Image(), c.Image());
+}
+
 TEST(History, GeneratedRecordsFillPagesFromPage8) {
     struct Case {
         int analog, pulse, size, perPage;

@@ -1,6 +1,5 @@
 // The oxygen build's settings transfer: the general part and the oxygen
 // block at logger addresses 768..792.
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -30,13 +29,10 @@ bool ProgramSettings() {
 
 void ReadSettings() {
     std::vector<uint8_t> image;
-    const int read = ReadSettingsImage(kOxygenSettingsBlocks, image);
-    if (read >= kGeneralImageSize) {
-        // An oxygen block that could not be read counts as erased, so the
-        // oxygen settings take their defaults instead of what zero bytes
-        // would decode to.
-        image.resize(kImageSize);
-        std::fill(image.begin() + read, image.end(), uint8_t{0xFF});
+    // Only a whole image is decoded: an oxygen block that could not be read
+    // leaves every setting as it was, as a general part that could not be
+    // read does, rather than show settings the logger does not hold.
+    if (ReadSettingsImage(kOxygenSettingsBlocks, image) == kImageSize) {
         oxygen::DecodeSettings(image);
         ShowSettingsSummary();
     }

@@ -1,11 +1,13 @@
 // The settings transfer and the logger id against the logger emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -51,6 +53,7 @@ protected:
         SetDefaultSettings();
     }
     void TearDown() override {
+        SetReadingsObserver({});
         gCommTimeout = savedTimeout_;
         ClosePort();
         logger_->Stop();
@@ -73,7 +76,8 @@ protected:
         AirPressureManualEntryUnits = 3;
         ConductivityManualEntry = 0;
         ConductivityManualEntryUnits = 1;
-        AirPressureManual = 1013.25;
+        ConductivityManual = 555;
+        AirPressureManual = 1234;
     }
 
     // The image of the current settings.
@@ -188,32 +192,78 @@ TEST_F(TransferTest, ReadSettingsWithAFailedFirstReadDecodesNothing) {
     EXPECT_NE(gLoggerClock, kClockFailureText);
 }
 
-TEST_F(TransferTest, ReadSettingsTakesAnUnreadableOxygenBlockAsErased) {
-    SetSomeSettings();
-    ASSERT_TRUE(ProgramSettings());
-    SetDefaultSettings();
-    PO2Channel = 5;
-    ConductivityManualEntry = 0;
-    logger_->ResetCounters();
-    Fault("noack@08#3*6");
+TEST_F(TransferTest, ReadSettingsDecodesTheOxygenBlockOnlyWhenItWasRead) {
+    // The oxygen block's read (the third) read as the logger holds it, read
+    // erased, or lost, refused or answered late in every send of both
+    // attempts. (Late answers go on arriving while the status and the clock
+    // are read, so the test of them comes last and does not look at those.)
+    struct Case {
+        const char* name;
+        const char* fault;
+        bool erased;
+        bool decoded;
+    } cases[] = {
+        {"read", "", false, true},
+        {"read erased", "", true, true},
+        {"lost", "noack@08#3*6", false, false},
+        {"refused", "badack@08#3*6", false, false},
+        {"late", "lateack=400ms@08#3*6", false, false},
+    };
+    std::vector<ReadingsChange> heard;
+    SetReadingsObserver([&](ReadingsChange what) { heard.push_back(what); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSomeSettings();
+        ASSERT_TRUE(ProgramSettings());
+        if (c.erased) logger_->WriteMemory(768, std::vector<uint8_t>(25, 0xFF));
+        // What the program held before: another logger's settings.
+        SetDefaultSettings();
+        LoggerName = "Previous";
+        PO2Channel = 5;
+        ConductivityManualEntry = 0;
+        ConductivityManual = 8;
+        AirPressureManual = 77;
+        const auto before = Image();
+        gLoggerClock.clear();
+        heard.clear();
+        logger_->ClearFaults();
+        logger_->ResetCounters();
+        if (*c.fault) Fault(c.fault);
 
-    ReadSettings();
-    EXPECT_EQ(Exchanges(*logger_),
-              (std::vector<std::string>{"R 8+242", "R 256+48"} + Repeated("R 768+25", 6) +
-               std::vector<std::string>{"0C", "00"}));
-    // The general part is the logger's ...
-    EXPECT_EQ(LoggerName, "Pegel Süd");
-    EXPECT_EQ(SampleInterval, "15 minutes");
-    EXPECT_EQ(UpperLimit[0], 200.0);
-    // ... the oxygen settings are the defaults, not what zero bytes give.
-    EXPECT_EQ(PO2Channel, 0);
-    EXPECT_EQ(WaterTempChannel, 0);
-    EXPECT_EQ(ConductivityManualEntry, 1);
-    EXPECT_EQ(AirPressureManualEntry, 1);
-    EXPECT_EQ(AirPressureManualEntryUnits, 6);
-    EXPECT_EQ(AirPressureManual, 0.0);
-    EXPECT_FALSE(gMeterColumns[2].Visible);
-    EXPECT_NE(gLoggerClock, kClockFailureText);
+        ReadSettings();
+        const bool late = std::string_view(c.fault).starts_with("lateack");
+        auto exchanges = Exchanges(*logger_);
+        if (late) exchanges.resize(std::min<size_t>(exchanges.size(), 8));
+        if (c.decoded) {
+            EXPECT_EQ(exchanges, (kReads + std::vector<std::string>{"0C", "00"}));
+            EXPECT_EQ(LoggerName, "Pegel Süd");
+            EXPECT_EQ(heard, (std::vector<ReadingsChange>{ReadingsChange::Settings, ReadingsChange::Readings}));
+        } else {
+            EXPECT_EQ(exchanges, (std::vector<std::string>{"R 8+242", "R 256+48"} + Repeated("R 768+25", 6) +
+                                  (late ? std::vector<std::string>{} : std::vector<std::string>{"0C", "00"})));
+            // Nothing of the read is taken, and no summary is shown.
+            EXPECT_EQ(Image(), before);
+            EXPECT_EQ(heard, (std::vector<ReadingsChange>{ReadingsChange::Readings}));
+        }
+        if (c.decoded && !c.erased) {
+            EXPECT_EQ(PO2Channel, 2);
+            EXPECT_EQ(ConductivityManualEntry, 0);
+            EXPECT_EQ(ConductivityManual, 555.0);
+            EXPECT_EQ(AirPressureManual, 1234.0);
+        } else if (c.decoded) {
+            // The oxygen defaults.
+            EXPECT_EQ(PO2Channel, 0);
+            EXPECT_EQ(ConductivityManualEntry, 1);
+            EXPECT_EQ(ConductivityManual, 0.0);
+            EXPECT_EQ(AirPressureManual, 0.0);
+            EXPECT_EQ(AirPressureManualEntryUnits, 6);
+        }
+        // Status and clock are read in every case.
+        EXPECT_NE(gLoggerClock, "");
+        if (!late) {
+            EXPECT_NE(gLoggerClock, kClockFailureText);
+        }
+    }
 }
 
 TEST_F(TransferTest, ReadSettingsFromASilentLogger) {

@@ -1,5 +1,6 @@
 #include "logger_app/logic/MainLogic.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -98,7 +99,7 @@ bool StepBar(MeterColumn& c, int y0, int barHeight, int& yTop) {
 }
 
 const char* ControlName(Control c) {
-    static constexpr const char* kNames[kControlCount] = {
+    static constexpr auto kNames = std::to_array<const char*>({
         "cmdConnect",          "cmdGetSettings",         "cmdGetHistoryData",  "cmdClearMemory",
         "cmdSynchronizeTime",  "cmdSetup",               "chkSampleContinuously", "mnuConnect",
         "imnuConnect",         "mnuDisconnect",          "imnuDisconnect",     "mnuFirmwareVersion",
@@ -106,8 +107,10 @@ const char* ControlName(Control c) {
         "mnuGetHistoryData",   "imnuGetHistoryData",     "mnuClearHistory",    "imnuClearHistory",
         "mnuSynchronizeTime",  "imnuSynchronizeTime",    "mnuSetup",           "imnuSetup",
         "mnuResetPulseAccs",   "imnuResetPulseAccs",
-    };
-    return kNames[static_cast<int>(c)];
+    });
+    // A name for every control, in the order of Control.
+    static_assert(kNames.size() == kControlCount);
+    return kNames[static_cast<size_t>(c)];
 }
 
 namespace {

@@ -133,4 +133,36 @@ TEST_F(SetupCommandTest, ProgrammedSettingsReachTheMainWindow) {
     EXPECT_EQ(window_->lblLoggerName->text(), QStringLiteral("Programmed"));
 }
 
+TEST_F(SetupCommandTest, AnOxygenBlockThatCannotBeReadOpensNoEditorOnOtherSettings) {
+    // The logger's oxygen settings, as Get Sample reads them.
+    AirPressureManual = 1234;
+    ConductivityManual = 555;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(oxygen::EncodeSettings(image));
+    logger_->WriteMemory(768, std::span(image).subspan(290, 25));
+    SetDefaultSettings();
+    window_->cmdGetSettings_Click();
+    ASSERT_EQ(AirPressureManual, 1234.0);
+    ASSERT_EQ(ConductivityManual, 555.0);
+
+    // Setup's read of the oxygen block (its third read) late, lost or
+    // refused in every send of both attempts.
+    for (const char* fault : {"lateack=2s@08#3*6", "noack@08#3*6", "badack@08#3*6"}) {
+        SCOPED_TRACE(fault);
+        logger_->ClearFaults();
+        ASSERT_TRUE(logger_->AddFaults(fault));
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        DialogAnswer<frmSetup> editor([](frmSetup& e) { e.cmdCancel->click(); });
+        window_->cmdSetup_Click();
+        EXPECT_EQ(editor.Count(), 0);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].prompt, "Error: unable to establish communication with logger.");
+        EXPECT_EQ(AirPressureManual, 1234.0);
+        EXPECT_EQ(ConductivityManual, 555.0);
+        EXPECT_EQ(LoggerName, "Pegel 7");
+        EXPECT_FALSE(gBusy);
+    }
+}
+
 } // namespace

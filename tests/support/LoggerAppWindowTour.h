@@ -45,6 +45,7 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/MessageBoxTexts.h"
 #include "tests/support/TextRoom.h"
+#include "tests/support/WindowEvents.h"
 
 namespace testsupport {
 
@@ -192,9 +193,9 @@ public:
         }
         ASSERT_TRUE(gConnected);
         w.chkSampleContinuously->setChecked(true);
-        PumpUntil([] { return gRecentCount >= 2; }, 20s);
+        ASSERT_TRUE(WaitFor("two live samples", [] { return gRecentCount >= 2; }));
         w.chkSampleContinuously->setChecked(false);
-        PumpUntil([&] { return !w.HandlerRunning(); }, 20s);
+        ASSERT_TRUE(WaitFor("the sampling to end", [&] { return !w.HandlerRunning(); }));
         PumpUntil([] { return false; }, 100ms);
         report.Check(&w, Name(QStringLiteral("frmMain-connected")));
         EXPECT_EQ(MainWindowSpacing(&w, Name(QStringLiteral("frmMain-connected"))), "");

@@ -46,6 +46,7 @@
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/WindowEvents.h"
 
 namespace testsupport {
 
@@ -113,7 +114,7 @@ protected:
     void WaitForTick() {
         int ticks = 0;
         QMetaObject::Connection c = QObject::connect(W().Timer1, &QTimer::timeout, [&] { ++ticks; });
-        testsupport::PumpUntil([&] { return ticks >= 2; }, kLong);
+        EXPECT_TRUE(testsupport::WaitFor("two ticks of the refresh timer", [&] { return ticks >= 2; }, kLong));
         QObject::disconnect(c);
     }
 

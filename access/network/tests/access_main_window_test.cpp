@@ -46,6 +46,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/WindowEvents.h"
 
 namespace {
 
@@ -164,9 +165,9 @@ protected:
         return multi::ClientWindowAt(e->WindowIndex);
     }
     TestClientWindow* OpenWindow(int n) { return static_cast<TestClientWindow*>(OpenEntry(n)); }
-    void Activate(multi::ClientWindow* c) {
+    [[nodiscard]] ::testing::AssertionResult Activate(multi::ClientWindow* c) {
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(c));
-        Pump([c] { return c->Active; });
+        return testsupport::WaitFor("the client window to become active", [c] { return c->Active; });
     }
 
     std::string StoredSetting(const char* key) {
@@ -238,7 +239,7 @@ TEST_F(AccessMainWindowTest, ClientWindowsOpenFromTheListAndFreeTheirEntryWhenCl
     EXPECT_EQ(north->windowTitle(), QStringLiteral("North"));
     EXPECT_EQ(multi::ClientAt(2)->State, multi::kEntryWindowOpen);
     // A second click brings the open window forward instead of opening another.
-    Activate(north);
+    ASSERT_TRUE(Activate(north));
     EXPECT_EQ(OpenWindow(2), south);
     EXPECT_EQ(multi::gClientWindowCount, 2);
     ASSERT_TRUE(Pump([this] { return w_->cmdGetSettings->isEnabled(); }));
@@ -260,7 +261,7 @@ TEST_F(AccessMainWindowTest, GetSampleRoutesTheRadioAndFillsTheActiveWindow) {
     TestClientWindow* south = OpenWindow(2);
     ASSERT_TRUE(north && south);
 
-    Activate(south);
+    ASSERT_TRUE(Activate(south));
     w_->cmdGetSettings_Click();
     ASSERT_EQ(south->samples.size(), 1u);
     EXPECT_TRUE(north->samples.empty());
@@ -275,7 +276,7 @@ TEST_F(AccessMainWindowTest, GetSampleRoutesTheRadioAndFillsTheActiveWindow) {
     ASSERT_TRUE(Pump([] { return multi::ClientAt(2)->State == multi::kEntryDestination; }));
     EXPECT_EQ(multi::ClientAt(1)->State, multi::kEntryWindowOpen);
 
-    Activate(north);
+    ASSERT_TRUE(Activate(north));
     w_->cmdGetSettings_Click();
     ASSERT_EQ(north->samples.size(), 1u);
     EXPECT_EQ(north->record.FirmwareVersion, 31);
@@ -305,7 +306,7 @@ TEST_F(AccessMainWindowTest, AStateChangeReusesTheStatesIcon) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         for (auto [active, other] : {std::pair{south, north}, std::pair{north, south}}) {
-            Activate(active);
+            ASSERT_TRUE(Activate(active));
             w_->cmdGetSettings_Click();
             const int a = active->ClientIndex, o = other->ClientIndex;
             ASSERT_TRUE(Pump([a, o] {
@@ -328,7 +329,7 @@ TEST_F(AccessMainWindowTest, AWindowClosedWhileItsSampleIsAwaitedLivesUntilTheCo
     StartConnected();
     TestClientWindow* south = OpenWindow(2);
     ASSERT_NE(south, nullptr);
-    Activate(south);
+    ASSERT_TRUE(Activate(south));
     QPointer<QWidget> window(south);
     bool closed = false;
     bool aliveAfterClose = false;
@@ -359,7 +360,7 @@ TEST_F(AccessMainWindowTest, SampleContinuouslyCyclesUntilStopped) {
     StartConnected();
     TestClientWindow* north = OpenWindow(1);
     ASSERT_NE(north, nullptr);
-    Activate(north);
+    ASSERT_TRUE(Activate(north));
     w_->cmdSampleContinuously_Click();
     EXPECT_EQ(multi::gSampleMode, 1);
     ASSERT_TRUE(Pump([north] { return north->samples.size() >= 3; }));
@@ -456,7 +457,7 @@ TEST_F(AccessMainWindowTest, DisconnectClosesTheLinkAndTheNextCommandReopensIt) 
     StartConnected();
     TestClientWindow* south = OpenWindow(2);
     ASSERT_NE(south, nullptr);
-    Activate(south);
+    ASSERT_TRUE(Activate(south));
     w_->cmdConnect_Click(); // "Disconnect"
     EXPECT_EQ(multi::gLinkState, multi::LinkState::Disconnected);
     EXPECT_FALSE(MSComm1().port.IsOpen());
@@ -475,7 +476,7 @@ TEST_F(AccessMainWindowTest, ClosingDuringAnExchangeIsRefused) {
     StartConnected();
     TestClientWindow* north = OpenWindow(1);
     ASSERT_NE(north, nullptr);
-    Activate(north);
+    ASSERT_TRUE(Activate(north));
     bool tried = false;
     bool refused = false;
     QTimer poll;
@@ -508,7 +509,7 @@ TEST_F(AccessMainWindowTest, ClosingWhileACommandWaitsShutsDownOnceItHasUnwound)
     StartConnected();
     TestClientWindow* south = OpenWindow(2);
     ASSERT_NE(south, nullptr);
-    Activate(south);
+    ASSERT_TRUE(Activate(south));
     bool closed = false;
     bool doneAtClose = true;
     QTimer poll;
@@ -816,11 +817,11 @@ TEST_F(SampleOwnerTest, AutoUpdateGivesEachWindowOnlyWhatItsOwnLoggerSent) {
 TEST_F(SampleOwnerTest, SampleContinuouslyBeginsWithoutTheSampleOfTheWindowReadBefore) {
     StartConnected();
     OpenAll();
-    Activate(Client(1));
+    ASSERT_TRUE(Activate(Client(1)));
     w_->cmdGetSettings_Click();
     ASSERT_TRUE(NewestIsOwn(1));
 
-    Activate(Client(2));
+    ASSERT_TRUE(Activate(Client(2)));
     ASSERT_TRUE(LoggerOf(2).AddFaults("badcrc@0A*"));
     w_->cmdSampleContinuously_Click();
     EXPECT_EQ(multi::gSampleMode, 1);

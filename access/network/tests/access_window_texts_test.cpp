@@ -44,6 +44,7 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/MessageBoxTexts.h"
 #include "tests/support/TextRoom.h"
+#include "tests/support/WindowEvents.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
     ASSERT_TRUE(Pump([north] { return north->Active; }));
     w_->cmdGetSettings_Click();
-    Pump([this] { return !w_->HandlerRunning(); });
+    ASSERT_TRUE(testsupport::WaitFor("the command to end", [this] { return !w_->HandlerRunning(); }));
     Settle();
     const std::pair<const char*, void (multi::frmClient::*)()> layouts[] = {
         {"Small", &multi::frmClient::cmdSmall_Click}, {"Medium", &multi::frmClient::cmdMedium_Click},
@@ -232,7 +233,7 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
         });
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
         w_->cmdSetup_Click();
-        Pump([this] { return !w_->HandlerRunning(); });
+        ASSERT_TRUE(testsupport::WaitFor("the command to end", [this] { return !w_->HandlerRunning(); }));
         EXPECT_EQ(editor.Count(), 1);
     }
     // The history download and viewer.
@@ -252,12 +253,12 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
         });
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
         w_->cmdGetHistory_Click();
-        Pump([this] { return !w_->HandlerRunning(); });
+        ASSERT_TRUE(testsupport::WaitFor("the command to end", [this] { return !w_->HandlerRunning(); }));
         EXPECT_EQ(viewer.Count(), 1);
     }
     // The batch log of a For All run.
     w_->mnuGetSettingsFACW_Click();
-    Pump([this] { return !w_->HandlerRunning(); });
+    ASSERT_TRUE(testsupport::WaitFor("the command to end", [this] { return !w_->HandlerRunning(); }));
     ASSERT_NE(w_->BatchLogWindow(), nullptr);
     report_.Check(w_.get(), Name(QStringLiteral("frmMain-batch")));
     {

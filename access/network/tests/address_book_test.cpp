@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "access/core/AddressBook.h"
+#include "tests/support/AnotherUser.h"
 
 using namespace multi;
 
@@ -175,6 +177,10 @@ TEST_F(AddressBookTest, FilesThatAreNoAddressBooks) {
     WriteAll(unreadable, "\"a\", 01, 000000000001\r\n");
     ::chmod(unreadable.c_str(), 0);
     const bool rootReads = ReadAll(unreadable).size() > 0; // permissions do not stop root
+    const std::string loop = Path("loop.tvb");
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string plain = Path("plain.tvb");
+    WriteAll(plain, "\"a\", 01, 000000000001\r\n");
 
     struct Case {
         std::string path;
@@ -187,6 +193,9 @@ TEST_F(AddressBookTest, FilesThatAreNoAddressBooks) {
         {fifo, BookError::NotRegular},
         {"/dev/null", BookError::NotRegular},
         {big, BookError::TooBig},
+        // Something at the path that cannot be reached is no missing file.
+        {loop, BookError::Unreadable},
+        {plain + "/book.tvb", BookError::Unreadable},
     };
     if (!rootReads) cases.push_back({unreadable, BookError::Unreadable});
     for (const auto& c : cases) {
@@ -195,6 +204,21 @@ TEST_F(AddressBookTest, FilesThatAreNoAddressBooks) {
         EXPECT_EQ(e, c.error) << c.path << ": " << BookErrorText(e);
         EXPECT_TRUE(gClients.empty()) << c.path;
     }
+    // A book in a folder that may not be searched (root searches any: the
+    // question is put as someone else).
+    const std::string closed = Path("closed");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(closed)));
+    WriteAll(closed + "/book.tvb", "\"a\", 01, 000000000001\r\n");
+    ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+    const auto seen = testsupport::AsAnotherUser([&] {
+        std::vector<ClientEntry> entries;
+        return std::string(BookErrorText(ReadAddressBook(closed + "/book.tvb", entries)));
+    });
+    ::chmod(closed.c_str(), 0700);
+    if (seen) {
+        EXPECT_EQ(*seen, BookErrorText(BookError::Unreadable));
+    }
+
     // No path is no book, and no error.
     gClients = {Make("old", 1, {})};
     EXPECT_EQ(LoadAddressBook(""), BookError::None);

@@ -347,60 +347,109 @@ TEST(ClientRecordTest, DecodeLeavesEveryOtherRecordAndTheModuleAlone) {
     EXPECT_FALSE(DecodeSettings(std::span<const uint8_t>(image).first(300), c));
 }
 
+// A record whose every field differs from a new record's and from the
+// record of the other seed (1 or 2).
+ClientRecord Filled(int s) {
+    const bool one = s == 1;
+    auto n = [s](int base, int step) { return base + step * s; };
+    ClientRecord r;
+    r.FirmwareVersion = static_cast<uint8_t>(n(200, 1));
+    r.SODSupported = one;
+    r.NumAnalogChannels = static_cast<uint8_t>(n(3, 1));
+    r.NumDigitalChannels = static_cast<uint8_t>(s);
+    r.LoggerName = "Copied " + std::to_string(s);
+    r.LoggerClock = "01/02/24 03:04:0" + std::to_string(s);
+    r.SampleInterval = std::to_string(s) + " minutes";
+    r.DataWrapAroundFlag = one;
+    r.FixedBaudRate = static_cast<uint8_t>(n(2, 1));
+    r.SensorWarmupTime = static_cast<uint8_t>(n(0, 10));
+    r.LoggingStyle = static_cast<uint8_t>(0x80 | s);
+    r.Deadband = n(0, 100);
+    r.EnableSOD = one;
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<size_t>(i);
+        r.EngUnits[k] = "U" + std::to_string(n(i, 10));
+        r.DecPlaces[k] = static_cast<uint8_t>((i + s) % 6 + 1);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const auto k = static_cast<size_t>(i);
+        r.AnalogEnable[k] = static_cast<uint8_t>((i + s) % 2);
+        r.RawScaleLower[k] = n(i, 10);
+        r.RawScaleUpper[k] = n(4000 + i, 10);
+        r.LowerLimit[k] = -0.25 * i - s;
+        r.UpperLimit[k] = n(i, 100);
+        r.DisplayBottom[k] = n(-i, -10);
+        r.DisplayTop[k] = n(i, 50);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto k = static_cast<size_t>(i);
+        r.DigitalEnable[k] = static_cast<uint8_t>((i + s) % 2);
+        r.AlarmSec[k] = n(i, 10);
+        r.AlarmMin[k] = n(i, 20);
+        r.AlarmHour[k] = n(i, 5);
+        r.AlarmEnable[k] = static_cast<uint8_t>((i + s) % 2);
+        r.PulseUnit[k] = 0.5 * s + i;
+    }
+    r.Samples[0].TimeText = "sample";
+    r.SampleCount = 1;
+    r.RecordCount = n(0, 1000);
+    r.StatusWord = n(0x1080, 1);
+    r.LoggingState = "State " + std::to_string(s);
+    r.FlowDecimals = s;
+    r.VelocityDecimals = n(2, 1);
+    flow::FlowSettings& f = r.Flow;
+    f.FlowMode = static_cast<uint8_t>(n(1, 1));
+    f.ManningsN = 0.01 * s;
+    f.ManningsS = 2.0 * s;
+    f.ManningsSType = static_cast<uint8_t>(n(1, 1));
+    f.ManningsD = 1.5 * s;
+    f.ManningsDType = static_cast<uint8_t>(n(1, 1));
+    f.FlumeTag = "F" + std::to_string(s);
+    f.WeirTag = "W" + std::to_string(s);
+    f.LevelOffset = -0.5 * s;
+    f.LevelOffsetType = static_cast<uint8_t>(n(1, 1));
+    f.FlowUnits = static_cast<uint8_t>(n(1, 1));
+    f.FlowTop = n(5, 10);
+    f.VelUnits = one;
+    f.VelTop = n(0, 3);
+    f.TablePath = "C:\\tables\\t" + std::to_string(s) + ".txt";
+    r.Device.Equation = {0.1 * s, 1.5 * s, 2.25 * s};
+    r.Device.DeviceName = "Device " + std::to_string(s);
+    r.Device.Table.Add({1.0 * s, 2.0 * s});
+    return r;
+}
+
 TEST(ClientRecordTest, CopiesToAndFromTheSettingsVariables) {
     ClientRecord saved;
     CopySettingsToRecord(saved);
+    flow::gSelectedDevice.Table = {};
 
-    ClientRecord r;
-    r.FirmwareVersion = 200;
-    r.SODSupported = true;
-    r.NumAnalogChannels = 4;
-    r.LoggerName = "Copied";
-    r.LoggerClock = "01/02/24 03:04:05";
-    r.EngUnits[9] = "Litres";
-    r.RawScaleUpper[7] = 4000;
-    r.PulseUnit[1] = 2.5;
-    r.AlarmSec[1] = 59;
-    r.RecordCount = 12345;
-    r.StatusWord = 0x1080;
-    r.LoggingState = "Logging Until Alarm 2";
-    r.FlowDecimals = 3;
-    r.Flow.TablePath = "C:\\tables\\t.txt";
-    r.Device.DeviceName = "Table";
-    r.Device.Equation.DevExponent = 1.5;
-    r.Device.Table.Add({1, 1});
-    r.Samples[0].TimeText = "sample";
-    r.SampleCount = 1;
-    CopyRecordToSettings(r);
-    EXPECT_EQ(gFirmwareVersion, 200);
-    EXPECT_EQ(LoggerName, "Copied");
-    EXPECT_EQ(gLoggerClock, "01/02/24 03:04:05");
-    EXPECT_EQ(EngUnits[9], "Litres");
-    EXPECT_EQ(RawScaleUpper[7], 4000);
-    EXPECT_EQ(gLoggingState, "Logging Until Alarm 2");
-    EXPECT_EQ(flow::FlowDecimals, 3);
-    EXPECT_EQ(flow::TablePath, "C:\\tables\\t.txt");
-    EXPECT_EQ(flow::DeviceName, "Table");
-    EXPECT_DOUBLE_EQ(flow::DevExponent, 1.5);
-    EXPECT_TRUE(flow::gSelectedDevice.Table.Empty()); // no table is copied
+    // Two records unlike in every field, one after the other: a field that
+    // either copy leaves out comes back unlike the record the second time
+    // at the latest.
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE(seed);
+        const ClientRecord r = Filled(seed);
+        CopyRecordToSettings(r);
+        // Under their own names.
+        EXPECT_EQ(gFirmwareVersion, r.FirmwareVersion);
+        EXPECT_EQ(LoggerName, r.LoggerName);
+        EXPECT_EQ(gLoggerClock, r.LoggerClock);
+        EXPECT_EQ(Deadband, r.Deadband);
+        EXPECT_EQ(gLoggingState, r.LoggingState);
+        EXPECT_EQ(flow::VelocityDecimals, r.VelocityDecimals);
+        EXPECT_EQ(flow::TablePath, r.Flow.TablePath);
+        EXPECT_EQ(flow::DeviceName, r.Device.DeviceName);
+        EXPECT_TRUE(flow::gSelectedDevice.Table.Empty()); // no table is copied
 
-    ClientRecord back;
-    CopySettingsToRecord(back);
-    ClientRecord expected = r;
-    expected.Device.Table = {};
-    expected.Samples = {};
-    expected.SampleCount = 0;
-    EXPECT_EQ(back.LoggerName, expected.LoggerName);
-    EXPECT_EQ(back.EngUnits, expected.EngUnits);
-    EXPECT_EQ(back.RawScaleUpper, expected.RawScaleUpper);
-    EXPECT_EQ(back.PulseUnit, expected.PulseUnit);
-    EXPECT_EQ(back.AlarmSec, expected.AlarmSec);
-    EXPECT_EQ(back.RecordCount, expected.RecordCount);
-    EXPECT_EQ(back.StatusWord, expected.StatusWord);
-    EXPECT_EQ(back.Flow, expected.Flow);
-    EXPECT_EQ(back.Device.Equation, expected.Device.Equation);
-    EXPECT_EQ(back.Device.DeviceName, expected.Device.DeviceName);
-    EXPECT_EQ(back.SampleCount, 0);
+        ClientRecord back;
+        CopySettingsToRecord(back);
+        ClientRecord expected = r;
+        expected.Samples = {};
+        expected.SampleCount = 0;
+        expected.Device.Table = {};
+        EXPECT_TRUE(back == expected) << "a field was left out of a copy";
+    }
 
     CopyRecordToSettings(saved);
 }

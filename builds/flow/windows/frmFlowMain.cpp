@@ -293,13 +293,22 @@ long frmFlowMain::Message(const std::string& text, long style, const std::string
 }
 
 long frmFlowMain::Ask(MainMessage message) {
-    // By MainMessage.
-    static const FlowMessage* const kMessages[] = {
-        &messages::kNoCommunication, &messages::kInitializationRequired, &messages::kInitializationError,
-        &messages::kSynchronizeTime, &messages::kUploadFailed,           &messages::kNoHistory,
-        &messages::kClearHistory,    &messages::kSettingsNotRead,
+    // A case for every message, so that a message without its text does not
+    // compile.
+    auto textOf = [](MainMessage m) -> const FlowMessage& {
+        switch (m) {
+        case MainMessage::NoCommunication: return messages::kNoCommunication;
+        case MainMessage::InitializationRequired: return messages::kInitializationRequired;
+        case MainMessage::InitializationError: return messages::kInitializationError;
+        case MainMessage::SynchronizeTime: return messages::kSynchronizeTime;
+        case MainMessage::UploadFailed: return messages::kUploadFailed;
+        case MainMessage::NoHistory: return messages::kNoHistory;
+        case MainMessage::ClearHistory: return messages::kClearHistory;
+        case MainMessage::SettingsNotRead: return messages::kSettingsNotRead;
+        }
+        return messages::kNoCommunication;
     };
-    const FlowMessage& m = *kMessages[static_cast<size_t>(message)];
+    const FlowMessage& m = textOf(message);
     return Message(m.text, m.style, m.title);
 }
 
