@@ -37,9 +37,6 @@ USES = {
     "access/core": ["builds/flow"],
     "access/clients": ["access/core", "builds/flow/windows"],
     "access/network": ["access/clients"],
-    # The flow program's main file is the one part of its folder above the
-    # flow windows.
-    "builds/flow/main_flow.cpp": ["builds/flow/windows"],
     "emulators": ["logger"],
 }
 # Tests, benchmarks and fuzz targets sit above everything and use what they
