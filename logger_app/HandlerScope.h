@@ -2,26 +2,31 @@
 // Marks a running command or sampling exchange of a main window. A close
 // asked for while one runs only sets the window's pending flag; once the
 // outermost one has unwound, the close runs from the event queue, so the
-// teardown never pulls away what a waiting handler still uses. The logger
-// application's main window and the flow build's main window both use it,
-// with the two steps of their close below.
+// teardown never pulls away what a waiting handler still uses. The main
+// windows of the logger application, the flow build and TavimoAccess use
+// it; the first two with the two steps of their close below.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "platform/Ticks.h"
 
 class HandlerScope {
 public:
     // depth counts the running handlers of window; closePending is set by the
-    // window's close while depth is above 0.
-    HandlerScope(QWidget* window, int& depth, const bool& closePending)
-        : window_(window), depth_(depth), closePending_(closePending) {
+    // window's close while depth is above 0. unwound, when given, runs once
+    // the outermost handler has unwound, before the close is queued.
+    HandlerScope(QWidget* window, int& depth, const bool& closePending, std::function<void()> unwound = {})
+        : window_(window), depth_(depth), closePending_(closePending), unwound_(std::move(unwound)) {
         ++depth_;
     }
     ~HandlerScope() {
-        if (--depth_ == 0 && closePending_) QTimer::singleShot(0, window_, [w = window_] { w->close(); });
+        if (--depth_ > 0) return;
+        if (unwound_) unwound_();
+        if (closePending_) QTimer::singleShot(0, window_, [w = window_] { w->close(); });
     }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
@@ -30,6 +35,7 @@ private:
     QWidget* window_;
     int& depth_;
     const bool& closePending_;
+    std::function<void()> unwound_;
 };
 
 // The close event of a window while handlers may run: with one running

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -31,6 +30,7 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/Cp1252Validator.h"
+#include "logger/windows/FieldRules.h"
 #include "logger/windows/FitText.h"
 #include "logger/MessageBoxRules.h"
 #include "logger_app/logic/MainState.h"
@@ -178,6 +178,8 @@ frmSetup::frmSetup(SetupEditorBuild build, QWidget* parent)
     hooks.backEnabled = [this](bool on) { cmdCancel->setEnabled(on); };
     hooks.focusBack = [this] { cmdCancel->setFocus(Qt::OtherFocusReason); };
     session_ = setup::SetupSession(std::move(hooks));
+    // A closed editor runs no rule left queued.
+    fieldRules_.SetQueuedRunAllowed([this] { return !closed_; });
     BuildWindow();
     Form_Load();
 }
@@ -481,100 +483,14 @@ void frmSetup::AddRules() {
     }
 }
 
-void frmSetup::AddFieldRule(QWidget* field, std::function<bool()> rule) {
-    for (FieldRule& f : rules_) {
-        if (f.field != field) continue;
-        f.rule = std::move(rule);
-        return;
-    }
-    rules_.push_back(FieldRule{field, std::move(rule)});
-    field->installEventFilter(this);
-    // An editable list takes the focus for its line edit, which passes the
-    // focus events on directly: watch both.
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(this);
-}
-
-int frmSetup::FieldIndex(QObject* o) const {
-    for (size_t i = 0; i < rules_.size(); ++i) {
-        QWidget* f = rules_[i].field;
-        if (!f) continue;
-        if (f == o) return static_cast<int>(i);
-        if (auto* combo = qobject_cast<QComboBox*>(f); combo && combo->lineEdit() == o) return static_cast<int>(i);
-    }
-    return -1;
-}
+void frmSetup::AddFieldRule(QWidget* field, std::function<bool()> rule) { fieldRules_.Add(field, std::move(rule)); }
 
 bool frmSetup::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        const int index = FieldIndex(watched);
-        if (index >= 0) {
-            FieldRule& f = rules_[static_cast<size_t>(index)];
-            if (type == QEvent::FocusIn) {
-                f.pending = true;
-            } else {
-                // The focus moves on by Tab, Backtab, mouse or shortcut; a
-                // menu, a list's popup or another window (a message box)
-                // taking it is no move.
-                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                const bool moved = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                                   reason != Qt::MenuBarFocusReason;
-                if (moved && f.pending) {
-                    const size_t i = static_cast<size_t>(index);
-                    const unsigned runs = f.runs;
-                    // The rule runs once the focus change has finished.
-                    QMetaObject::invokeMethod(this, [this, i, runs] { RunQueuedRule(i, runs); }, Qt::QueuedConnection);
-                }
-            }
-        }
-    }
+    fieldRules_.Watch(watched, event);
     return QDialog::eventFilter(watched, event);
 }
 
-void frmSetup::RunQueuedRule(size_t index, unsigned runs) {
-    if (index >= rules_.size() || inRule_ || closed_) return;
-    FieldRule& f = rules_[index];
-    // An action has run the rule since the focus left: nothing more to do.
-    if (f.runs != runs || !f.pending || !f.field) return;
-    if (!f.field->isVisible() || !f.field->isEnabled()) {
-        f.pending = false;
-        return;
-    }
-    RunRule(index);
-}
-
-bool frmSetup::RunRule(size_t index) {
-    FieldRule& f = rules_[index];
-    QPointer<QWidget> field = f.field;
-    inRule_ = true;
-    ++f.runs;
-    const bool accepted = f.rule();
-    inRule_ = false;
-    if (accepted) {
-        rules_[index].pending = false;
-    } else if (field) {
-        // The entry stays as typed and the focus goes back to it, also when
-        // a message box has just taken the activation away.
-        if (!field->window()->isActiveWindow()) field->window()->activateWindow();
-        field->setFocus(Qt::OtherFocusReason);
-    }
-    return accepted;
-}
-
-bool frmSetup::CommitField() {
-    if (inRule_) return false;
-    for (size_t i = 0; i < rules_.size(); ++i) {
-        FieldRule& f = rules_[i];
-        if (!f.pending || !f.field) continue;
-        if (!f.field->isVisible() || !f.field->isEnabled()) {
-            f.pending = false;
-            continue;
-        }
-        if (!RunRule(i)) return false;
-    }
-    return true;
-}
+bool frmSetup::CommitField() { return fieldRules_.Commit(); }
 
 // ---- Load ----
 

@@ -18,15 +18,14 @@
 // action (buttons, menu commands, tab change, leaving) first commits the
 // field that had the focus and stops when its rule refuses.
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "logger/windows/FieldRules.h"
 #include "logger_app/logic/SetupRules.h"
 #include "logger_app/logic/SetupSession.h"
 #include "logger_app/frmCalibrate.h"
@@ -233,13 +232,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct FieldRule {
-        QPointer<QWidget> field;
-        std::function<bool()> rule;
-        bool pending = false;   // had the focus since its rule last accepted
-        unsigned runs = 0;      // times the rule ran
-    };
-
     void BuildWindow();
     void BuildMenus();
     void BuildAnalogFrame(QWidget* frame);
@@ -252,9 +244,6 @@ private:
     void FillUnitsCombo(QComboBox* combo, bool analog);
     setup::SetupEntries ReadEntries() const;
     void WriteEntries(const setup::SetupEntries& e);
-    int FieldIndex(QObject* o) const;
-    bool RunRule(size_t index);
-    void RunQueuedRule(size_t index, unsigned runs);
     void CloseNow();
     void LoadSetupFile();
     std::string SaveFileTitle() const;
@@ -266,10 +255,9 @@ private:
     SetupEditorBuild build_;
     setup::SetupSession session_;
     std::unique_ptr<SetupTab> tab_;
-    std::vector<FieldRule> rules_;
+    FieldRules fieldRules_{this};
     int currentTab_ = 0;
     int handlerDepth_ = 0;   // an action of this window runs
-    bool inRule_ = false;
     bool closed_ = false;
 };
 

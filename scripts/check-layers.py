@@ -29,17 +29,14 @@ USES = {
     "logger/single": ["logger"],
     "logger/windows": ["logger", "platform/gui"],
     "logger_app/logic": ["logger"],
-    "logger/oxygen": ["logger_app/logic"],
-    "logger_app": ["logger_app/logic", "logger/oxygen", "logger/single", "logger/windows", "platform/gui"],
+    "logger_app": ["logger_app/logic", "logger/single", "logger/windows", "platform/gui"],
+    "builds/oxygen": ["logger_app"],
     "builds/general": ["logger_app"],
     "builds/flow": ["logger_app"],
     "builds/flow/windows": ["builds/flow"],
     "access/core": ["builds/flow"],
     "access/clients": ["access/core", "builds/flow/windows"],
     "access/network": ["access/clients"],
-    # The flow program's main file is the one part of its folder above the
-    # flow windows.
-    "builds/flow/main_flow.cpp": ["builds/flow/windows"],
     "emulators": ["logger"],
 }
 # Tests, benchmarks and fuzz targets sit above everything and use what they

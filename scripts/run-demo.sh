@@ -72,7 +72,7 @@ start_emulator run-demo "logger emulator" "$tmp/logger" - \
 export TAVIMO_COMPORTS="COM9=$tmp/logger"
 echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect."
 case "$program_name" in
-  TavimoDOMonitor) program="$build/logger_app/TavimoDOMonitor" ;;
+  TavimoDOMonitor) program="$build/builds/oxygen/TavimoDOMonitor" ;;
   TavimoLoggerII) program="$build/builds/general/TavimoLoggerII" ;;
   TavimoFlowMonitor) program="$build/builds/flow/TavimoFlowMonitor" ;;
 esac

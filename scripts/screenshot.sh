@@ -32,7 +32,7 @@ if [ "${1:-}" = "--all" ]; then
   scripts/install-deps.sh
   build=${BUILD_DIR:-build}
   cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-  checks=(logger_app/window_texts_test builds/general/general_window_texts_test
+  checks=(builds/oxygen/window_texts_test builds/general/general_window_texts_test
           builds/flow/flow_window_texts_test access/network/access_window_texts_test)
   targets=()
   for c in "${checks[@]}"; do targets+=("$(basename "$c")"); done

@@ -1,7 +1,6 @@
 #include "access/clients/ClientSetup.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,31 +105,13 @@ bool ClientFlowSetupTab::LevelUnitsLeft() {
 }
 
 void ClientFlowSetupTab::cmdBrowse_Click() {
-    if (!editor_.CommitField()) return;
-    flow::FlowTableDialog d;
-    d.initialPath = AppFolder() + "/*.tbl";
-    std::optional<std::string> chosen;
-    if (TableDialogHook()) {
-        chosen = TableDialogHook()(d);
-    } else {
-        QFileDialog dialog(tab_, Q(d.title), Q(AppFolder()), Q(d.filter));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = S(dialog.selectedFiles().first());
-    }
-    if (!chosen || chosen->empty()) return; // cancelled: nothing changes
-    const flow::TablePathChoice c = flow::ChooseTablePath(*chosen, AppFolder());
-    if (!c.accepted) {
-        if (c.refusal) flow::ShowSetupMessage(*c.refusal);
-        return;
-    }
-    if (tab_->txtTableFile->text() != Q(c.path)) tab_->txtTableFile->setText(Q(c.path));
+    const std::optional<std::string> path = flow::BrowseFlowTable(editor_, tab_, TableDialogHook());
+    if (!path) return;
+    if (tab_->txtTableFile->text() != Q(*path)) tab_->txtTableFile->setText(Q(*path));
     // Loaded only to count its points: every logger's table stays as its
     // window loaded it until its settings are read again.
     flow::FlowTable table;
-    flow::LoadFlowTable(c.path, table, AppFolder());
+    flow::LoadFlowTable(*path, table, AppFolder());
     flow::ShowSetupMessage(flow::TableLoadedMessage(table.Size()));
 }
 

@@ -42,13 +42,6 @@ QLineEdit* NameBox(QWidget* parent) {
     return box;
 }
 
-// A focus change that moves the focus on, as opposed to a menu, a list's
-// popup or another window (a message box) taking it for a while.
-bool Moves(Qt::FocusReason reason) {
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-           reason != Qt::MenuBarFocusReason;
-}
-
 } // namespace
 
 // ---- What the three dialogs share ----
@@ -56,6 +49,13 @@ bool Moves(Qt::FocusReason reason) {
 ClientEntryDialog::ClientEntryDialog(QWidget* parent, const char* objectName, const char* caption,
                                      const char* nextTag)
     : QDialog(parent), nextTag_(nextTag) {
+    // A rule left queued runs only in the open dialog. Going to Cancel is
+    // leaving the dialog, not leaving the box: the rule waits for the next
+    // move or for Next.
+    rules_.SetQueuedRunAllowed(
+        [this] { return !left_ && isVisible() && QApplication::focusWidget() != cmdCancel; });
+    // The box the focus went to before a refusal never really had it.
+    rules_.SetRefusalForgetsNextField(true);
     setObjectName(QLatin1String(objectName));
     setWindowTitle(QString::fromUtf8(caption));
     QPalette p = palette();
@@ -111,37 +111,15 @@ void ClientEntryDialog::closeEvent(QCloseEvent* e) {
 void ClientEntryDialog::reject() { Leave(); }
 
 void ClientEntryDialog::AddFieldRule(QLineEdit* field, std::function<bool()> rule) {
-    rules_.push_back(FieldRule{field, std::move(rule)});
-    field->installEventFilter(this);
-}
-
-int ClientEntryDialog::FieldIndex(QObject* o) const {
-    for (size_t i = 0; i < rules_.size(); ++i)
-        if (rules_[i].field == o) return static_cast<int>(i);
-    return -1;
+    rules_.Add(field, std::move(rule));
 }
 
 bool ClientEntryDialog::eventFilter(QObject* watched, QEvent* event) {
-    const int index = FieldIndex(watched);
-    if (index >= 0) {
-        FieldRule& f = rules_[static_cast<size_t>(index)];
-        QLineEdit* box = f.field;
+    // The boxes are the line edits of AddFieldRule.
+    if (auto* box = static_cast<QLineEdit*>(rules_.Watch(watched, event))) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            f.pending = true;
-            FieldFocusIn(box, static_cast<QFocusEvent*>(event)->reason());
-            break;
-        case QEvent::FocusOut: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (Moves(reason) && f.pending) {
-                const size_t i = static_cast<size_t>(index);
-                const unsigned runs = f.runs;
-                // The rule runs once the focus change has finished.
-                QMetaObject::invokeMethod(this, [this, i, runs] { RunQueuedRule(i, runs); }, Qt::QueuedConnection);
-            }
-            FieldFocusOut(box, reason);
-            break;
-        }
+        case QEvent::FocusIn: FieldFocusIn(box, static_cast<QFocusEvent*>(event)->reason()); break;
+        case QEvent::FocusOut: FieldFocusOut(box, static_cast<QFocusEvent*>(event)->reason()); break;
         case QEvent::KeyPress:
             if (FieldKeyPress(box, static_cast<QKeyEvent*>(event))) return true;
             break;
@@ -151,51 +129,7 @@ bool ClientEntryDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void ClientEntryDialog::RunQueuedRule(size_t index, unsigned runs) {
-    if (index >= rules_.size() || inRule_ || left_ || !isVisible()) return;
-    FieldRule& f = rules_[index];
-    // Next or an earlier call has run the rule since the focus left.
-    if (f.runs != runs || !f.pending || !f.field) return;
-    // Going to Cancel is leaving the dialog, not leaving the box: the rule
-    // waits for the next move or for Next.
-    if (QApplication::focusWidget() == cmdCancel) return;
-    RunRule(index);
-}
-
-bool ClientEntryDialog::RunRule(size_t index) {
-    QPointer<QLineEdit> field = rules_[index].field;
-    inRule_ = true;
-    ++rules_[index].runs;
-    const bool accepted = rules_[index].rule();
-    inRule_ = false;
-    if (accepted) {
-        rules_[index].pending = false;
-        return true;
-    }
-    if (field) {
-        // The box the focus went to never really had it.
-        QWidget* now = QApplication::focusWidget();
-        for (FieldRule& other : rules_)
-            if (other.field && other.field == now && other.field != field) other.pending = false;
-        if (!field->window()->isActiveWindow()) field->window()->activateWindow();
-        field->setFocus(Qt::OtherFocusReason);
-    }
-    return false;
-}
-
-bool ClientEntryDialog::CommitField() {
-    if (inRule_) return false;
-    for (size_t i = 0; i < rules_.size(); ++i) {
-        FieldRule& f = rules_[i];
-        if (!f.pending || !f.field) continue;
-        if (!f.field->isVisible() || !f.field->isEnabled()) {
-            f.pending = false;
-            continue;
-        }
-        if (!RunRule(i)) return false;
-    }
-    return true;
-}
+bool ClientEntryDialog::CommitField() { return rules_.Commit(); }
 
 bool ClientEntryDialog::Apply(QLineEdit* field, const FieldCheck& check) {
     for (const RuleMessage& m : check.messages) LocalMsgBox(m.text, m.style, m.title);
@@ -320,7 +254,7 @@ void HexEntryDialog::FieldFocusIn(QLineEdit* box, Qt::FocusReason reason) {
 void HexEntryDialog::FieldFocusOut(QLineEdit* box, Qt::FocusReason reason) {
     const int n = BoxOf(box);
     if (n == kNoBox) return;
-    if (!Moves(reason)) {
+    if (!FieldRules::MovesFocusOn(reason)) {
         returningTo_ = n;
         return;
     }

@@ -20,9 +20,9 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "access/network/ClientEntryRules.h"
+#include "logger/windows/FieldRules.h"
 
 namespace multi {
 
@@ -71,20 +71,10 @@ protected:
     virtual bool FieldKeyPress(QLineEdit*, QKeyEvent*) { return false; }
 
 private:
-    struct FieldRule {
-        QPointer<QLineEdit> field;
-        std::function<bool()> rule;
-        bool pending = false; // had the focus since its rule last accepted
-        unsigned runs = 0;
-    };
-    int FieldIndex(QObject* o) const;
-    void RunQueuedRule(size_t index, unsigned runs);
-    bool RunRule(size_t index);
     void Leave();
 
     const char* nextTag_;
-    std::vector<FieldRule> rules_;
-    bool inRule_ = false;
+    FieldRules rules_{this};
     bool left_ = false;
 };
 

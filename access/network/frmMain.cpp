@@ -128,12 +128,8 @@ private:
 
 // ---- Handlers that may wait ----
 
-frmMain::HandlerScope::HandlerScope(frmMain* w) : w_(w) { ++w_->handlerDepth_; }
-
-frmMain::HandlerScope::~HandlerScope() {
-    if (--w_->handlerDepth_ > 0) return;
-    w_->DisposeClosedWindows();
-    if (w_->closePending_) QTimer::singleShot(0, w_, [w = w_] { w->close(); });
+HandlerScope frmMain::Handling() {
+    return HandlerScope(this, handlerDepth_, closePending_, [this] { DisposeClosedWindows(); });
 }
 
 // ---- Construction ----
@@ -413,7 +409,7 @@ void frmMain::MDIForm_Load() {
 
 void frmMain::StartupConnect() {
     if (shutDown_ || closePending_) return;
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     {
         frmConnect dialog(this, [this](const std::string& id) { txtSystemID->setText(QString::fromStdString(id)); });
         dialog.exec();
@@ -577,7 +573,7 @@ void frmMain::SetListIcon(int entry, int icon) {
 // ---- Second timer ----
 
 void frmMain::Timer2_Timer() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     engine_.Tick();
 }
 
@@ -587,17 +583,17 @@ void frmMain::cmdGetSettings_Click() {
     // An all-windows run takes its samples itself; the operator's click in
     // the middle of one is refused as any other command.
     if (gBatch) return;
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     engine_.GetSample();
 }
 
 void frmMain::cmdSampleContinuously_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     engine_.SampleContinuously();
 }
 
 void frmMain::mnuAutoUpdateFACW_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     engine_.AutoUpdate(AutoDisconnect);
 }
 
@@ -617,7 +613,7 @@ long frmMain::Message(const std::string& prompt, long style, const std::string& 
 // ---- Connect and Disconnect ----
 
 void frmMain::cmdConnect_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     // 1. Sampling stops first.
     if (gLinkState != LinkState::Disconnected && gSampleMode >= 1) {
         gStopSampling = true;
@@ -807,7 +803,7 @@ void frmMain::mnuLaunchHelp_Click() {
 }
 
 void frmMain::mnuAbout_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     ShowAboutBox(this, windowTitle());
 }
 

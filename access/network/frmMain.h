@@ -32,6 +32,7 @@
 #include "access/core/AddressBook.h"
 #include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
+#include "logger_app/HandlerScope.h"
 #include "logger_app/logic/MainLogic.h"
 
 class QAction;
@@ -130,16 +131,7 @@ public:
     // window: while one lives, a close ends the waits and is carried out
     // when the last has gone, and closed client windows are deleted only
     // then. Every command that may wait holds one.
-    class HandlerScope {
-    public:
-        explicit HandlerScope(frmMain* w);
-        ~HandlerScope();
-        HandlerScope(const HandlerScope&) = delete;
-        HandlerScope& operator=(const HandlerScope&) = delete;
-
-    private:
-        frmMain* w_;
-    };
+    [[nodiscard]] HandlerScope Handling();
 
     bool ShutDownDone() const { return shutDown_; }
     bool HandlerRunning() const { return handlerDepth_ > 0; }

@@ -273,7 +273,7 @@ void frmMain::ConnectCommands() {
 // ---- Add, edit, delete ----
 
 void frmMain::mnuAddClient_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     Trapped([this] {
         if (AddressBook.empty()) {
             Message(kNoBookText, msgbox::kOkOnly, kNoBookTitle);
@@ -310,7 +310,7 @@ void frmMain::mnuAddClient_Click() {
 }
 
 void frmMain::mnuEditClient_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     Trapped([this] {
         QListWidgetItem* item = lvwClients->currentItem();
         if (!item || !item->isSelected()) return;
@@ -341,7 +341,7 @@ void frmMain::mnuEditClient_Click() {
 }
 
 void frmMain::mnuDeleteClient_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     Trapped([this] {
         QListWidgetItem* item = lvwClients->currentItem();
         if (!item || !item->isSelected()) return;
@@ -367,7 +367,7 @@ void frmMain::mnuDeleteClient_Click() {
 }
 
 bool frmMain::ChooseClient() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     bool chosen = false;
     Trapped([&] {
         if (lvwClients->count() == 0) return;
@@ -433,7 +433,7 @@ void frmMain::lvwClients_OLEDragDrop(const QMimeData* data, int draggedRow, cons
 
 void frmMain::mnuLoadAddressbook_Click() {
     if (gSampleMode != 0 || gBusy) return;
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     gBusy = true;
     Trapped([this] {
         const std::optional<std::string> chosen =
@@ -461,7 +461,7 @@ void frmMain::mnuLoadAddressbook_Click() {
 
 void frmMain::mnuNewAddressBook_Click() {
     if (gSampleMode != 0 || gBusy) return;
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     gBusy = true;
     Trapped([this] {
         const std::optional<std::string> chosen =
@@ -490,64 +490,64 @@ void frmMain::mnuNewAddressBook_Click() {
 // ---- Per-logger commands ----
 
 void frmMain::cmdSignalLevel_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().SignalLevel();
 }
 
 void frmMain::cmdGetHistory_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().GetHistory();
 }
 
 void frmMain::cmdSyncTime_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().SyncTime();
 }
 
 void frmMain::cmdClearHistory_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().ClearHistory();
 }
 
 void frmMain::cmdSetup_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().Setup();
 }
 
 void frmMain::cmdStartup_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().RestartSampling();
 }
 
 void frmMain::mnuClientResetPulseAccs_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().ResetPulseAccs();
 }
 
 void frmMain::mnuClientFirmwareVersion_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().FirmwareVersion();
 }
 
 // ---- For All ----
 
 void frmMain::mnuGetSettingsFACW_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().RunForAll(BatchRun::GetSample);
 }
 
 void frmMain::mnuSyncFACW_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().RunForAll(BatchRun::SyncTime);
 }
 
 void frmMain::mnuClearHistoryFACW_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().RunForAll(BatchRun::ClearHistory);
 }
 
 void frmMain::mnuStartupFACW_Click() {
-    HandlerScope scope(this);
+    const HandlerScope scope = Handling();
     commands_->Commands().RunForAll(BatchRun::RestartSampling);
 }
 

@@ -339,31 +339,38 @@ bool FlowSetupTab::ControlsToSettings() {
 
 // ---- Flow table file ----
 
-void FlowSetupTab::cmdBrowse_Click() {
-    if (!editor_.CommitField()) return;
+std::optional<std::string> BrowseFlowTable(frmSetup& editor, QWidget* parent,
+                                           const std::function<std::optional<std::string>(const FlowTableDialog&)>& hook) {
+    if (!editor.CommitField()) return std::nullopt;
     FlowTableDialog d;
     d.initialPath = AppFolder() + "/*.tbl";
     std::optional<std::string> chosen;
-    if (DialogHook()) {
-        chosen = DialogHook()(d);
+    if (hook) {
+        chosen = hook(d);
     } else {
-        QFileDialog dialog(this, Q(d.title), Q(AppFolder()), Q(d.filter));
+        QFileDialog dialog(parent, Q(d.title), Q(AppFolder()), Q(d.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = S(dialog.selectedFiles().first());
     }
-    if (!chosen || chosen->empty()) return; // cancelled: nothing changes
+    if (!chosen || chosen->empty()) return std::nullopt; // cancelled: nothing changes
     const TablePathChoice c = ChooseTablePath(*chosen, AppFolder());
     if (!c.accepted) {
         if (c.refusal) ShowSetupMessage(*c.refusal);
-        return;
+        return std::nullopt;
     }
-    SetText(txtTableFile, c.path);
+    return c.path;
+}
+
+void FlowSetupTab::cmdBrowse_Click() {
+    const std::optional<std::string> path = BrowseFlowTable(editor_, this, DialogHook());
+    if (!path) return;
+    SetText(txtTableFile, *path);
     // The table is loaded at once; the main window uses it until the
     // settings are read again.
-    LoadFlowTable(c.path, gSelectedDevice.Table, AppFolder());
+    LoadFlowTable(*path, gSelectedDevice.Table, AppFolder());
     ShowSetupMessage(TableLoadedMessage(gSelectedDevice.Table.Size()));
 }
 

@@ -95,4 +95,12 @@ struct FlowTableDialog {
 // path, or nothing for Cancel. Empty: the real dialog.
 void SetFlowTableDialogHook(std::function<std::optional<std::string>(const FlowTableDialog&)> hook);
 
+// Browse for a flow table file (the flow tab's and a client window's): the
+// editor's field that had the focus is committed first, then the file is
+// asked for over parent (through hook when it is set) and checked. The
+// path to show and load, or nothing: a rule refused, the dialog was
+// cancelled, or the file was refused (its message shown).
+std::optional<std::string> BrowseFlowTable(frmSetup& editor, QWidget* parent,
+                                           const std::function<std::optional<std::string>(const FlowTableDialog&)>& hook);
+
 } // namespace flow

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
@@ -39,7 +40,6 @@
 #include "logger_app/frmImportSetup.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
-#include "logger_app/frmSetupOxygen.h"
 #include "platform/LocaleInfo.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/QtMessages.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
@@ -24,7 +25,6 @@
 #include "logger_app/logic/MainState.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
-#include "logger_app/frmSetupOxygen.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "logger/Connect.h"
 #include "logger/Localize.h"
 #include "logger/MessageBoxRules.h"
@@ -41,7 +42,6 @@
 #include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmCalibrate.h"
 #include "logger_app/frmSetup.h"
-#include "logger_app/frmSetupOxygen.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 

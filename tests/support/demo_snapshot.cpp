@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "logger/Connect.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
 #include "logger_app/frmMain.h"
-#include "logger_app/frmSetupOxygen.h"
 #include "tests/support/MainWindowDriver.h"
 
 using namespace std::chrono_literals;

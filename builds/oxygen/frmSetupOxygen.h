@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "logger_app/logic/SetupOxygenRules.h"
+#include "builds/oxygen/SetupOxygenRules.h"
 #include "logger_app/frmSetup.h"
 
 class QCheckBox;

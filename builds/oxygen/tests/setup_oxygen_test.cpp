@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/SetupOxygenRules.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
-#include "logger_app/logic/SetupOxygenRules.h"
 
 using namespace setup;
 

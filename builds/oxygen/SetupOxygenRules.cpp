@@ -1,4 +1,4 @@
-#include "logger_app/logic/SetupOxygenRules.h"
+#include "builds/oxygen/SetupOxygenRules.h"
 
 #include <QString>
 #include <algorithm>

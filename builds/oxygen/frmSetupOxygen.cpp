@@ -1,4 +1,4 @@
-#include "logger_app/frmSetupOxygen.h"
+#include "builds/oxygen/frmSetupOxygen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

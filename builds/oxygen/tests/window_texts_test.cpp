@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QFontInfo>
 
-#include "logger_app/frmSetupOxygen.h"
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "tests/support/LoggerAppWindowTour.h"
 
 namespace {

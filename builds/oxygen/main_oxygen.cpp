@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/frmSetupOxygen.h"
 #include "logger/Localize.h"
 #include "logger_app/ImageFileLoader.h"
 #include "logger_app/frmMain.h"
-#include "logger_app/frmSetupOxygen.h"
 #include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
