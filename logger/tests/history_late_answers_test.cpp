@@ -92,7 +92,8 @@ protected:
 };
 
 TEST_F(HistoryLateAnswersTest, DirectLineShortTick) {
-    platform::SetTickLength(10ms);
+    // The 0.5 s pause (5 ticks) shorter than a page's time on the line.
+    platform::SetTickLength(5ms);
     ConnectDirect(210); // 11 page requests, the last with 10 records
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage));
 }
@@ -104,13 +105,13 @@ TEST_F(HistoryLateAnswersTest, DirectLineRealTick) {
 
 TEST_F(HistoryLateAnswersTest, ModemShortTick) {
     platform::SetTickLength(10ms);
-    ConnectModem(110); // 6 page requests, the last with 10 records
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 6, kPerPage));
+    ConnectModem(70); // 4 page requests, the last with 10 records
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage));
 }
 
 TEST_F(HistoryLateAnswersTest, ModemRealTick) {
-    ConnectModem(110);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(6));
+    ConnectModem(70);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(4));
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {

@@ -850,7 +850,7 @@ TEST_F(FlowWindowTest, ExportLineOneNamesTheFlowDevice) {
     EXPECT_EQ(flow::HistoryFileName(2027, 1, 2, 23, 59), "2027-01-02-2359.csv");
 }
 
-TEST_F(FlowWindowTest, StoppedDownloadShowsWhatArrivedAndAFailedOneNothing) {
+TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothing) {
     StartLogger(FlowLogger(100));
     PrepareInEmulator();
     StartWindow("COM9");
@@ -900,6 +900,25 @@ TEST_F(FlowWindowTest, StoppedDownloadShowsWhatArrivedAndAFailedOneNothing) {
         EXPECT_EQ(script.Asked()[0].style, 16);
         EXPECT_EQ(script.Asked()[0].prompt, "Error during retrieval. Received 20 records of 100 records.");
         EXPECT_EQ(viewer.Count(), 0);
+        EXPECT_FALSE(gBusy);
+    }
+    {
+        // The logger ends its history before the status count: the error
+        // message, and the records that came are viewed.
+        logger_->ClearFaults();
+        ASSERT_TRUE(logger_->AddFaults("emptypage@0D#3"));
+        int viewed = -1;
+        DialogAnswer<frmFlowHistory> viewer([&](frmFlowHistory& v) {
+            viewed = v.Model()->Rows();
+            v.cmdOK->click();
+        });
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        Window().cmdGetHistoryData_Click();
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].style, 16);
+        EXPECT_EQ(script.Asked()[0].prompt, "Error during retrieval. Received 40 records of 100 records.");
+        EXPECT_EQ(viewed, 40);
         EXPECT_FALSE(gBusy);
     }
 }
