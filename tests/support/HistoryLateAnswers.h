@@ -22,6 +22,7 @@
 #include "logger/History.h"
 #include "logger/Main.h"
 #include "platform/Ticks.h"
+#include "tests/support/HistoryRecords.h"
 
 namespace testsupport {
 
@@ -63,23 +64,6 @@ inline std::vector<LateAnswerCase> LateAnswerGrid(int timeoutTicks, int pages, i
 // The few cases for the 100 ms tick: answers late by 1.75 s and 2.5 s, twice.
 inline std::vector<LateAnswerCase> LateAnswerRealTickGrid(int pages) {
     return {{"lateack=1750ms@0D#2*2"}, {"lateack=2500ms@0D#" + std::to_string(pages - 1) + "*2"}};
-}
-
-// gHistory[0..gHistoryCount) holds the logger's records 0.. in order.
-inline ::testing::AssertionResult HistoryIsLoggerPrefix(const emu::LoggerEmulator& logger, int channels) {
-    for (long k = 0; k < gHistoryCount; ++k) {
-        DataPoint expected;
-        if (!DecodeRecord(logger.Record(k), 0, channels, expected))
-            return ::testing::AssertionFailure() << "record " << k << " of the logger does not decode";
-        const DataPoint& got = gHistory[static_cast<std::size_t>(k)];
-        bool same = got.TimeText == expected.TimeText;
-        for (int c = 0; c < channels; ++c)
-            same = same && got.Value[static_cast<std::size_t>(c)] == expected.Value[static_cast<std::size_t>(c)];
-        if (!same)
-            return ::testing::AssertionFailure() << "record " << k << " is " << got.TimeText << " " << got.Value[0]
-                                                 << ", the logger's " << expected.TimeText << " " << expected.Value[0];
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // Runs each case: the logger with its history and no fault, the fault
