@@ -61,9 +61,14 @@ inline std::vector<LateAnswerCase> LateAnswerGrid(int timeoutTicks, int pages, i
     return cases;
 }
 
-// The few cases for the 100 ms tick: answers late by 1.75 s and 2.5 s, twice.
+// The few cases for the 100 ms tick: answers late by 1.75 s, 2 s and 2.5 s,
+// once, twice and three times.
 inline std::vector<LateAnswerCase> LateAnswerRealTickGrid(int pages) {
-    return {{"lateack=1750ms@0D#2*2"}, {"lateack=2500ms@0D#" + std::to_string(pages - 1) + "*2"}};
+    const std::string middle = std::to_string(pages / 2 + 1);
+    return {{"lateack=1750ms@0D#2*2"},
+            {"lateack=2s@0D#" + middle},
+            {"lateack=2s@0D#" + middle + "*3"},
+            {"lateack=2500ms@0D#" + std::to_string(pages - 1) + "*2"}};
 }
 
 // Runs each case: the logger with its history and no fault, the fault
