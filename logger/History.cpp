@@ -44,42 +44,69 @@ bool HistoryDownload::Begin() {
     consecutiveFailures_ = 0;
     totalFailures_ = 0;
     repeatedPages_ = 0;
+    stalePages_ = 0;
+    resync_ = false;
+    owed_ = 0;
+    owedBeforeNext_ = 0;
+    earlierAnswer_ = false;
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
 }
 
 std::vector<uint8_t> HistoryDownload::NextRequest() const {
-    PageRequest x = firstPending_              ? PageRequest::First
-                    : consecutiveFailures_ > 0 ? PageRequest::Repeat
-                                               : PageRequest::Next;
+    PageRequest x = firstPending_ ? PageRequest::First : resync_ ? PageRequest::Repeat : PageRequest::Next;
     return {protocol::kCmdHistoryPage, static_cast<uint8_t>(x)};
+}
+
+void HistoryDownload::RequestSent() {
+    // The answers owed to the requests before an x = 1 come before its own.
+    if (NextRequest()[1] == static_cast<uint8_t>(PageRequest::Next)) owedBeforeNext_ = owed_;
+    ++owed_;
+    earlierAnswer_ = false;
+}
+
+void HistoryDownload::AckSeen() {
+    earlierAnswer_ = owedBeforeNext_ > 0;
+    AcksSeen(1);
+}
+
+void HistoryDownload::AcksSeen(long n) {
+    owed_ = std::max(0L, owed_ - n);
+    owedBeforeNext_ = std::max(0L, owedBeforeNext_ - n);
 }
 
 DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> reply) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
     if (!exchanged || reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
-        ++consecutiveFailures_;
         ++totalFailures_;
-        if (consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+        CountFailure();
         return end_;
     }
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
-    const bool afterFailure = consecutiveFailures_ > 0;
-    consecutiveFailures_ = 0;
-    if (afterFailure && std::ranges::equal(reply, lastStored_)) {
-        // The request that failed never reached the logger: it has sent the
-        // page held already once more. The next request asks for the next.
+    if (!lastStored_.empty() && std::ranges::equal(reply, lastStored_)) {
         ++repeatedPages_;
+        if (earlierAnswer_) {
+            // A late answer: the page is asked for again on a settled line.
+            ++stalePages_;
+            ++totalFailures_;
+            CountFailure();
+        } else {
+            // The logger holds the page stored last: the x = 1 before never
+            // reached it and is sent again. No progress either: the failures
+            // in a row go on counting, so that a logger that never moves on
+            // still ends the download.
+            resync_ = false;
+            if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+        }
         return end_;
     }
+    resync_ = false;
+    consecutiveFailures_ = 0;
     const int n = reply[0];
-    if (n == 0) {
-        end_ = DownloadEnd::Complete;
-        return end_;
-    }
+    if (n == 0) return EndOfHistory();
     if (n > geometry_.recordsPerPage) {
         end_ = DownloadEnd::Error;
         return end_;
@@ -96,7 +123,25 @@ DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> rep
     }
     if (progressMax_ < gHistoryCount) progressMax_ = gHistoryCount;
     if (hooks_.pageStored) hooks_.pageStored();
-    if (n < geometry_.recordsPerPage) end_ = DownloadEnd::Complete;
+    if (n < geometry_.recordsPerPage) return EndOfHistory();
+    return end_;
+}
+
+void HistoryDownload::CountFailure() {
+    ++consecutiveFailures_;
+    resync_ = true;
+    if (consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+}
+
+DownloadEnd HistoryDownload::EndOfHistory() {
+    // Fewer records than the status named are no completion: the records
+    // that came are shown as after a stop, under the error message.
+    if (gHistoryCount < recordCount_) {
+        tag_ = DownloadTag::Cancel;
+        end_ = DownloadEnd::Short;
+    } else {
+        end_ = DownloadEnd::Complete;
+    }
     return end_;
 }
 
@@ -114,16 +159,25 @@ DownloadEnd HistoryDownload::Step() {
     }
     const std::vector<uint8_t> request = NextRequest();
     std::vector<uint8_t> reply(kHistoryPageBytes);
+    // Late answers waiting now go in the flush before the send: their
+    // acknowledgements are counted first.
+    if (const long acks = WaitingAcks()) AcksSeen(acks);
+    RequestSent();
     // One transmission: the download repeats at its own level.
-    bool exchanged = SendFrame(request, 0) && ReceiveFrame(reply);
+    bool exchanged = SendFrame(request, 0);
+    if (exchanged) {
+        AckSeen();
+        exchanged = ReceiveFrame(reply);
+    }
     if (Accept(exchanged, reply) != DownloadEnd::None) return end_;
-    if (consecutiveFailures_ > 0) {
+    if (resync_) {
         if (platform::WaitsAborted()) {
             end_ = DownloadEnd::Aborted;
             return end_;
         }
         if (hooks_.exchangeFailed) hooks_.exchangeFailed();
         WaitForInput(kRetryPauseTicks, 0);
+        AcksSeen(SettleLine(kQuietTicks, kSettleMaxTicks));
     }
     return Continue();
 }
@@ -139,6 +193,33 @@ void HistoryDownload::Acknowledge() {
 void HistoryDownload::Close() {
     if (end_ == DownloadEnd::Complete) Acknowledge();
     else Stop();
+}
+
+long WaitingAcks() {
+    auto& port = MSComm1().port;
+    if (!port.IsOpen() || !port.HasWaiting()) return 0;
+    port.Fill();
+    return static_cast<long>(std::ranges::count(port.Buffered(), protocol::kReplyAck));
+}
+
+long DropWaiting() {
+    auto& port = MSComm1().port;
+    if (!port.IsOpen() || !port.HasWaiting()) return 0;
+    const std::vector<uint8_t> stale = port.Read();
+    return static_cast<long>(std::ranges::count(stale, protocol::kReplyAck));
+}
+
+long SettleLine(int quietTicks, int maxTicks) {
+    long acks = 0;
+    for (int waited = 0;; waited += quietTicks) {
+        // Nothing came since the last look (or in the ticks waited before):
+        // the line is quiet.
+        auto& port = MSComm1().port;
+        if (!port.IsOpen() || !port.HasWaiting()) return acks;
+        acks += DropWaiting();
+        if (waited >= maxTicks || platform::WaitsAborted()) return acks;
+        WaitForInput(quietTicks, 0);
+    }
 }
 
 DownloadEnd RunHistoryDownload(HistoryDownload& download) {

@@ -52,7 +52,9 @@ const char* DownloadTagText(DownloadTag tag); // "Starting", "Running", "Cancel"
 // How the download ended.
 enum class DownloadEnd {
     None,       // still running (or not begun)
-    Complete,   // the logger sent its last page
+    Complete,   // the logger sent its last page, with at least the records of its status count
+    Short,      // the logger sent its last page with fewer records than its status count: an error, yet what
+                // arrived is shown (the tag is Cancel)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
     Error,      // a page count above the page capacity, 101 failures in a row, or a run-time failure
@@ -92,26 +94,55 @@ public:
     // Repeat after a failed exchange, else Next.
     std::vector<uint8_t> NextRequest() const;
 
+    // The answers the logger owes. Every request the logger carries out is
+    // answered, in the order the requests came, by the acknowledgement and
+    // its page; the acknowledgement byte never stands inside a frame (it
+    // would be escaped), so each one seen on the line is one answer. Step
+    // tells the download of each request sent (RequestSent), of the
+    // acknowledgement of its exchange (AckSeen) and of those among the stale
+    // bytes it drops (AcksSeen). Bytes dropped unread make the count of
+    // answers owed too high, never too low.
+    void RequestSent();
+    void AckSeen();
+    void AcksSeen(long n);
+
     // Takes the outcome of one exchange: exchanged false for no acceptance
     // or no valid reply frame; reply the 241-byte page. Stores the records,
     // counts failures and decides the end. Returns End() (None: go on; the
-    // caller pauses after a failure and then calls Continue).
+    // caller settles the line after a failed or stale exchange, see
+    // NeedsResync, and then calls Continue).
     //
-    // After a failed exchange the page is asked for again, and the logger
-    // repeats the page it sent last: the one that was lost when the failure
-    // came after the logger sent it, or the one already stored when the
-    // request itself never reached the logger. A page after a failure that
-    // is byte for byte the page stored last is therefore that page once more
-    // and is not stored again; any other page is stored.
+    // The logger keeps a page position: x = 0 sets it to the first page,
+    // x = 1 moves it on, x = 2 leaves it; every answer is the page at the
+    // position when the request came. x = 1 goes out only once the page at
+    // the position has been stored, so the logger is at the page stored last
+    // or at the one after it; as it answers in order, the only late answer
+    // that can still come once a page is stored is that page once more.
+    // Hence the rule: a page byte for byte equal to the page stored last is
+    // never stored again and never moves the position on; any other page is
+    // the next page and is stored. Such a copy is a late answer to a request
+    // sent before the last x = 1 while answers to those are still owed: the
+    // line is settled and the page asked for again with x = 2. Once none is
+    // owed, a copy is the answer to that x = 1 or a later request, so that
+    // x = 1 never reached the logger: it is sent again.
     DownloadEnd Accept(bool exchanged, std::span<const uint8_t> reply);
+
+    // After a failed exchange or a late copy of the page stored last: the
+    // line is to be settled (quiet, stale input dropped) and the page asked
+    // for again with x = 2.
+    bool NeedsResync() const { return resync_; }
 
     // Between exchanges: the Stop end when the tag is no longer Running.
     DownloadEnd Continue();
 
-    // One whole exchange over the link: request, reply, Accept, the pause
-    // after a failure, Continue. While waits are aborted (the program is
+    // One whole exchange over the link: request, reply, Accept, after a
+    // failed or stale exchange the pause and the settling of the line
+    // (SettleLine), Continue. While waits are aborted (the program is
     // closing) it ends the download at once instead.
     DownloadEnd Step();
+
+    static constexpr int kQuietTicks = 3;     // a settled line: nothing came for this long
+    static constexpr int kSettleMaxTicks = 50; // the settling gives up after this long
 
     // The Stop button: the tag becomes Cancel; the download notices it
     // between exchanges.
@@ -126,8 +157,14 @@ public:
     bool LastExchangeFailed() const { return consecutiveFailures_ > 0; }
     int ConsecutiveFailures() const { return consecutiveFailures_; }
     int TotalFailures() const { return totalFailures_; }
-    // Pages after a failure that repeated the page stored last, not stored.
+    // Replies that repeated the page stored last, not stored: late copies
+    // and the logger's repeat after a request it never saw.
     int RepeatedPages() const { return repeatedPages_; }
+    // Of them, late answers (the rest: repeats after an x = 1 the logger
+    // never saw).
+    int StalePages() const { return stalePages_; }
+    // Answers owed to the requests sent so far (an upper bound).
+    long AnswersOwed() const { return owed_; }
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return progressMax_; }
     const HistoryPageGeometry& Geometry() const { return geometry_; }
@@ -136,6 +173,11 @@ public:
     const Hooks& GetHooks() const { return hooks_; }
 
 private:
+    // A failed (or stale) exchange: counted, and the line settled before the next.
+    void CountFailure();
+    // The logger's last page has come: Complete, or Short below the status count.
+    DownloadEnd EndOfHistory();
+
     long recordCount_ = 0;
     Hooks hooks_;
     DownloadTag tag_ = DownloadTag::Starting;
@@ -145,10 +187,35 @@ private:
     int consecutiveFailures_ = 0;
     int totalFailures_ = 0;
     int repeatedPages_ = 0;
+    int stalePages_ = 0;
+    // The next exchange follows a failed or stale one: its request is x = 2
+    // (x = 0 while no page has come), asked on a settled line.
+    bool resync_ = false;
+    // Answers owed: to every request sent, and to those sent before the last
+    // x = 1; whether the acknowledgement of the exchange under way was one of
+    // the latter.
+    long owed_ = 0;
+    long owedBeforeNext_ = 0;
+    bool earlierAnswer_ = false;
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;
 };
+
+// After a failed or stale exchange: waits, keeping the event queue running,
+// until nothing has come for quietTicks ticks (the ticks just waited count
+// as the first such stretch when nothing came in them), at most maxTicks,
+// and drops what came. A late answer still on its way when the next request
+// goes out would otherwise be taken for that request's answer. Costs nothing
+// when nothing is on its way.
+// Returns the acknowledgements among the bytes dropped.
+long SettleLine(int quietTicks, int maxTicks);
+
+// Reads and drops what is waiting, without waiting; the acknowledgements
+// among it.
+long DropWaiting();
+// The acknowledgements among what is waiting, left where it is.
+long WaitingAcks();
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure
 // taken as the error end; after completion, keeps the event queue running

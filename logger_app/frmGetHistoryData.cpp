@@ -185,6 +185,7 @@ void frmGetHistoryData::ShowEndMessage(DownloadEnd end, const std::string& recei
         LocalMsgBox(GetString(52), msgbox::kInformation, GetString(41));
         break;
     case DownloadEnd::Error:
+    case DownloadEnd::Short: // the logger ended its history early: the records that came are shown
         LocalMsgBox(GetString(44) + received + GetString(45) + total + GetString(46), msgbox::kCritical,
                     GetString(41));
         break;

@@ -747,6 +747,11 @@ bool LoggerEmulator::WaitBytesIn(long count, std::chrono::milliseconds limit) co
     return bytesRead_.wait_for(lk, limit, [&] { return bytesIn_ >= count; });
 }
 
+bool LoggerEmulator::OutputPending() const {
+    std::lock_guard lk(mu_);
+    return line_.OutputPending();
+}
+
 long LoggerEmulator::BytesOut() const {
     std::lock_guard lk(mu_);
     return bytesOut_;

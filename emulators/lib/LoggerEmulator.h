@@ -107,6 +107,8 @@ public:
     // limit. Returns as soon as the logger has read the bytes.
     bool WaitBytesIn(long count, std::chrono::milliseconds limit) const;
     long BytesOut() const;
+    // Answers still queued for the line (held back by a fault, or on their way).
+    bool OutputPending() const;
     std::vector<std::vector<uint8_t>> Requests() const; // payloads of the well-framed requests
     void ResetCounters();
 

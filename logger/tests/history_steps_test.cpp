@@ -94,51 +94,82 @@ TEST_F(HistoryRulesTest, RequestsFirstUntilAPageArrivesThenNextAndRepeatAfterFai
     EXPECT_EQ(gHistoryCount, 2 * g.recordsPerPage);
 }
 
-TEST_F(HistoryRulesTest, APageAfterAFailureThatRepeatsTheLastStoredPageIsNotStoredAgain) {
-    // The page after a failed exchange is the logger's repeat of the page it
-    // sent last: the page stored already when the failed request never
-    // reached it, else the page that was lost. Only the first is dropped.
+TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
+    // The logger is at the page stored last or at the one after it, and
+    // answers in order: a copy of the page stored last is a late answer
+    // while answers to requests before the last x = 1 are owed (the page is
+    // asked for again with x = 2), else the logger's repeat after an x = 1
+    // it never saw (x = 1 goes again). Either way it is not stored.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
     p0Changed.back() ^= 0x01;
-    const std::vector<uint8_t> failed;
+    const std::vector<uint8_t> F;         // no acknowledgement: the answer is owed
+    const std::vector<uint8_t> B{0xBA};   // acknowledged, the page damaged
     struct Case {
         const char* name;
-        std::vector<std::vector<uint8_t>> replies; // empty: a failed exchange
-        std::vector<int> stored;                   // the first value of each page stored, in order
-        int count;                                 // records stored
-        int repeats;
+        std::vector<std::vector<uint8_t>> replies;
+        std::vector<int> stored; // the first value of each page stored, in order
+        int count;               // records stored
+        int repeats, stale;
         DownloadEnd end;
+        int next; // the next request's x while the download goes on
     };
     const Case cases[] = {
-        {"lost request: the repeat is dropped", {p0, failed, p0, p1, last}, {0, 24, 48}, 53, 1, DownloadEnd::Complete},
-        {"lost reply: the repeat is the lost page", {p0, failed, p1, last}, {0, 24, 48}, 53, 0, DownloadEnd::Complete},
-        {"lost request, then the repeat's reply lost", {p0, failed, failed, p0, p1}, {0, 24}, 48, 1, DownloadEnd::None},
-        {"without a failure the same page is stored again", {p0, p0}, {0, 0}, 48, 0, DownloadEnd::None},
-        {"a failed first request: nothing stored to compare", {failed, p0, p0}, {0, 0}, 48, 0, DownloadEnd::None},
-        {"a page that differs in one byte is stored", {p0, failed, p0Changed}, {0, 0}, 48, 0, DownloadEnd::None},
-        {"a repeat of the last page but one is stored", {p0, p1, failed, p0}, {0, 24, 0}, 72, 0, DownloadEnd::None},
-        {"the end after a dropped repeat", {p0, failed, p0, Page(0, g)}, {0}, 24, 1, DownloadEnd::Complete},
+        {"lost request: the repeat is dropped", {p0, F, p0, p1, last}, {0, 24, 48}, 53, 1, 0, DownloadEnd::Complete, 0},
+        {"lost answer: the repeat is the lost page", {p0, F, p1, last}, {0, 24, 48}, 53, 0, 0, DownloadEnd::Complete, 0},
+        {"damaged page: the repeat is that page", {p0, B, p1, last}, {0, 24, 48}, 53, 0, 0, DownloadEnd::Complete, 0},
+        {"lost request, then the repeat's answer lost", {p0, F, F, p0, p1}, {0, 24}, 48, 1, 0, DownloadEnd::None, 1},
+        {"a late answer taken for x = 1", {F, p0, p0}, {0}, 24, 1, 1, DownloadEnd::None, 2},
+        {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, 1, 1, DownloadEnd::None, 1},
+        {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, 2, 1, DownloadEnd::None, 1},
+        {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, 2, 2, DownloadEnd::None, 1},
+        {"nothing owed: the logger never saw x = 1", {p0, p0}, {0}, 24, 1, 0, DownloadEnd::None, 1},
+        {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
+        {"a repeat of the last page but one is stored", {p0, p1, F, p0}, {0, 24, 0}, 72, 0, 0, DownloadEnd::None, 1},
+        {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, 1, 0, DownloadEnd::Complete, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gHistoryCount = 0;
-        HistoryDownload d(1000);
+        HistoryDownload d(0);
         ASSERT_TRUE(d.Begin());
         DownloadEnd end = DownloadEnd::None;
-        for (const auto& reply : c.replies) end = d.Accept(!reply.empty(), reply);
+        for (const auto& reply : c.replies) {
+            // As Step makes an exchange: the request, its acknowledgement, the page.
+            d.RequestSent();
+            if (!reply.empty()) d.AckSeen();
+            end = d.Accept(reply.size() == kHistoryPageBytes, reply);
+        }
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(d.RepeatedPages(), c.repeats);
+        EXPECT_EQ(d.StalePages(), c.stale);
         ASSERT_EQ(gHistoryCount, c.count);
         for (int k = 0; k < gHistoryCount; ++k)
             ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[0], c.stored[static_cast<size_t>(k / 24)] + k % 24)
                 << "record " << k;
-        // A dropped repeat is a successful exchange: the next page is asked for.
         if (end == DownloadEnd::None) {
-            EXPECT_EQ(RequestCode(d), 1);
+            EXPECT_EQ(RequestCode(d), c.next);
+            EXPECT_EQ(d.NeedsResync(), c.next == 2);
         }
     }
+}
+
+TEST_F(HistoryRulesTest, ALoggerThatNeverMovesOnEndsTheDownload) {
+    // Every x = 1 answered with the page stored: the exchanges without a new
+    // page count as failures in a row.
+    HistoryDownload d(1000);
+    ASSERT_TRUE(d.Begin());
+    const std::vector<uint8_t> p0 = Page(24, d.Geometry());
+    DownloadEnd end = DownloadEnd::None;
+    int exchanges = 0;
+    while (end == DownloadEnd::None && exchanges < 1000) {
+        end = d.Accept(true, p0);
+        ++exchanges;
+    }
+    EXPECT_EQ(end, DownloadEnd::Error);
+    EXPECT_EQ(exchanges, 1 + 101);
+    EXPECT_EQ(gHistoryCount, 24);
 }
 
 TEST_F(HistoryRulesTest, AReplyOfAnotherLengthIsAFailedExchange) {
@@ -174,20 +205,27 @@ TEST_F(HistoryRulesTest, PagesDecodeIntoTheBufferInOrder) {
 TEST_F(HistoryRulesTest, EndsOfTheDownload) {
     struct Case {
         const char* name;
+        long status;            // the status record count
         std::vector<int> pages; // record counts of the successive replies
         DownloadEnd end;
         int stored;
+        DownloadTag tag;
     };
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const Case cases[] = {
-        {"empty history", {0}, DownloadEnd::Complete, 0},
-        {"short last page", {24, 24, 7}, DownloadEnd::Complete, 55},
-        {"ends on a page boundary", {24, 24, 0}, DownloadEnd::Complete, 48},
-        {"count above the capacity", {24, 25}, DownloadEnd::Error, 24},
-        {"count 255", {255}, DownloadEnd::Error, 0},
+        {"empty history", 0, {0}, DownloadEnd::Complete, 0, DownloadTag::Running},
+        {"short last page", 55, {24, 24, 7}, DownloadEnd::Complete, 55, DownloadTag::Running},
+        {"ends on a page boundary", 48, {24, 24, 0}, DownloadEnd::Complete, 48, DownloadTag::Running},
+        {"more records than the status", 40, {24, 24, 7}, DownloadEnd::Complete, 55, DownloadTag::Running},
+        // Fewer records than the status: the error message, and what came is shown.
+        {"an empty page before the status count", 55, {24, 0}, DownloadEnd::Short, 24, DownloadTag::Cancel},
+        {"a short page before the status count", 55, {24, 7}, DownloadEnd::Short, 31, DownloadTag::Cancel},
+        {"an empty history with records in the status", 3000, {0}, DownloadEnd::Short, 0, DownloadTag::Cancel},
+        {"count above the capacity", 1000, {24, 25}, DownloadEnd::Error, 24, DownloadTag::Running},
+        {"count 255", 1000, {255}, DownloadEnd::Error, 0, DownloadTag::Running},
     };
     for (const Case& c : cases) {
-        HistoryDownload d(1000);
+        HistoryDownload d(c.status);
         ASSERT_TRUE(d.Begin());
         DownloadEnd end = DownloadEnd::None;
         int first = 0;
@@ -197,7 +235,7 @@ TEST_F(HistoryRulesTest, EndsOfTheDownload) {
         }
         EXPECT_EQ(end, c.end) << c.name;
         EXPECT_EQ(gHistoryCount, c.stored) << c.name;
-        EXPECT_EQ(d.Tag(), DownloadTag::Running) << c.name;
+        EXPECT_EQ(d.Tag(), c.tag) << c.name;
     }
 }
 
@@ -224,7 +262,7 @@ TEST_F(HistoryRulesTest, TheProgressMaximumGrowsWithMoreRecordsThanReported) {
     EXPECT_EQ(d.ProgressMax(), 30);
     d.Accept(true, Page(24, d.Geometry()));
     EXPECT_EQ(d.ProgressMax(), 30);
-    d.Accept(true, Page(24, d.Geometry()));
+    d.Accept(true, Page(24, d.Geometry(), 24));
     EXPECT_EQ(d.ProgressMax(), 48);
 }
 
@@ -260,7 +298,7 @@ TEST_F(HistoryRulesTest, StopCloseAndOkay) {
     {
         // Stop while the last page comes: the download completes, the tag
         // says Cancel.
-        HistoryDownload d(100);
+        HistoryDownload d(5);
         ASSERT_TRUE(d.Begin());
         d.Stop();
         EXPECT_EQ(d.Accept(true, Page(5, g)), DownloadEnd::Complete);
@@ -285,7 +323,7 @@ TEST_F(HistoryRulesTest, StopCloseAndOkay) {
     }
     {
         // ... and Okay after completion; Okay does nothing before it.
-        HistoryDownload d(100);
+        HistoryDownload d(0);
         ASSERT_TRUE(d.Begin());
         d.Acknowledge();
         EXPECT_EQ(d.Tag(), DownloadTag::Running);

@@ -301,6 +301,35 @@ TEST_F(DownloadWindowTest, AnErrorEndShowsTheErrorAndNoViewer) {
     EXPECT_EQ(gHistoryCount, 40);
 }
 
+TEST_F(DownloadWindowTest, AHistoryEndingBeforeTheStatusCountIsAnErrorThatShowsWhatCame) {
+    // The logger ends its history early (an empty page, then a short one):
+    // the error message, and the viewer opens with what arrived, as after Stop.
+    struct Case {
+        const char* fault;
+        long received;
+    } cases[] = {{"emptypage@0D#3", 40}, {"emptypage@0D#1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Connect(3, 1, 500, c.fault);
+        frmGetHistoryData dlg;
+        bool completed = false;
+        QObject::connect(&dlg, &frmGetHistoryData::completed, [&] { completed = true; });
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        Run(dlg);
+        EXPECT_FALSE(completed);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].prompt, "Error During Retrieval.  Received " + std::to_string(c.received) +
+                                                " records of 500 records.");
+        EXPECT_EQ(script.Asked()[0].style, 16);
+        EXPECT_EQ(dlg.Tag().toStdString(), "Cancel");
+        EXPECT_EQ(dlg.ShowViewer(), c.received > 0);
+        EXPECT_EQ(gHistoryCount, c.received);
+        ClosePort();
+        logger_->Stop();
+    }
+}
+
 TEST_F(DownloadWindowTest, GermanTexts) {
     Language = 7;
     Connect(3, 1, 60, "overfull@0D#2");

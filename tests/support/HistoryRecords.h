@@ -14,13 +14,10 @@
 
 namespace testsupport {
 
-// gHistory[0..gHistoryCount) against the logger's records 0..RecordCount()-1,
-// decoded with channels values each.
-inline ::testing::AssertionResult HistoryHoldsLoggerRecords(const emu::LoggerEmulator& logger, int channels) {
-    const long stored = logger.RecordCount();
-    if (gHistoryCount != stored)
-        return ::testing::AssertionFailure() << gHistoryCount << " records downloaded, the logger holds " << stored;
-    for (long k = 0; k < stored; ++k) {
+// gHistory[0..gHistoryCount) against the logger's first gHistoryCount
+// records, decoded with channels values each.
+inline ::testing::AssertionResult HistoryIsLoggerPrefix(const emu::LoggerEmulator& logger, int channels) {
+    for (long k = 0; k < gHistoryCount; ++k) {
         const std::vector<uint8_t> bytes = logger.Record(k);
         DataPoint expected;
         if (!DecodeRecord(bytes, 0, channels, expected))
@@ -34,6 +31,15 @@ inline ::testing::AssertionResult HistoryHoldsLoggerRecords(const emu::LoggerEmu
                                                  << ", the logger's " << expected.TimeText << " " << expected.Value[0];
     }
     return ::testing::AssertionSuccess();
+}
+
+// gHistory[0..gHistoryCount) against the logger's records 0..RecordCount()-1,
+// decoded with channels values each.
+inline ::testing::AssertionResult HistoryHoldsLoggerRecords(const emu::LoggerEmulator& logger, int channels) {
+    const long stored = logger.RecordCount();
+    if (gHistoryCount != stored)
+        return ::testing::AssertionFailure() << gHistoryCount << " records downloaded, the logger holds " << stored;
+    return HistoryIsLoggerPrefix(logger, channels);
 }
 
 } // namespace testsupport

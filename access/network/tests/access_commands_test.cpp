@@ -489,13 +489,27 @@ TEST_F(AccessCommandsTest, SyncTimeAndGetHistoryWorkOnTheActiveLoggerOnly) {
     EXPECT_FALSE(gBusy);
     for (const auto& a : boxes_.Asked()) EXPECT_NE(a.title, "Get History Data") << a.prompt;
 
+    // A history that ends before the status count (two analog channels: 30
+    // records a page, the second page empty): the error message, then the
+    // records that came are viewed.
+    ASSERT_EQ(net_.Logger(1).GenerateHistory(100), 100);
+    ASSERT_TRUE(net_.Logger(1).AddFaults("emptypage@0D#2"));
+    boxes_.Answer(msgbox::kOk);
+    w_->cmdGetHistory_Click();
+    EXPECT_EQ(okay.Count(), 2);
+    EXPECT_EQ(viewers, 2);
+    EXPECT_EQ(listed, 30);
+    EXPECT_EQ(boxes_.Asked().back().title, "Get History Data");
+    EXPECT_EQ(boxes_.Asked().back().prompt, "Error during retrieval. Received 30 records of 100 records.");
+    EXPECT_FALSE(gBusy);
+
     // An empty logger: a message and no download.
     net_.Logger(0).EraseMemory();
     net_.Logger(0).SetRecordCountOverride(0);
     Activate(north);
     w_->cmdGetHistory_Click();
     EXPECT_EQ(boxes_.Asked().back().prompt, "No history in memory!");
-    EXPECT_EQ(okay.Count(), 1);
+    EXPECT_EQ(okay.Count(), 2);
 
     // About: the program's box with the main window's caption.
     QString aboutTitle, aboutVersion;

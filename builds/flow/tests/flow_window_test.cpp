@@ -850,11 +850,29 @@ TEST_F(FlowWindowTest, ExportLineOneNamesTheFlowDevice) {
     EXPECT_EQ(flow::HistoryFileName(2027, 1, 2, 23, 59), "2027-01-02-2359.csv");
 }
 
-TEST_F(FlowWindowTest, StoppedDownloadShowsWhatArrivedAndAFailedOneNothing) {
+TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothing) {
     StartLogger(FlowLogger(100));
     PrepareInEmulator();
     StartWindow("COM9");
     ASSERT_TRUE(gConnected);
+    // Get History Data with OK to its message: the message and the rows
+    // viewed (-1: no viewer).
+    struct Outcome {
+        std::vector<AskedMessage> asked;
+        int viewed = -1;
+    };
+    auto getHistory = [&] {
+        Outcome o;
+        DialogAnswer<frmFlowHistory> viewer([&](frmFlowHistory& v) {
+            o.viewed = v.Model()->Rows();
+            v.cmdOK->click();
+        });
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        Window().cmdGetHistoryData_Click();
+        o.asked = script.Asked();
+        return o;
+    };
     {
         // Stop while the second page is awaited, whose acknowledgement
         // comes too late: the download ends after that failed exchange and
@@ -869,20 +887,13 @@ TEST_F(FlowWindowTest, StoppedDownloadShowsWhatArrivedAndAFailedOneNothing) {
             });
             poll->start(2);
         });
-        int viewed = -1;
-        DialogAnswer<frmFlowHistory> viewer([&](frmFlowHistory& v) {
-            viewed = v.Model()->Rows();
-            v.cmdOK->click();
-        });
-        MessageBoxScript script;
-        script.Answer(msgbox::kOk);
-        Window().cmdGetHistoryData_Click();
-        ASSERT_EQ(script.Asked().size(), 1u);
-        EXPECT_EQ(script.Asked()[0].title, "Get History Data");
-        EXPECT_EQ(script.Asked()[0].style, 64);
+        const Outcome o = getHistory();
+        ASSERT_EQ(o.asked.size(), 1u);
+        EXPECT_EQ(o.asked[0].title, "Get History Data");
+        EXPECT_EQ(o.asked[0].style, 64);
         // Three analog and one pulse channel: 20 records a page.
-        EXPECT_EQ(script.Asked()[0].prompt, "Retrieval cancelled by user. Received 20 records of 100 records.");
-        EXPECT_EQ(viewed, 20);
+        EXPECT_EQ(o.asked[0].prompt, "Retrieval cancelled by user. Received 20 records of 100 records.");
+        EXPECT_EQ(o.viewed, 20);
     }
     {
         // A page that claims more than fits ends the download with an
@@ -892,14 +903,23 @@ TEST_F(FlowWindowTest, StoppedDownloadShowsWhatArrivedAndAFailedOneNothing) {
         MSComm1().port.DiscardInput();
         ASSERT_TRUE(logger_->AddFaults("overfull@0D#2"));
         DownloadOkay download;
-        DialogAnswer<frmFlowHistory> viewer([](frmFlowHistory& v) { v.cmdOK->click(); });
-        MessageBoxScript script;
-        script.Answer(msgbox::kOk);
-        Window().cmdGetHistoryData_Click();
-        ASSERT_EQ(script.Asked().size(), 1u);
-        EXPECT_EQ(script.Asked()[0].style, 16);
-        EXPECT_EQ(script.Asked()[0].prompt, "Error during retrieval. Received 20 records of 100 records.");
-        EXPECT_EQ(viewer.Count(), 0);
+        const Outcome o = getHistory();
+        ASSERT_EQ(o.asked.size(), 1u);
+        EXPECT_EQ(o.asked[0].style, 16);
+        EXPECT_EQ(o.asked[0].prompt, "Error during retrieval. Received 20 records of 100 records.");
+        EXPECT_EQ(o.viewed, -1);
+        EXPECT_FALSE(gBusy);
+    }
+    {
+        // The logger ends its history before the status count: the error
+        // message, and the records that came are viewed.
+        logger_->ClearFaults();
+        ASSERT_TRUE(logger_->AddFaults("emptypage@0D#3"));
+        const Outcome o = getHistory();
+        ASSERT_EQ(o.asked.size(), 1u);
+        EXPECT_EQ(o.asked[0].style, 16);
+        EXPECT_EQ(o.asked[0].prompt, "Error during retrieval. Received 40 records of 100 records.");
+        EXPECT_EQ(o.viewed, 40);
         EXPECT_FALSE(gBusy);
     }
 }

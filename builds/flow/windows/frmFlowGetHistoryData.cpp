@@ -36,6 +36,7 @@ void frmFlowGetHistoryData::ShowEndMessage(DownloadEnd end, const std::string& r
         ShowFlowMessage("History buffer full: upload terminated.", msgbox::kOkOnly | msgbox::kInformation, title);
         break;
     case DownloadEnd::Error:
+    case DownloadEnd::Short: // the logger ended its history early: the records that came are shown
         ShowFlowMessage("Error during retrieval. Received " + received + " records of " + total + " records.",
                         msgbox::kOkOnly | msgbox::kCritical, title);
         break;

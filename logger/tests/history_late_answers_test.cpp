@@ -1,0 +1,123 @@
+// The history download with late answers, a page stalled half-way, an
+// early empty page and a logger that stops answering, on a direct line and
+// through the telephone modem emulator (the grid of HistoryLateAnswers.h).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/ModemEmulator.h"
+#include "logger/Comm.h"
+#include "logger/cmd.h"
+#include "logger/config.h"
+#include "platform/LocaleInfo.h"
+#include "platform/Ticks.h"
+#include "tests/support/HistoryLateAnswers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kLoggerPort = 46;
+constexpr int kModemPort = 47;
+// Three analog and one pulse channel: 20 records a page.
+constexpr int kChannels = 4;
+constexpr int kPerPage = 20;
+
+class HistoryLateAnswersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+        gHistoryCount = 0;
+    }
+    void TearDown() override {
+        ClosePort();
+        if (modem_) modem_->Stop();
+        if (logger_) logger_->Stop();
+        ::unsetenv("TAVIMO_COMPORTS");
+        platform::InjectLocale(std::nullopt);
+        platform::SetTickLength(100ms);
+        gCommTimeout = 10;
+    }
+
+    // The logger with `records` records on a line paced at baud.
+    void StartLogger(long records, int baud) {
+        emu::LoggerOptions options;
+        options.analog = 3;
+        options.pulse = 1;
+        options.records = records;
+        options.baud = baud;
+        logger_ = std::make_unique<emu::LoggerEmulator>(options);
+        std::string error;
+        ASSERT_TRUE(logger_->Start(&error)) << error;
+    }
+    void ConnectDirect(long records) {
+        StartLogger(records, 38400);
+        ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kLoggerPort) + "=" + logger_->SlavePath()).c_str(), 1);
+        ASSERT_TRUE(OpenPort(kLoggerPort, "38400,N,8,1"));
+        gCommTimeout = 10;
+        ASSERT_TRUE(ReadLoggerInfo());
+    }
+    // The logger behind the modem emulator on a 9600 baud line, dialled,
+    // with the modem's reply time-out of 4 ticks.
+    void ConnectModem(long records) {
+        StartLogger(records, 9600);
+        emu::ModemOptions options;
+        options.loggerPath = logger_->SlavePath();
+        options.connectDelay = 20ms;
+        modem_ = std::make_unique<emu::ModemEmulator>(options);
+        std::string error;
+        ASSERT_TRUE(modem_->Start(&error)) << error;
+        ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kModemPort) + "=" + modem_->SlavePath()).c_str(), 1);
+        ASSERT_TRUE(OpenPort(kModemPort, "9600,N,8,1"));
+        const std::string dial = "ATDT5551234\r";
+        ASSERT_EQ(MSComm1().port.Write(std::span(reinterpret_cast<const uint8_t*>(dial.data()), dial.size())),
+                  platform::PortError::None);
+        std::string answer;
+        for (int i = 0; i < 100 && answer.find("CONNECT") == std::string::npos; ++i) {
+            WaitForInput(10, 1);
+            for (uint8_t b : MSComm1().port.Read()) answer += static_cast<char>(b);
+        }
+        ASSERT_NE(answer.find("CONNECT"), std::string::npos) << answer;
+        WaitForInput(5, 0);
+        MSComm1().port.DiscardInput();
+        gCommTimeout = 4;
+        ASSERT_TRUE(ReadLoggerInfo());
+    }
+
+    std::unique_ptr<emu::LoggerEmulator> logger_;
+    std::unique_ptr<emu::ModemEmulator> modem_;
+};
+
+TEST_F(HistoryLateAnswersTest, DirectLineShortTick) {
+    // The 0.5 s pause (5 ticks) shorter than a page's time on the line.
+    platform::SetTickLength(5ms);
+    ConnectDirect(210); // 11 page requests, the last with 10 records
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage));
+}
+
+TEST_F(HistoryLateAnswersTest, DirectLineRealTick) {
+    ConnectDirect(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(11));
+}
+
+TEST_F(HistoryLateAnswersTest, ModemShortTick) {
+    platform::SetTickLength(10ms);
+    ConnectModem(70); // 4 page requests, the last with 10 records
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage));
+}
+
+TEST_F(HistoryLateAnswersTest, ModemRealTick) {
+    ConnectModem(70);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(4));
+}
+
+TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
+    platform::SetTickLength(2ms);
+    ConnectDirect(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
+}
+
+} // namespace
