@@ -18,6 +18,7 @@
 #include "logger/config.h"
 #include "logger_app/logic/SetupRules.h"
 #include "logger_app/frmAbout.h"
+#include "platform/UserFolders.h"
 
 namespace multi {
 
@@ -107,13 +108,12 @@ bool ClientFlowSetupTab::LevelUnitsLeft() {
 
 void ClientFlowSetupTab::cmdBrowse_Click() {
     if (!editor_.CommitField()) return;
-    flow::FlowTableDialog d;
-    d.initialPath = AppFolder() + "/*.tbl";
+    const flow::FlowTableDialog d = flow::NewFlowTableDialog();
     std::optional<std::string> chosen;
     if (TableDialogHook()) {
         chosen = TableDialogHook()(d);
     } else {
-        QFileDialog dialog(tab_, Q(d.title), Q(AppFolder()), Q(d.filter));
+        QFileDialog dialog(tab_, Q(d.title), Q(d.folder), Q(d.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
@@ -121,6 +121,7 @@ void ClientFlowSetupTab::cmdBrowse_Click() {
             chosen = S(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return; // cancelled: nothing changes
+    platform::RememberDialogFile(platform::FileKind::FlowTable, *chosen);
     const flow::TablePathChoice c = flow::ChooseTablePath(*chosen, AppFolder());
     if (!c.accepted) {
         if (c.refusal) flow::ShowSetupMessage(*c.refusal);

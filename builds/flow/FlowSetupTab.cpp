@@ -20,6 +20,7 @@
 #include "logger/windows/SystemMsgBox.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
+#include "platform/UserFolders.h"
 
 namespace flow {
 namespace {
@@ -94,6 +95,13 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const char* text, co
 } // namespace
 
 long ShowSetupMessage(const SetupMessage& m) { return SystemMsgBox(m.text, m.style, m.title); }
+
+FlowTableDialog NewFlowTableDialog() {
+    FlowTableDialog d;
+    d.folder = platform::DialogFolder(platform::FileKind::FlowTable);
+    d.initialPath = d.folder + "/*.tbl";
+    return d;
+}
 
 void SetFlowTableDialogHook(std::function<std::optional<std::string>(const FlowTableDialog&)> hook) {
     DialogHook() = std::move(hook);
@@ -341,13 +349,12 @@ bool FlowSetupTab::ControlsToSettings() {
 
 void FlowSetupTab::cmdBrowse_Click() {
     if (!editor_.CommitField()) return;
-    FlowTableDialog d;
-    d.initialPath = AppFolder() + "/*.tbl";
+    const FlowTableDialog d = NewFlowTableDialog();
     std::optional<std::string> chosen;
     if (DialogHook()) {
         chosen = DialogHook()(d);
     } else {
-        QFileDialog dialog(this, Q(d.title), Q(AppFolder()), Q(d.filter));
+        QFileDialog dialog(this, Q(d.title), Q(d.folder), Q(d.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
@@ -355,6 +362,7 @@ void FlowSetupTab::cmdBrowse_Click() {
             chosen = S(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return; // cancelled: nothing changes
+    platform::RememberDialogFile(platform::FileKind::FlowTable, *chosen);
     const TablePathChoice c = ChooseTablePath(*chosen, AppFolder());
     if (!c.accepted) {
         if (c.refusal) ShowSetupMessage(*c.refusal);
