@@ -11,29 +11,14 @@
 #include <string>
 
 #include "platform/UserFolders.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
 using platform::FileKind;
 namespace fs = std::filesystem;
 
-// One environment variable for the life of a scope (nullopt: unset).
-class EnvScope {
-public:
-    EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) kept_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvScope() {
-        if (kept_) ::setenv(name_, kept_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> kept_;
-};
+using EnvScope = testsupport::EnvGuard;
 
 std::string Make(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());

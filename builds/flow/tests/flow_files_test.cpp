@@ -15,6 +15,7 @@
 
 #include "builds/flow/FlowFiles.h"
 #include "builds/flow/FlowState.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
@@ -344,9 +345,7 @@ TEST(DeviceListTest, ListFilesAndTheirTableTests) {
 // folder has none; a table named without a folder is found there too.
 TEST(DeviceListTest, ListsAndTablesInTheUserDataFolder) {
     TempFolder program, share;
-    const char* kept = std::getenv("XDG_DATA_HOME");
-    const std::string before = kept ? kept : "";
-    ::setenv("XDG_DATA_HOME", share.path().c_str(), 1);
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
     const std::string own = share.path() + "/tavimo";
     share.Write("tavimo/hs.tbl", "0 0\r\n1 2\r\n");
     share.Write("tavimo/tables/creek.tbl", "0 0\r\n1 3\r\n2 5\r\n");
@@ -370,8 +369,6 @@ TEST(DeviceListTest, ListsAndTablesInTheUserDataFolder) {
     EXPECT_TRUE(LoadFlowTable("tables/creek.tbl", table, program.path()));
     EXPECT_EQ(table.Size(), 1); // beside the program first
 
-    if (kept) ::setenv("XDG_DATA_HOME", before.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
     FlumeList.clear();
     WeirList.clear();
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Help.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ bool Make(const QString& path) {
 TEST(HelpFileTest, BesideTheProgramElseInTheUserDataFolder) {
     QTemporaryDir share;
     ASSERT_TRUE(share.isValid());
-    const std::string kept = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-    ::setenv("XDG_DATA_HOME", share.path().toLocal8Bit().constData(), 1);
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path().toStdString());
     const QString own = share.path() + QStringLiteral("/tavimo/");
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     ASSERT_TRUE(Make(own + QStringLiteral("help-test-own.chm")));
@@ -47,5 +47,4 @@ TEST(HelpFileTest, BesideTheProgramElseInTheUserDataFolder) {
     // A folder named by the caller is looked at alone.
     EXPECT_EQ(platform::HelpFileIn(beside.toStdString(), "help-test-own.chm"), "");
     QFile::remove(beside + QStringLiteral("help-test-both.chm"));
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
 }
