@@ -41,7 +41,7 @@ std::string CanonicalLink(const std::string& linkPath) {
 int ClaimLink(const std::string& linkPath) {
     // FNV-1a of the path: the name stays short whatever the path's length.
     uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char c : CanonicalLink(linkPath)) hash = (hash ^ c) * 1099511628211ULL;
+    for (char c : CanonicalLink(linkPath)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     char name[64];
     const int length = std::snprintf(name, sizeof name, "tavimo-emulator-link-%016llx",
                                      static_cast<unsigned long long>(hash));
