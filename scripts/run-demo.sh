@@ -89,7 +89,7 @@ start_emulator run-demo "logger emulator" "$tmp/logger" - \
 
 export TAVIMO_COMPORTS="COM9=$tmp/logger"
 echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect;"
-echo "  then Get History Data for its 288 readings, and Save to File in the viewer."
+echo "  then Get History for its 288 readings, and Save to File in the viewer."
 case "$program_name" in
   TavimoDOMonitor) program="$build/logger_app/TavimoDOMonitor" ;;
   TavimoLoggerII) program="$build/builds/general/TavimoLoggerII" ;;
