@@ -3,7 +3,7 @@
 # emulated logger attached as COM9. In the Connect dialog choose "Direct",
 # port COM9 and Connect: the program shows the logger's live readings (tick
 # "Sample Continuously" for a new reading every second). The logger holds
-# three days of quarter-hour readings: Get History Data downloads them into
+# three days of quarter-hour readings: Get History downloads them into
 # the viewer, whose Save to File exports them.
 #
 #   scripts/run-demo.sh [--xvfb] [program] [its switches, e.g. -l7]
