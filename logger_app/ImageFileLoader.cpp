@@ -25,6 +25,7 @@
 #include "logger_app/frmImportSetup.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -94,12 +95,14 @@ void LoadImage(frmMain& main, const ImageFileLoaderHooks& hooks, const Choice& c
 } // namespace
 
 QString ChooseLoggerImageFile(QWidget* owner) {
-    QFileDialog dlg(owner, QStringLiteral("Load Logger Image File (.bin)"), QString::fromStdString(AppFolder()),
+    QFileDialog dlg(owner, QStringLiteral("Load Logger Image File (.bin)"),
+                    QString::fromStdString(platform::DialogFolder(platform::FileKind::LoggerImage)),
                     QStringLiteral("Binary Files (*.bin)"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("bin"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    platform::RememberDialogFile(platform::FileKind::LoggerImage, dlg.selectedFiles().front().toStdString());
     return dlg.selectedFiles().front();
 }
 

@@ -21,6 +21,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger_app/frmHistoryOptions.h"
 #include "logger_app/frmProgress.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -179,12 +180,14 @@ void frmHistory::cmdPack_Click() {
 }
 
 QString frmHistory::DefaultExportFile() {
-    QFileDialog dialog(this, QString(), Q(AppFolder()));
+    // In the folder of the last export, else the user's home folder.
+    QFileDialog dialog(this, QString(), Q(platform::DialogFolder(platform::FileKind::HistoryExport)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     PrepareSaveDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    platform::RememberDialogFile(platform::FileKind::HistoryExport, dialog.selectedFiles().constFirst().toStdString());
     return dialog.selectedFiles().constFirst();
 }
 

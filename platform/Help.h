@@ -6,10 +6,12 @@
 
 namespace platform {
 
-// The full path of a file called name in the program's folder, or "" when
-// no regular file of that name is there.
+// The full path of a file called name in the program's folder, else in the
+// user's data folder (UserDataFolder), or "" when no regular file of that
+// name is in either.
 std::string HelpFileBesideProgram(const std::string& name);
-// The same for another folder ("" is the program's folder).
+// The same for another folder alone ("" is the program's folder and the
+// user's data folder).
 std::string HelpFileIn(const std::string& folder, const std::string& name);
 
 // Opens a help file in the desktop's viewer. False when path is empty, is

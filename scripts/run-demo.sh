@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Builds one program and the logger emulator, and starts the program with the
 # emulated logger attached as COM9. In the Connect dialog choose "Direct",
-# port COM9 and Connect; the emulated logger starts erased, so the program
-# offers to prepare it (OK), then shows its live readings. Tick "Sample
-# Continuously" for a new reading every second.
+# port COM9 and Connect: the program shows the logger's live readings (tick
+# "Sample Continuously" for a new reading every second). The logger holds
+# three days of quarter-hour readings: Get History downloads them into
+# the viewer, whose Save to File exports them.
 #
 #   scripts/run-demo.sh [--xvfb] [program] [its switches, e.g. -l7]
 #   scripts/run-demo.sh [program] [--xvfb] [its switches]
 #
 # program is TavimoDOMonitor (the default), TavimoLoggerII or
 # TavimoFlowMonitor; the emulated logger, with three analog channels and
-# one pulse channel, suits all three. TavimoAccess starts the radio
-# emulator with three loggers behind it instead (scripts/access-demo.sh).
+# one pulse channel, is prepared as that program prepares a logger.
+# TavimoAccess starts the radio emulator with three loggers behind it
+# instead (scripts/access-demo.sh).
+#
+# The program's settings live in the demo's own folder, which goes when the
+# demo ends: the settings of your own programs stay as they are.
 #
 # The program needs a display. Without one the script says so at once,
 # before it builds anything, unless --xvfb runs the program on a virtual
@@ -29,13 +34,18 @@ while [ $# -gt 0 ]; do
     --xvfb) [ $use_xvfb -eq 0 ] || break; use_xvfb=1; shift ;;
     TavimoDOMonitor|TavimoLoggerII|TavimoFlowMonitor|TavimoAccess)
       [ -z "$program_name" ] || break; program_name=$1; shift ;;
-    Tavimo*)
-      [ -z "$program_name" ] || break
-      echo "run-demo: there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" >&2
-      exit 2 ;;
     *) break ;;
   esac
 done
+# The first word for the program must be one of its switches (-l N, -d, -i,
+# -w N, e.g. -l7): anything else is a program name mistyped (DOMonitor)
+# or an option of the script it does not have.
+case "${1:-}" in
+  ''|-[lLdDiIwW]*) ;;
+  *)
+    echo "run-demo: there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" >&2
+    exit 2 ;;
+esac
 program_name=${program_name:-TavimoDOMonitor}
 
 # TavimoAccess needs the radio emulator, loggers behind it and an address
@@ -57,20 +67,29 @@ MSG
   exit 1
 fi
 
-scripts/install-deps.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-# Only the program and the emulator it talks to.
-cmake --build "$build" -j "$(nproc)" --target "$program_name" tavimo-logger-emulator
+# TAVIMO_DEMO_BUILT=1: the programs are built already (the demo's test).
+if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
+  # Only the program, the emulator it talks to and the demo's helper.
+  cmake --build "$build" -j "$(nproc)" --target "$program_name" tavimo-logger-emulator tavimo-logger-demo
+fi
 
 source scripts/lib/emulator.sh
-# A logger with three analog channels and one pulse channel; flash
-# initialisation takes a few seconds, as on the real thing.
+# The program's settings in the demo's folder, never over your own.
+export TAVIMO_SETTINGS_DIR="$tmp/settings"
+mkdir -p "$TAVIMO_SETTINGS_DIR"
+# A logger with three analog channels and one pulse channel, prepared as the
+# program prepares one, with three days of readings every 15 minutes.
+"$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"
 start_emulator run-demo "logger emulator" "$tmp/logger" - \
-  "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1
+  "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 \
+  --memory "$tmp/logger.bin" --records 288
 
 export TAVIMO_COMPORTS="COM9=$tmp/logger"
-echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect."
+echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect;"
+echo "  then Get History for its 288 readings, and Save to File in the viewer."
 case "$program_name" in
   TavimoDOMonitor) program="$build/builds/oxygen/TavimoDOMonitor" ;;
   TavimoLoggerII) program="$build/builds/general/TavimoLoggerII" ;;

@@ -1,7 +1,8 @@
 # scripts/run-demo.sh without a display and without --xvfb: it says so and
 # stops before it installs, configures or builds anything (the build folder
 # it is given stays absent), for each program; a program it does not know is
-# refused the same way.
+# refused the same way, and so is a first word for the program that is none
+# of its switches.
 #   cmake -DSOURCE_DIR=... -DSCRATCH=... -P run_demo_check.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,7 +16,12 @@ set(cases
   "TavimoLoggerII -l7|1|scripts/run-demo.sh --xvfb TavimoLoggerII"
   "TavimoFlowMonitor|1|TavimoFlowMonitor is a desktop program"
   "TavimoAccess|1|TavimoAccess is a desktop program"
-  "TavimoMonitor|2|there is no program TavimoMonitor")
+  "TavimoMonitor|2|there is no program TavimoMonitor"
+  "--xvfb DOMonitor|2|there is no program DOMonitor (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)"
+  "DOMonitor -l7|2|there is no program DOMonitor"
+  "TavimoLoggerII --xvfb --xvfb|2|there is no program --xvfb"
+  "-l7|1|TavimoDOMonitor is a desktop program"
+  "TavimoFlowMonitor -d -w8|1|TavimoFlowMonitor is a desktop program")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 args)

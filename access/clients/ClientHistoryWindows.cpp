@@ -15,6 +15,7 @@
 #include "logger/config.h"
 #include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/frmHistory.h"
+#include "platform/UserFolders.h"
 
 namespace multi {
 
@@ -30,7 +31,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The export's file dialog in the folder of the last export; the folder
 // then follows the chosen file.
 QString ChooseExportFile(QWidget* parent) {
-    if (gLastExportFolder.empty()) gLastExportFolder = AppFolder();
+    if (gLastExportFolder.empty()) gLastExportFolder = platform::DialogFolder(platform::FileKind::HistoryExport);
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = Q(MakeHistoryFileName(LoggerName, now.date().year(), now.date().month(), now.date().day(),
                                                now.time().hour(), now.time().minute()));

@@ -10,6 +10,7 @@
 #include "logger/Connect.h"
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
+#include "platform/UserFolders.h"
 
 namespace multi {
 
@@ -20,10 +21,12 @@ frmConnectSetup::BrowseDialog& Browser() {
 }
 
 std::optional<std::string> RealBrowseDialog(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Select Address Book"),
-                                                      QString::fromStdString(AppFolder()),
-                                                      QStringLiteral("Address Book Files (*.tvb)"));
+    const QString path = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Select Address Book"),
+        QString::fromStdString(platform::DialogFolder(platform::FileKind::AddressBook, AddressBook)),
+        QStringLiteral("Address Book Files (*.tvb)"));
     if (path.isEmpty()) return std::nullopt;
+    platform::RememberDialogFile(platform::FileKind::AddressBook, path.toStdString());
     return path.toStdString();
 }
 } // namespace

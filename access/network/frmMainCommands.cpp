@@ -27,6 +27,7 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger_app/logic/MainState.h"
+#include "platform/UserFolders.h"
 
 namespace multi {
 
@@ -57,14 +58,11 @@ BookFileDialogHook& DialogHook() {
     return hook;
 }
 
-} // namespace
+// The book dialogs open in the folder of the book last chosen, or of the
+// book in use.
+std::string BookFolder() { return platform::DialogFolder(platform::FileKind::AddressBook, AddressBook); }
 
-// ---- The book file dialogs ----
-
-void SetBookFileDialogHook(BookFileDialogHook hook) { DialogHook() = std::move(hook); }
-
-std::optional<std::string> ChooseBookFile(QWidget* parent, const BookFileDialog& d) {
-    if (DialogHook()) return DialogHook()(d);
+std::optional<std::string> ShowBookFileDialog(QWidget* parent, const BookFileDialog& d) {
     QFileDialog dialog(parent, Q(d.title), Q(d.folder));
     dialog.setNameFilter(Q(d.filter));
     dialog.setDefaultSuffix(QStringLiteral("tvb"));
@@ -77,6 +75,18 @@ std::optional<std::string> ChooseBookFile(QWidget* parent, const BookFileDialog&
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return S(dialog.selectedFiles().constFirst());
+}
+
+} // namespace
+
+// ---- The book file dialogs ----
+
+void SetBookFileDialogHook(BookFileDialogHook hook) { DialogHook() = std::move(hook); }
+
+std::optional<std::string> ChooseBookFile(QWidget* parent, const BookFileDialog& d) {
+    std::optional<std::string> chosen = DialogHook() ? DialogHook()(d) : ShowBookFileDialog(parent, d);
+    if (chosen) platform::RememberDialogFile(platform::FileKind::AddressBook, *chosen);
+    return chosen;
 }
 
 // ---- What the commands need from this window ----
@@ -437,7 +447,7 @@ void frmMain::mnuLoadAddressbook_Click() {
     gBusy = true;
     Trapped([this] {
         const std::optional<std::string> chosen =
-            ChooseBookFile(this, {false, kLoadBookTitle, AppFolder(), kBookFilter});
+            ChooseBookFile(this, {false, kLoadBookTitle, BookFolder(), kBookFilter});
         if (!chosen || chosen->empty() || *chosen == AddressBook || closePending_) return;
         // A file that cannot be read as a book is refused before anything
         // changes, so that no later save writes over it.
@@ -465,7 +475,7 @@ void frmMain::mnuNewAddressBook_Click() {
     gBusy = true;
     Trapped([this] {
         const std::optional<std::string> chosen =
-            ChooseBookFile(this, {true, kNewBookTitle, AppFolder(), kBookFilter});
+            ChooseBookFile(this, {true, kNewBookTitle, BookFolder(), kBookFilter});
         if (!chosen || chosen->empty() || closePending_) return;
         const std::string path = WithBookExtension(*chosen);
         if (path == AddressBook) return;

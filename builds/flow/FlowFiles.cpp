@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/Cp1252.h"
+#include "platform/UserFolders.h"
 
 namespace flow {
 
@@ -140,21 +141,20 @@ std::string ReplaceCommasAndTabs(std::string text) {
 }
 
 std::string ResolveTablePath(std::string_view path, std::string_view appFolder) {
-    std::string resolved;
-    if (path.size() > 2 && ((path[0] == '\\' && path[1] == '\\') || path[1] == ':')) {
-        resolved = path; // a drive or a network share: as written
-    } else if (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/')) {
-        resolved = std::string(appFolder) + std::string(path.substr(1));
-    } else if (!path.empty() && path[0] == '\\') {
-        resolved = std::string(appFolder) + std::string(path);
-    } else if (!path.empty() && path[0] == '/') {
-        resolved = path; // an absolute path on this system
-    } else {
-        resolved = std::string(appFolder) + "/" + std::string(path);
-    }
-    for (char& c : resolved)
-        if (c == '\\') c = '/';
-    return resolved;
+    auto slashes = [](std::string_view p) {
+        std::string s(p);
+        for (char& c : s)
+            if (c == '\\') c = '/';
+        return s;
+    };
+    if (path.size() > 2 && ((path[0] == '\\' && path[1] == '\\') || path[1] == ':'))
+        return slashes(path); // a drive or a network share: as written
+    if (!path.empty() && path[0] == '/') return slashes(path); // an absolute path on this system
+    // The program's folder; a file not there may be in the user's data folder.
+    if (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/'))
+        return platform::FindDataFile(appFolder, slashes(path.substr(2)));
+    if (!path.empty() && path[0] == '\\') return platform::FindDataFile(appFolder, slashes(path.substr(1)));
+    return platform::FindDataFile(appFolder, slashes(path));
 }
 
 std::string FileNameOfTablePath(std::string_view path) {

@@ -6,6 +6,7 @@
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 #include "platform/LocaleInfo.h"
+#include "platform/UserFolders.h"
 
 namespace flow {
 namespace {
@@ -233,8 +234,14 @@ FlowRuleResult RoughnessRule(std::string_view typed) {
 TablePathChoice ChooseTablePath(std::string_view chosen, std::string_view appFolder) {
     TablePathChoice c;
     std::string path(chosen);
-    const std::string prefix = std::string(appFolder) + "/";
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) path.erase(0, prefix.size());
+    // A table in the program's folder, or in the user's data folder where
+    // such files are looked for next, is stored by its name alone.
+    for (const std::string& prefix : {std::string(appFolder) + "/", platform::UserDataFolder() + "/"}) {
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+            path.erase(0, prefix.size());
+            break;
+        }
+    }
     const auto stored = platform::Utf8ToCp1252(path);
     if (!stored) {
         c.refusal = SetupMessage{"Error: the file path has characters that cannot be stored in the logger.",

@@ -20,6 +20,7 @@
 #include "logger/windows/SystemMsgBox.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
+#include "platform/UserFolders.h"
 
 namespace flow {
 namespace {
@@ -94,6 +95,13 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const char* text, co
 } // namespace
 
 long ShowSetupMessage(const SetupMessage& m) { return SystemMsgBox(m.text, m.style, m.title); }
+
+FlowTableDialog NewFlowTableDialog() {
+    FlowTableDialog d;
+    d.folder = platform::DialogFolder(platform::FileKind::FlowTable);
+    d.initialPath = d.folder + "/*.tbl";
+    return d;
+}
 
 void SetFlowTableDialogHook(std::function<std::optional<std::string>(const FlowTableDialog&)> hook) {
     DialogHook() = std::move(hook);
@@ -342,13 +350,12 @@ bool FlowSetupTab::ControlsToSettings() {
 std::optional<std::string> BrowseFlowTable(frmSetup& editor, QWidget* parent,
                                            const std::function<std::optional<std::string>(const FlowTableDialog&)>& hook) {
     if (!editor.CommitField()) return std::nullopt;
-    FlowTableDialog d;
-    d.initialPath = AppFolder() + "/*.tbl";
+    const FlowTableDialog d = NewFlowTableDialog();
     std::optional<std::string> chosen;
     if (hook) {
         chosen = hook(d);
     } else {
-        QFileDialog dialog(parent, Q(d.title), Q(AppFolder()), Q(d.filter));
+        QFileDialog dialog(parent, Q(d.title), Q(d.folder), Q(d.filter));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
@@ -356,6 +363,7 @@ std::optional<std::string> BrowseFlowTable(frmSetup& editor, QWidget* parent,
             chosen = S(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return std::nullopt; // cancelled: nothing changes
+    platform::RememberDialogFile(platform::FileKind::FlowTable, *chosen);
     const TablePathChoice c = ChooseTablePath(*chosen, AppFolder());
     if (!c.accepted) {
         if (c.refusal) ShowSetupMessage(*c.refusal);

@@ -88,9 +88,13 @@ private:
 // What the flow table file dialog shows.
 struct FlowTableDialog {
     std::string title = "Select Flow Table File";
-    std::string initialPath;  // the program's folder and "*.tbl"
+    std::string folder;       // where it opens
+    std::string initialPath;  // that folder and "*.tbl"
     std::string filter = "Flow Table File (*.tbl)";
 };
+// The dialog as the Browse buttons show it: in the folder of the table last
+// chosen, else the user's home folder.
+FlowTableDialog NewFlowTableDialog();
 // Tests answer the flow table file dialog: the hook returns the chosen
 // path, or nothing for Cancel. Empty: the real dialog.
 void SetFlowTableDialogHook(std::function<std::optional<std::string>(const FlowTableDialog&)> hook);

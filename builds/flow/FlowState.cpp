@@ -1,5 +1,7 @@
 #include "builds/flow/FlowState.h"
 
+#include "platform/UserFolders.h"
+
 namespace flow {
 
 FlowSettings gFlowSettings;
@@ -7,8 +9,8 @@ FlowDeviceList FlumeList;
 FlowDeviceList WeirList;
 
 void LoadDeviceLists(const std::string& folder) {
-    ParseDeviceList(FlumeList, folder + "/" + kFlumeListFile, folder);
-    ParseDeviceList(WeirList, folder + "/" + kWeirListFile, folder);
+    ParseDeviceList(FlumeList, platform::FindDataFile(folder, kFlumeListFile), folder);
+    ParseDeviceList(WeirList, platform::FindDataFile(folder, kWeirListFile), folder);
 }
 
 } // namespace flow

@@ -1,5 +1,7 @@
 #include "emulators/lib/ProgramArgs.h"
 
+#include "emulators/lib/Pty.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,10 @@ long Args::Number(const char* what, long lo, long hi) {
         Refuse(std::string(what) + " takes a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", not \"" +
                v + "\"");
     return n;
+}
+
+void RefuseHeldLink(const char* program, const std::string& link) {
+    if (!link.empty() && LinkHeld(link)) Refuse(program, HeldLinkText(link));
 }
 
 std::string LineNames(const std::string& slave, const std::string& link) {

@@ -46,6 +46,10 @@ private:
     int i_ = 0;
 };
 
+// Refuses a link path that a running emulator holds (its link would be
+// taken over, and gone when this one exits); a stale link is replaced.
+void RefuseHeldLink(const char* program, const std::string& link);
+
 // "SLAVE" or "SLAVE linked from LINK", for the banner.
 std::string LineNames(const std::string& slave, const std::string& link);
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,11 +13,60 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace emu {
+
+namespace {
+
+// The link's path with its folder made absolute and free of links, so that
+// every way of naming one link gives one name.
+std::string CanonicalLink(const std::string& linkPath) {
+    const size_t slash = linkPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : linkPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? linkPath : linkPath.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return linkPath;
+    std::string out = real;
+    std::free(real);
+    return (out == "/" ? "" : out) + "/" + name;
+}
+
+} // namespace
+
+int ClaimLink(const std::string& linkPath) {
+    // FNV-1a of the path: the name stays short whatever the path's length.
+    uint64_t hash = 14695981039346656037ULL;
+    for (char c : CanonicalLink(linkPath)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    char name[64];
+    const int length = std::snprintf(name, sizeof name, "tavimo-emulator-link-%016llx",
+                                     static_cast<unsigned long long>(hash));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name, static_cast<size_t>(length)); // abstract: a 0 byte first
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(length));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+bool LinkHeld(const std::string& linkPath) {
+    const int fd = ClaimLink(linkPath);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && errno == EADDRINUSE;
+}
+
+std::string HeldLinkText(const std::string& linkPath) { return linkPath + " is the link of a running emulator"; }
 
 Pty::~Pty() { Close(); }
 
@@ -51,6 +104,13 @@ bool Pty::Open(const std::string& linkPath, std::string* error) {
     }
 
     if (!linkPath.empty()) {
+        claim_ = ClaimLink(linkPath);
+        if (claim_ < 0) {
+            if (errno != EADDRINUSE) return fail("claim " + linkPath);
+            if (error) *error = HeldLinkText(linkPath);
+            Close();
+            return false;
+        }
         struct stat st{};
         if (::lstat(linkPath.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
@@ -76,6 +136,8 @@ void Pty::Close() {
         }
         link_.clear();
     }
+    if (claim_ >= 0) ::close(claim_);
+    claim_ = -1;
     if (closes_ >= 0) ::close(closes_);
     if (slaveKeep_ >= 0) ::close(slaveKeep_);
     if (master_ >= 0) ::close(master_);

@@ -32,7 +32,7 @@ public:
 
     // Creates the pair (master non-blocking); with a link path, links it to
     // the slave (an existing symbolic link there is replaced, anything else
-    // is refused).
+    // is refused, and so is a link that a running emulator holds).
     bool Open(const std::string& linkPath, std::string* error);
     void Close(); // removes the link it made
 
@@ -59,10 +59,22 @@ private:
     int master_ = -1;
     int slaveKeep_ = -1;
     int closes_ = -1; // inotify: closes of the slave
+    int claim_ = -1;  // our hold on the link path (ClaimLink)
     std::string slave_;
     std::string link_;
     std::function<void()> releaseProbe_;
 };
+
+// While an emulator has its link at a path, it holds a name of its own
+// derived from that path (an abstract local socket), which goes with the
+// process however it ends: a link whose name nobody holds is the stale
+// link of an emulator that died. ClaimLink takes the name and returns the
+// descriptor that holds it, or -1 (errno EADDRINUSE: a running emulator
+// holds the link). LinkHeld only looks.
+int ClaimLink(const std::string& linkPath);
+bool LinkHeld(const std::string& linkPath);
+// "PATH is the link of a running emulator".
+std::string HeldLinkText(const std::string& linkPath);
 
 // A paced line's thread hands bytes over about this often rather than waking
 // for each byte.

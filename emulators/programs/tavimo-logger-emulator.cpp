@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
         !opt.memoryFile.empty() && emu::CheckImageFile(opt.memoryFile, &why) == emu::ImageFile::Refused)
         args.Refuse("--memory: " + why);
 
+    emu::program::RefuseHeldLink(kProgram, opt.linkPath);
+
     // Signals are taken on this thread only: block them before the line
     // thread starts, so it inherits the mask.
     emu::program::StopSignals signals;

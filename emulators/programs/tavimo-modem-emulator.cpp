@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    emu::program::RefuseHeldLink(kProgram, opt.linkPath);
+
     emu::program::StopSignals signals;
 
     std::string error;

@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
         if (!emu::ParseFaults(faults, clients[static_cast<size_t>(n - 1)].logger.faults, &error)) Usage(error);
     }
 
+    emu::program::RefuseHeldLink(kProgram, opt.linkPath);
+
     emu::program::StopSignals signals;
 
     emu::RadioNetwork network(opt);

@@ -1,6 +1,7 @@
 // The emulator program as the demo and the end-to-end tests start it: its
 // command line, a full history download from it (status, then pages to the
-// end), and its memory file kept across runs.
+// end), and its memory file kept across runs; and every emulator program's
+// hold on its link.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -182,4 +183,51 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
     EXPECT_EQ(info[1], 0);
     EXPECT_EQ(info[4], 220);
     EXPECT_EQ(p.Exit(SIGTERM), 0);
+}
+
+// A second emulator on the link of a running one is refused and leaves the
+// first one's link alone; the link that a killed emulator left behind is
+// replaced by the next one.
+TEST_F(ProgramTest, OneEmulatorPerLink) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+    } cases[] = {
+        {TAVIMO_LOGGER_EMULATOR_PROGRAM, {}},
+        {TAVIMO_MODEM_EMULATOR_PROGRAM, {}},
+        {TAVIMO_RADIO_EMULATOR_PROGRAM, {"--client", "10:000001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string link = dir_ + "/line";
+        auto args = [&] {
+            std::vector<std::string> a{"--link", link};
+            a.insert(a.end(), c.args.begin(), c.args.end());
+            return a;
+        };
+        auto target = [&] {
+            std::error_code ec;
+            return std::filesystem::read_symlink(link, ec).string();
+        };
+        // Through another name of the same folder, too.
+        const std::string otherName = dir_ + "/../" + std::filesystem::path(dir_).filename().string() + "/line";
+        programrun::Program first(c.program, args());
+        EXPECT_NE(first.Line().find("linked from " + link), std::string::npos);
+        const std::string firstLine = target();
+        ASSERT_FALSE(firstLine.empty());
+        for (const std::string& again : {link, otherName}) {
+            programrun::Program second(c.program, {"--link", again});
+            const std::string out = second.Line();
+            EXPECT_EQ(second.ExitWithin(10s), 2) << out;
+            EXPECT_NE(out.find(again + " is the link of a running emulator"), std::string::npos) << out;
+            EXPECT_EQ(target(), firstLine);
+        }
+        EXPECT_EQ(first.Exit(SIGKILL), 128 + SIGKILL);
+        EXPECT_EQ(target(), firstLine); // left behind
+        programrun::Program third(c.program, args());
+        EXPECT_NE(third.Line().find("linked from " + link), std::string::npos);
+        EXPECT_FALSE(target().empty());
+        EXPECT_EQ(third.Exit(SIGTERM), 0);
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+    }
 }

@@ -9,29 +9,14 @@
 #include <vector>
 
 #include "logger/enumerate.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/FakeSysfs.h"
 
+using testsupport::EnvGuard;
 using testsupport::FakeSysfs;
 using List = std::vector<std::string>;
 
 namespace {
-
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvGuard() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 List Built(const PortGroups& groups) {
     List list{"stale"};

@@ -23,6 +23,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/frmModem.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -198,9 +199,12 @@ void frmConnect::FillNumberList() {
 void frmConnect::chkInitFile_Click() { UseModemInit = chkInitFile_->isChecked() ? 1 : 0; }
 
 void frmConnect::cmdBrowse_Click() {
-    const QString path = QFileDialog::getOpenFileName(this, Q(Text(151)), Q(AppFolder()),
-                                                      Q(Text(152)) + QStringLiteral(" (*.txt)"));
+    // In the folder of the command file last chosen, or of the one in use.
+    const QString path = QFileDialog::getOpenFileName(
+        this, Q(Text(151)), Q(platform::DialogFolder(platform::FileKind::ModemCommands, S(txtConfiguration_->text()))),
+        Q(Text(152)) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty()) return; // cancelled: nothing changes
+    platform::RememberDialogFile(platform::FileKind::ModemCommands, S(path));
     ModemInit = S(path);
     txtConfiguration_->setText(path);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include "platform/UserFolders.h"
 
 namespace platform {
 
@@ -19,8 +20,10 @@ bool IsRegularFile(const QString& path) {
 
 std::string HelpFileIn(const std::string& folder, const std::string& name) {
     if (name.empty()) return {};
-    const QString dir = folder.empty() ? QCoreApplication::applicationDirPath() : QString::fromStdString(folder);
-    QString path = QDir(dir).filePath(QString::fromStdString(name));
+    // The program's folder, then the user's data folder.
+    QString path = folder.empty()
+                       ? QString::fromStdString(FindDataFile(QCoreApplication::applicationDirPath().toStdString(), name))
+                       : QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
     return IsRegularFile(path) ? QDir::toNativeSeparators(path).toStdString() : std::string();
 }
 

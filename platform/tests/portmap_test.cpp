@@ -15,30 +15,14 @@
 #include "platform/PortMap.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsbSerial.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/FakeSysfs.h"
 
 using namespace platform;
+using testsupport::EnvGuard;
 using testsupport::FakeSysfs;
 
 namespace {
-
-// Sets or clears an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvGuard() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string ReadWhole(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
         static char dir[] = "/tmp/tavimo-test-runtime-XXXXXX";
         if (::mkdtemp(dir)) ::setenv("XDG_RUNTIME_DIR", dir, 1);
     }
+    // The user's own data files (help files, flume and weir lists, flow
+    // tables) never reach a test: a data folder that is not there. A test
+    // that needs one sets its own.
+    ::setenv("XDG_DATA_HOME", "/nonexistent/tavimo-tests", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     testsupport::gPrevious = qInstallMessageHandler(testsupport::Handler);

@@ -137,7 +137,8 @@ TEST_F(ClientHistoryWindowTest, DownloadFromOneLoggerAndExport) {
     viewer->cmdSave_Click();
     ASSERT_EQ(viewer->LastExportResult(), CsvResult::Ok);
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].first, AppFolder());
+    // At home, never in the program's folder.
+    EXPECT_EQ(dialogs[0].first, QDir::homePath().toStdString());
     EXPECT_EQ(dialogs[0].second.rfind("North Weir 20", 0), 0u) << dialogs[0].second;
     EXPECT_EQ(dialogs[0].second.size(), std::string("North Weir 20261210-1405.csv").size());
     const std::string written = ReadFile(path);
@@ -228,7 +229,7 @@ TEST_F(ClientHistoryWindowTest, CancelledExportKeepsTheFolder) {
     SetExportDialogHook([](const QString&, const QString&) { return QString(); });
     viewer->cmdSave_Click();
     EXPECT_TRUE(viewer->LastExportCancelled());
-    EXPECT_EQ(gLastExportFolder, AppFolder());
+    EXPECT_EQ(gLastExportFolder, QDir::homePath().toStdString());
 }
 
 } // namespace

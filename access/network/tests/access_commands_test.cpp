@@ -51,6 +51,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "platform/UserFolders.h"
 #include "platform/gui/ProgramIcon.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/ShownWindowIcons.h"
@@ -109,6 +110,7 @@ protected:
     }
 
     void SetUp() override {
+        platform::ForgetDialogFolders();
         ASSERT_TRUE(dir_.isValid());
         platform::SetTickLength(std::chrono::milliseconds(5));
         platform::LocaleFacts f;
@@ -380,6 +382,8 @@ TEST_F(AccessCommandsTest, BooksAreLoadedAndCreatedFromTheFileMenu) {
     EXPECT_EQ(asked[0].title, "Load Address Book");
     EXPECT_EQ(asked[0].filter, "Address Book Files (*.tvb)");
     EXPECT_FALSE(asked[0].save);
+    // In the folder of the book in use, never in the program's folder.
+    EXPECT_EQ(asked[0].folder, dir_.path().toStdString());
     answer = book_;
     w_->mnuLoadAddressbook_Click();
     EXPECT_TRUE(boxes_.Asked().empty());

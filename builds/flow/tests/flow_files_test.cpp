@@ -15,6 +15,7 @@
 
 #include "builds/flow/FlowFiles.h"
 #include "builds/flow/FlowState.h"
+#include "tests/support/EnvGuard.h"
 
 namespace {
 
@@ -337,6 +338,39 @@ TEST(DeviceListTest, ListFilesAndTheirTableTests) {
     FlowDeviceList list{Equation("X", "X", 1, 1, 1)};
     ParseDeviceList(list, big, other.path());
     EXPECT_TRUE(list.empty());
+}
+
+// The lists and tables a user keeps in the data folder (the program's
+// folder is not the user's to write in): found there when the program's
+// folder has none; a table named without a folder is found there too.
+TEST(DeviceListTest, ListsAndTablesInTheUserDataFolder) {
+    TempFolder program, share;
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
+    const std::string own = share.path() + "/tavimo";
+    share.Write("tavimo/hs.tbl", "0 0\r\n1 2\r\n");
+    share.Write("tavimo/tables/creek.tbl", "0 0\r\n1 3\r\n2 5\r\n");
+    share.Write("tavimo/flumes.lst", "[HS] \"H flume\" F \"hs.tbl\"\r\n[CR] \"Creek\" F \".\\tables\\creek.tbl\"\r\n");
+    program.Write("weirs.lst", "[V90] \"V-notch 90\" E 0 2.48 2.49\r\n");
+    share.Write("tavimo/weirs.lst", "[OTHER] \"Not this one\" E 0 1 1\r\n");
+
+    LoadDeviceLists(program.path());
+    ASSERT_EQ(FlumeList.size(), 2u);
+    EXPECT_EQ(FlumeList[1].Tag, "CR");
+    ASSERT_EQ(WeirList.size(), 1u);
+    EXPECT_EQ(WeirList[0].Tag, "V90"); // the program's own list comes first
+
+    for (const char* stored : {"tables\\creek.tbl", ".\\tables\\creek.tbl", "\\tables\\creek.tbl"})
+        EXPECT_EQ(ResolveTablePath(stored, program.path()), own + "/tables/creek.tbl") << stored;
+    // As the Browse button stores a table chosen there.
+    FlowTable table;
+    EXPECT_TRUE(LoadFlowTable("tables/creek.tbl", table, program.path()));
+    EXPECT_EQ(table.Size(), 3);
+    program.Write("tables/creek.tbl", "0 0\r\n");
+    EXPECT_TRUE(LoadFlowTable("tables/creek.tbl", table, program.path()));
+    EXPECT_EQ(table.Size(), 1); // beside the program first
+
+    FlumeList.clear();
+    WeirList.clear();
 }
 
 // ------------------------------------------------------------ selection

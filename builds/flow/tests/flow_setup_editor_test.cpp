@@ -49,6 +49,7 @@
 #include "logger_app/frmCalibrate.h"
 #include "logger_app/frmSetup.h"
 #include "platform/LocaleInfo.h"
+#include "platform/UserFolders.h"
 #include "tests/support/FieldInput.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoggerExchanges.h"
@@ -94,6 +95,7 @@ protected:
 
     void SetUp() override {
         LoggerLinkTest::SetUp();
+        platform::ForgetDialogFolders();
         platform::LocaleFacts f;
         f.decimalPoint = '.';
         f.use24Hour = true; // the flow build keeps its 12-hour alarm times
@@ -504,7 +506,9 @@ TEST_F(FlowSetupEditorTest, BrowsingForAFlowTableLoadsItAtOnce) {
     t.cmdBrowse->click();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Select Flow Table File");
-    EXPECT_EQ(dialogs[0].initialPath, AppFolder() + "/*.tbl");
+    // At home at first, never in the program's folder.
+    EXPECT_EQ(dialogs[0].folder, S(QDir::homePath()));
+    EXPECT_EQ(dialogs[0].initialPath, S(QDir::homePath()) + "/*.tbl");
     EXPECT_EQ(dialogs[0].filter, "Flow Table File (*.tbl)");
     EXPECT_EQ(S(t.txtTableFile->text()), "");
     EXPECT_TRUE(script.Asked().empty());
@@ -532,6 +536,9 @@ TEST_F(FlowSetupEditorTest, BrowsingForAFlowTableLoadsItAtOnce) {
         EXPECT_EQ(gSelectedDevice.Table.Size(), c.points);
         EXPECT_EQ(Asked(one), (std::vector<std::string>{c.message}));
     }
+
+    // Then in the folder of the table last chosen.
+    EXPECT_EQ(dialogs.back().folder, S(inside.path()));
 
     // A path too long for the settings image is refused; the last one stays.
     {

@@ -307,6 +307,9 @@ TEST(FlowSetupRules, TablePathInsideTheProgramFolderStaysRelative) {
         {"/opt/tavimo2/creek.tbl", true, "/opt/tavimo2/creek.tbl", nullptr}, // a sibling folder
         {"/opt/Tavimo/creek.tbl", true, "/opt/Tavimo/creek.tbl", nullptr},   // compared exactly
         {"/data/creek.tbl", true, "/data/creek.tbl", nullptr},
+        // The user's data folder (the tests' one), where a bare name is
+        // looked for next.
+        {"/nonexistent/tavimo-tests/tavimo/tables/creek.tbl", true, "tables/creek.tbl", nullptr},
         {app + "/" + std::string(128, 'a'), true, std::string(128, 'a'), nullptr},
         {app + "/" + std::string(129, 'a'), false, "", "File Path Too Long"},
         {"/" + std::string(127, 'b'), true, "/" + std::string(127, 'b'), nullptr},

@@ -1,0 +1,83 @@
+#include "platform/UserFolders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+std::array<std::optional<std::string>, 5>& Remembered() {
+    static std::array<std::optional<std::string>, 5> folders;
+    return folders;
+}
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+std::string FolderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string Joined(std::string_view folder, std::string_view relative) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += relative;
+    return path;
+}
+
+} // namespace
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && IsAbsolute(pw->pw_dir)) return pw->pw_dir;
+    return "/";
+}
+
+std::string DialogFolder(FileKind kind, std::string_view known) {
+    if (const auto& last = Remembered()[static_cast<size_t>(kind)]; last && IsFolder(*last)) return *last;
+    if (std::string folder = FolderOf(known); IsFolder(folder)) return folder;
+    return HomeFolder();
+}
+
+void RememberDialogFile(FileKind kind, std::string_view chosen) {
+    if (std::string folder = FolderOf(chosen); !folder.empty()) Remembered()[static_cast<size_t>(kind)] = folder;
+}
+
+void ForgetDialogFolders() {
+    for (auto& f : Remembered()) f.reset();
+}
+
+std::string UserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    // The XDG base directory rules ignore a relative value.
+    const std::string base = IsAbsolute(data) ? std::string(data) : Joined(HomeFolder(), ".local/share");
+    return Joined(base, "tavimo");
+}
+
+std::string FindDataFile(std::string_view programFolder, std::string_view relative) {
+    std::string beside = Joined(programFolder, relative);
+    if (IsFile(beside)) return beside;
+    if (std::string own = Joined(UserDataFolder(), relative); IsFile(own)) return own;
+    return beside;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The user's own folders, as the programs use them for files: where a file
+// dialog opens, and where the data files that lie beside the program on
+// Windows (help files, flume and weir lists, flow tables) may be kept
+// instead, since the folder of an installed program is not the user's to
+// write in.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The user's home folder: $HOME when it is an absolute path, else the
+// password database's.
+std::string HomeFolder();
+
+// The kinds of file the programs' file dialogs choose; each kind keeps its
+// own folder.
+enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
+
+// Where a file dialog for that kind of file opens: the folder of the file of
+// that kind last chosen in this run; else the folder of known (a file of that
+// kind the settings name, "" for none) when that folder exists; else the
+// user's home folder. Never the program's folder.
+std::string DialogFolder(FileKind kind, std::string_view known = {});
+// A file a dialog of that kind gave: the next one opens in its folder. An
+// empty path changes nothing.
+void RememberDialogFile(FileKind kind, std::string_view chosen);
+// Forgets every remembered folder (for tests).
+void ForgetDialogFolders();
+
+// The user's data folder for the programs' data files:
+// $XDG_DATA_HOME/tavimo, or ~/.local/share/tavimo when that is unset or not
+// an absolute path.
+std::string UserDataFolder();
+// The data file at relative (a name, or a path below the folder) in the
+// program's folder when a file is there; else in the user's data folder
+// when a file is there; else the program's folder's path, as before.
+std::string FindDataFile(std::string_view programFolder, std::string_view relative);
+
+} // namespace platform

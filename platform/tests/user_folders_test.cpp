@@ -1,0 +1,102 @@
+// The user's folders: where the file dialogs open (never the program's
+// folder) and where the data files are looked for (the program's folder,
+// then the user's data folder).
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/UserFolders.h"
+#include "tests/support/EnvGuard.h"
+
+namespace {
+
+using platform::FileKind;
+namespace fs = std::filesystem;
+
+using EnvScope = testsupport::EnvGuard;
+
+std::string Make(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "x";
+    return path;
+}
+
+class UserFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path().toStdString();
+        home_ = root_ + "/home";
+        fs::create_directories(home_);
+        platform::ForgetDialogFolders();
+    }
+    void TearDown() override { platform::ForgetDialogFolders(); }
+    QTemporaryDir dir_;
+    std::string root_, home_;
+};
+
+} // namespace
+
+TEST_F(UserFoldersTest, DialogsOpenInTheLastFolderOfTheirKindElseAtHome) {
+    EnvScope home("HOME", home_);
+    fs::create_directories(root_ + "/exports");
+    fs::create_directories(root_ + "/books");
+    EXPECT_EQ(platform::HomeFolder(), home_);
+    // Nothing chosen yet: home; a file the settings name lends its folder
+    // while that folder exists.
+    EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), home_);
+    EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook, root_ + "/books/Demo.tvb"), root_ + "/books");
+    EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook, root_ + "/gone/Demo.tvb"), home_);
+    EXPECT_EQ(platform::DialogFolder(FileKind::ModemCommands, "modem.txt"), home_);
+    // A chosen file moves its kind's folder, and only its kind's.
+    platform::RememberDialogFile(FileKind::HistoryExport, root_ + "/exports/pond.csv");
+    EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), root_ + "/exports");
+    EXPECT_EQ(platform::DialogFolder(FileKind::LoggerImage), home_);
+    EXPECT_EQ(platform::DialogFolder(FileKind::FlowTable), home_);
+    platform::RememberDialogFile(FileKind::AddressBook, root_ + "/exports/other.tvb");
+    EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook, root_ + "/books/Demo.tvb"), root_ + "/exports");
+    platform::RememberDialogFile(FileKind::HistoryExport, "");
+    EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), root_ + "/exports");
+    // A remembered folder that has gone is no place to open in.
+    fs::remove_all(root_ + "/exports");
+    EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), home_);
+}
+
+TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
+    EnvScope home("HOME", home_);
+    const std::string program = root_ + "/bin";
+    fs::create_directories(program);
+    {
+        EnvScope data("XDG_DATA_HOME", std::nullopt);
+        EXPECT_EQ(platform::UserDataFolder(), home_ + "/.local/share/tavimo");
+    }
+    {
+        EnvScope data("XDG_DATA_HOME", "relative/share");
+        EXPECT_EQ(platform::UserDataFolder(), home_ + "/.local/share/tavimo");
+    }
+    EnvScope data("XDG_DATA_HOME", root_ + "/share");
+    const std::string own = root_ + "/share/tavimo";
+    EXPECT_EQ(platform::UserDataFolder(), own);
+
+    Make(own + "/flumes.lst");
+    Make(own + "/tables/creek.tbl");
+    Make(own + "/weirs.lst");
+    Make(program + "/weirs.lst");
+    fs::create_directories(own + "/TavimoLoggerII.chm"); // a folder is no file
+    struct Case {
+        const char* relative;
+        std::string found;
+    } cases[] = {
+        {"flumes.lst", own + "/flumes.lst"},
+        {"tables/creek.tbl", own + "/tables/creek.tbl"},
+        {"weirs.lst", program + "/weirs.lst"},                   // the program's own comes first
+        {"TavimoLoggerII.chm", program + "/TavimoLoggerII.chm"}, // in neither: as before
+        {"missing.tbl", program + "/missing.tbl"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FindDataFile(program, c.relative), c.found) << c.relative;
+}
