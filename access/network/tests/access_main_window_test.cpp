@@ -685,9 +685,9 @@ protected:
             for (int p = 0; p < s.pulse; ++p) values.push_back(PulseValue(entry, p));
             logger.SetSampleValues(values);
             logger.SetClock(s.clock);
-            clienttest::ImageSpec spec;
-            spec.name = entries_[static_cast<size_t>(entry - 1)].Name;
-            clienttest::StoreClientImage(clienttest::EncodeClientImage(spec, s.analog, s.pulse).bytes,
+            clienttest::ImageSpec image;
+            image.name = entries_[static_cast<size_t>(entry - 1)].Name;
+            clienttest::StoreClientImage(clienttest::EncodeClientImage(image, s.analog, s.pulse).bytes,
                                          [&](long address, std::span<const uint8_t> bytes) {
                                              logger.WriteMemory(address, bytes);
                                          });
