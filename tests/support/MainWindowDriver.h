@@ -46,27 +46,48 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // Acts on every window of type W that opens while it lives, once per window
 // (the action runs from the event queue, inside the window's modal loop).
+// Count() counts every such window shown, also one that closed again before
+// the event queue came round to it (a download that ended at once on a busy
+// machine): those are seen in their show event, and only those still open
+// when the queue comes round are acted on.
 template <class W>
 class DialogAnswer {
 public:
     explicit DialogAnswer(std::function<void(W&)> action) : action_(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(&shows_);
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             W* w = FindVisible<W>();
             if (!w || w == last_) return;
             last_ = w;
-            ++count_;
+            shows_.Saw(w);
             action_(*w);
         });
         timer_.start();
     }
-    int Count() const { return count_; }
+    int Count() const { return shows_.count; }
 
 private:
+    // Sees each window of type W as it is shown.
+    struct Shows : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                if (W* w = qobject_cast<W*>(o)) Saw(w);
+            return false;
+        }
+        void Saw(W* w) {
+            if (w == counted) return;
+            counted = w;
+            ++count;
+        }
+        QPointer<W> counted;
+        int count = 0;
+    };
+
     std::function<void(W&)> action_;
+    Shows shows_;
     QTimer timer_;
     QPointer<W> last_;
-    int count_ = 0;
 };
 
 // Answers the Connect dialog: a direct line on the given port ("COM9"), or
