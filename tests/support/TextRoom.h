@@ -585,7 +585,10 @@ private:
 
 // Lets a shown window settle (layouts, polish, queued resizes).
 inline void SettleWindow(QWidget* window) {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
     if (window->layout()) window->layout()->activate();
     QApplication::processEvents();
 }
