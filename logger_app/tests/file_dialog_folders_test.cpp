@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -20,21 +23,37 @@
 #include "logger/windows/frmConnect.h"
 #include "logger_app/ImageFileLoader.h"
 #include "logger_app/frmHistory.h"
+#include "platform/Deadline.h"
 #include "platform/UserFolders.h"
 
 namespace {
 
 // Opens a dialog with open(); once the file dialog shows, notes its folder
-// and chooses answer in it.
+// and types answer (a whole path) as its file name. A dialog that does not
+// take it is closed after a while, so that the test fails instead of
+// waiting for ever.
 std::string FolderOfDialog(const std::function<void()>& open, const QString& answer) {
     std::string folder = "(no file dialog)";
+    QPointer<QFileDialog> seen;
+    const platform::Deadline deadline(std::chrono::seconds(20));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!d) return;
-        poll.stop();
-        folder = d->directory().absolutePath().toStdString();
-        d->selectFile(answer);
+        if (d != seen) {
+            seen = d;
+            folder = d->directory().absolutePath().toStdString();
+        }
+        if (deadline.Expired()) {
+            folder = "(the file dialog did not take " + answer.toStdString() + ")";
+            d->reject();
+            return;
+        }
+        // Typed as a user types it: selectFile leaves a file name box that
+        // has the focus alone and selects in the list only a file the dialog
+        // has already read from its folder.
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(answer);
+        else d->selectFile(answer);
         static_cast<QDialog*>(d)->accept();
     });
     poll.start(5);
