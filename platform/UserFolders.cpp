@@ -13,8 +13,8 @@ namespace platform {
 
 namespace {
 
-std::array<std::optional<std::string>, 5>& Remembered() {
-    static std::array<std::optional<std::string>, 5> folders;
+std::array<std::optional<std::string>, kFileKindCount>& Remembered() {
+    static std::array<std::optional<std::string>, kFileKindCount> folders;
     return folders;
 }
 

@@ -4,6 +4,7 @@
 // Windows (help files, flume and weir lists, flow tables) may be kept
 // instead, since the folder of an installed program is not the user's to
 // write in.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ std::string HomeFolder();
 // The kinds of file the programs' file dialogs choose; each kind keeps its
 // own folder.
 enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
+inline constexpr std::size_t kFileKindCount = static_cast<std::size_t>(FileKind::FlowTable) + 1;
 
 // Where a file dialog for that kind of file opens: the folder of the file of
 // that kind last chosen in this run; else the folder of known (a file of that
