@@ -533,6 +533,58 @@ inline std::vector<TextClip> OverlappingControls(QWidget* window, const QString&
     return found;
 }
 
+// The texts inside a frame that run into its caption or onto its top
+// border: each label shown inside a titled frame (by the text it shows)
+// lies below the frame's top border line and clear of its caption, where
+// the caption is the room the style gives the title in the frame's font,
+// descenders included. The overlap check above leaves a frame and what it
+// holds alone, so this is where a column caption that touches the unit
+// under it is caught.
+inline std::vector<TextClip> FrameCaptionsClear(QWidget* window, const QString& name) {
+    std::vector<TextClip> found;
+    for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (g->title().isEmpty() || !g->isVisibleTo(window) || g->window() != window->window()) continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const QRect border = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+        // The border line is drawn along the frame rectangle's top edge.
+        const int line = border.top() + opt.lineWidth;
+        for (QLabel* l : g->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(g) || l->text().isEmpty() || l->textFormat() == Qt::RichText || !l->pixmap().isNull())
+                continue;
+            const int m = l->margin();
+            const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+            const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0) |
+                              (l->buddy() ? Qt::TextShowMnemonic : 0);
+            const QRect text =
+                QFontMetrics(l->font()).boundingRect(room, flags, l->text()).translated(l->mapTo(g, QPoint(0, 0)));
+            // A text wholly outside the frame is out of sight by design.
+            if (!g->rect().intersects(text)) continue;
+            auto where = [](const QRect& r) {
+                return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            };
+            if (text.intersects(caption))
+                found.push_back({name, textroom::PathOf(l, window), l->text(),
+                                 QStringLiteral("runs into the caption \"%1\" of %2 (%3 and %4)")
+                                     .arg(g->title(), textroom::NameOf(g), where(text), where(caption))});
+            else if (text.top() <= line)
+                found.push_back({name, textroom::PathOf(l, window), l->text(),
+                                 QStringLiteral("sits on the top border of %1 (text from y %2, border at y %3)")
+                                     .arg(textroom::NameOf(g))
+                                     .arg(text.top())
+                                     .arg(line)});
+        }
+    }
+    return found;
+}
+
 // A window larger than the smallest usual screen (title bar aside), or
 // whose font is smaller than the program's.
 inline std::vector<TextClip> WindowSizeAndFont(QWidget* window, const QString& name) {
@@ -610,7 +662,7 @@ inline std::vector<TextClip> CheckWindowTexts(QWidget* window, const QString& na
     SettleWindow(window);
     SaveWindowPicture(window, name);
     std::vector<TextClip> found = textroom::Checker(window, name, wrapsBeyond).Run();
-    for (auto more : {OverlappingControls(window, name), WindowSizeAndFont(window, name)})
+    for (auto more : {OverlappingControls(window, name), WindowSizeAndFont(window, name), FrameCaptionsClear(window, name)})
         found.insert(found.end(), more.begin(), more.end());
     return found;
 }

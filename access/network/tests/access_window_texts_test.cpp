@@ -18,9 +18,11 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "access/clients/frmClient.h"
+#include "access/clients/tests/ClientImage.h"
 #include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
@@ -32,6 +34,7 @@
 #include "access/network/frmSignalLevel.h"
 #include "access/network/tests/AccessState.h"
 #include "access/network/tests/RadioFixture.h"
+#include "builds/flow/FlowState.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/History.h"
 #include "logger/windows/CMessage.h"
@@ -76,6 +79,19 @@ protected:
         platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
         book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
         ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, {kNorth, kSouth}));
+        // The first logger measures a level in feet and gives flow by
+        // Manning's equation, so that its Flow layout shows the flow and
+        // velocity columns with their units.
+        clienttest::ImageSpec flowLogger;
+        flowLogger.name = "Mill Creek Flow";
+        flowLogger.units0 = "Feet";
+        flowLogger.upper0 = 2;
+        flowLogger.flow.FlowMode = flow::kManning;
+        const clienttest::EncodedImage image = clienttest::EncodeClientImage(flowLogger, 3, 2);
+        ASSERT_TRUE(image.general && image.flow);
+        clienttest::StoreClientImage(image.bytes, [this](long address, std::span<const uint8_t> bytes) {
+            net_.Logger(0).WriteMemory(address, bytes);
+        });
         accesstest::ResetAccessState();
         w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
         w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });
@@ -201,6 +217,14 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     for (const auto& [name, click] : layouts) {
         (north->*click)();
         Settle();
+        if (QLatin1String(name) == QLatin1String("Flow")) {
+            // A flow logger's columns: flow and velocity with their units.
+            EXPECT_EQ(north->Mode, multi::kModeFlow);
+            EXPECT_EQ(north->fraMeter[3]->title(), QStringLiteral("Flow"));
+            EXPECT_FALSE(north->lblUnits[3]->text().isEmpty()) << "flow column without its units";
+            EXPECT_EQ(north->lblUnits[4]->text(), QStringLiteral("FPS"));
+            EXPECT_FALSE(north->lblValue[3]->text().isEmpty()) << "flow column without a value";
+        }
         report_.CheckWithOneFont(north, Name(QStringLiteral("frmClient-%1").arg(QLatin1String(name))));
         report_.Check(w_.get(), Name(QStringLiteral("frmMain-client-%1").arg(QLatin1String(name))));
     }
