@@ -7,8 +7,10 @@
 // windows in every layout, the setup editor on every tab, the history
 // download and viewer, the About box and the longest messages. Every label,
 // button, box, tab, group title and column header has room for its whole
-// text in its own font, nothing overlaps and every window fits a 1366x768
-// screen (TextRoom.h).
+// text in its own font, nothing overlaps, no text inside a frame runs into
+// the frame's caption or sits on its top border, and every window fits a
+// 1366x768 screen (TextRoom.h). The first logger is a flow logger, so that
+// the Flow layout shows its flow and velocity columns.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -75,6 +77,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        report_.CheckFrameCaptions();
         platform::SetTickLength(std::chrono::milliseconds(5));
         platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
         book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
