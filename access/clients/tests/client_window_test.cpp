@@ -238,6 +238,8 @@ TEST_F(ClientWindowTest, ColumnsAndFramesKeepClearOfTheirCaptionsAtALargerFont) 
         const std::vector<testsupport::TextClip> clips = testsupport::FrameCaptionsClear(w, QString::fromLatin1(name));
         EXPECT_TRUE(clips.empty()) << testsupport::DescribeClips(clips);
         if (columns == 5) {
+            const QRect frame(w->fraFlowMode->mapTo(w, QPoint(0, 0)), w->fraFlowMode->size());
+            EXPECT_TRUE(w->rect().contains(frame)) << "flow frame cut by the window's edge";
             EXPECT_EQ(w->Mode, kModeFlow);
             EXPECT_EQ(w->lblUnits[4]->text(), "FPS");
             EXPECT_FALSE(w->lblValue[3]->text().isEmpty());
