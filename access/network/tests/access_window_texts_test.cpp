@@ -168,6 +168,19 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     }
     ASSERT_TRUE(Pump([this] { return w_->cmdConnect->text() == QStringLiteral("Disconnect"); }));
     report_.Check(w_.get(), Name(QStringLiteral("frmMain-connected")));
+    {
+        // Made taller, the client list still reaches down to the window's foot.
+        const QSize was = w_->size();
+        const int taller = was.height() + 100;
+        w_->resize(was.width(), taller);
+        ASSERT_TRUE(Pump([&] { return w_->height() == taller; }));
+        Settle();
+        const int foot = w_->lvwClients->mapTo(w_.get(), QPoint(0, w_->lvwClients->height())).y();
+        EXPECT_GE(foot, taller - 8) << "list ends at " << foot << " in a window " << taller << " px high";
+        report_.Check(w_.get(), Name(QStringLiteral("frmMain-taller")));
+        w_->resize(was);
+        ASSERT_TRUE(Pump([&] { return w_->size() == was; }));
+    }
 
     // The address-book wizard's two pages, then the edit dialog.
     {
