@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -80,6 +83,27 @@ constexpr int kInfoColumns[4] = {400, 2833, 5167, 7500};
 void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(PxRect(left, top, width, height)); }
 int TwipsLeft(const QWidget* w) { return w->x() * 15; }
 int TwipsWidth(const QWidget* w) { return w->width() * 15; }
+
+// Where the contents of a frame may start: below its caption (descenders
+// included) and its top border line, in the frame's font and style.
+int BelowCaption(const QGroupBox* g) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title().isEmpty() ? QStringLiteral("Xy") : g->title();
+    opt.lineWidth = 1;
+    opt.midLineWidth = 0;
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    const QRect border = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+    return std::max(caption.bottom() + 1, border.top() + 2) + 1;
+}
+
+// The height of a label that shows `lines` lines of text in its font.
+int TextHeight(const QLabel* l, int lines) {
+    const QFontMetrics fm(l->font());
+    return fm.height() + (lines - 1) * fm.lineSpacing() + 2 * l->margin();
+}
 
 void SetLabel(QLabel* l, const std::string& s) {
     const QString q = Q(s);
@@ -530,6 +554,7 @@ void frmClient::ArrangeDisplay() {
                 Place(infoFrames[f], places[f][0], places[f][1], kInfoFrameWidth, kInfoFrameHeight);
                 infoFrames[f]->show();
             }
+            PlaceInfoFrameValues();
         }
     } else {
         const bool flowMode = Mode == kModeFlow;
@@ -554,9 +579,10 @@ void frmClient::ArrangeDisplay() {
             Place(columns[c].first, kInfoColumns[c], 450, kCompactWidth, kCompactHeight);
             Place(columns[c].second, kInfoColumns[c], 700, kCompactWidth, kCompactHeight);
         }
+        PlaceColumnContents();
         // The pulse and alarm lines follow the bar frames' bottom edge (the
         // fit moves them down where texts make the frames taller).
-        const int y = kMeterTop + kMeterHeight + 100;
+        const int y = kMeterTop + kMeterHeight + 100 + 15 * (fraMeter[0]->height() - Px(kMeterHeight));
         QLabel* titles[4] = {lblPulse3[0], lblPulse3[1], lblAlarm3[0], lblAlarm3[1]};
         QLabel* values[4] = {lblPulse2[0], lblPulse2[1], lblAlarm2[0], lblAlarm2[1]};
         for (int c = 0; c < 4; ++c) {
@@ -564,7 +590,9 @@ void frmClient::ArrangeDisplay() {
             Place(values[c], kInfoColumns[c], y + 250, kCompactWidth, kCompactHeight);
         }
         if (flowMode) {
-            fraFlowMode->move(fraMeter[5]->x() + Px(50), fraMeter[0]->y());
+            fraFlowMode->setGeometry(fraMeter[5]->x() + Px(50), fraMeter[0]->y(), Px(kFlowFrameWidth),
+                                     fraMeter[0]->height());
+            PlaceFlowFrameContents();
             fraFlowMode->raise();
         }
         for (size_t i = 0; i < 8; ++i)
@@ -581,6 +609,59 @@ void frmClient::ArrangeDisplay() {
     setMinimumSize(0, 0);
     pctDisplay->setMinimumSize(0, 0);
     arranging_ = false;
+}
+
+void frmClient::PlaceColumnContents() {
+    // Every column alike, whether it holds data or not: each label as tall
+    // as a line of its text in its font, the units and the top value below
+    // the frame's caption and its top border, then the bar, the bottom
+    // value, the newest value and the three older ones; the frame holds
+    // them all. Where the design leaves more room, the design holds.
+    int top = Px(200);
+    for (const QGroupBox* f : fraMeter) top = std::max(top, BelowCaption(f));
+    const int left = Px(60);
+    const int width = Px(kMeterWidth - 120);
+    for (size_t k = 0; k < 8; ++k) {
+        auto stack = [&](QWidget* w, int y, int height) {
+            w->setGeometry(left, y, width, height);
+            return y + height;
+        };
+        int y = stack(lblUnits[k], top, std::max(Px(240), TextHeight(lblUnits[k], 1)));
+        y = stack(lblMax[k], y, std::max(Px(240), TextHeight(lblMax[k], 1)));
+        const int columnTop = std::max(Px(kColumnTop), y + Px(20));
+        fraColumn[k]->setGeometry(Px(kColumnLeft), columnTop, Px(kColumnWidth), Px(kColumnHeight));
+        y = columnTop + Px(kColumnHeight) + Px(20);
+        y = stack(lblMin[k], y, std::max(Px(240), TextHeight(lblMin[k], 1)));
+        y = stack(lblValue[k], y + Px(40), std::max(Px(260), TextHeight(lblValue[k], 1)));
+        y = stack(lblHistory[k], y + Px(20), std::max(Px(760), TextHeight(lblHistory[k], 3)));
+        fraMeter[k]->resize(fraMeter[k]->width(), std::max(Px(kMeterHeight), y + Px(260)));
+    }
+}
+
+void frmClient::PlaceFlowFrameContents() {
+    // The rows of the flow frame start below its caption.
+    const int top = std::max(Px(300), BelowCaption(fraFlowMode));
+    const std::pair<QLabel*, QLabel*> rows[] = {{lblFlowMode2, lblFlowMode}, {lblFWT, lblFWT2},
+                                                 {lblOffset, lblOffset2},     {lblPipeDiameter, lblPipeDiameter2},
+                                                 {lblSlope, lblSlope2},       {lblRoughness, lblRoughness2}};
+    int y = top;
+    for (const auto& [caption, value] : rows) {
+        const int height = std::max(Px(kRowHeight), TextHeight(caption, 1));
+        caption->setGeometry(Px(120), y, Px(1400), height);
+        value->setGeometry(Px(1520), y, Px(kFlowFrameWidth - 1640), height);
+        y += std::max(Px(520), height + Px(60));
+    }
+}
+
+void frmClient::PlaceInfoFrameValues() {
+    // The value of each information frame below the frame's caption.
+    const std::pair<QGroupBox*, QLabel*> frames[] = {
+        {fraLoggerName, lblLoggerName},     {fraLoggerTime, lblLoggerTime}, {fraSampleInterval, lblSampleInterval},
+        {fraWarmupTime, lblWarmup},         {fraLoggingState, lblLoggingState}, {fraRecords, lblRecords},
+        {fraAlarm1, lblAlarm[0]},           {fraAlarm2, lblAlarm[1]}};
+    for (const auto& [frame, value] : frames)
+        value->setGeometry(Px(120), std::max(Px(260), BelowCaption(frame)), Px(kInfoFrameWidth - 240),
+                           std::max(Px(kRowHeight), TextHeight(value, 1)));
 }
 
 void frmClient::ApplyView() {

@@ -164,6 +164,12 @@ private:
     void ShowDataPoints();
     void CheckFlowMode();
     void SetMode(int mode);
+    // The labels and the bar inside each bar frame, the rows of the flow
+    // frame, the value of each information frame: below the frame's
+    // caption, each as tall as its text in the window's font.
+    void PlaceColumnContents();
+    void PlaceFlowFrameContents();
+    void PlaceInfoFrameValues();
     // Copies the view's captions into the labels.
     void ApplyView();
     // Places the mode buttons in rows no wider than width (pixels).

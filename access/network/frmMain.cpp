@@ -41,6 +41,7 @@ constexpr const char* kCaption = "Tavimo Access";
 constexpr int kWindowWidth = 13400;   // twips, as the start-up sizes the window
 constexpr int kWindowHeight = 9500;
 constexpr int kListMargin = 3300;     // window height less the list's, as designed
+constexpr int kListFoot = 60;         // below the list, to the window's foot
 constexpr int kMinListHeight = 1300;
 constexpr int kLeftPaneWidth = 2700;
 constexpr int kListTop = 1140;        // inside the left pane
@@ -249,6 +250,9 @@ QHBoxLayout* frmMain::BuildClientPane(QWidget* central) {
     // The list reaches down to the window's foot (resizeEvent): the pane's
     // texts, not the list, set how small the window may be.
     lvwClients->setProperty(fittext::kFollowsWindow, true);
+    // The pane is laid out after the window's own resize: the list follows
+    // it then.
+    pctLeft->installEventFilter(this);
     body->addWidget(pctLeft);
     // The pane widens where the book's name or a caption needs it.
     fittext::KeepTextsWhole(pctLeft);
@@ -496,9 +500,18 @@ void frmMain::mnuExit_Click() { close(); }
 
 void frmMain::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    ListToFoot();
+}
+
+void frmMain::ListToFoot() {
     if (listMargin_ == 0) return; // before the start-up
+    // The margin is what stands above the list (the menu bar, the status
+    // line, the pane's captions, in the font in use) and the design's foot
+    // below it: the list reaches down to the window's foot however tall
+    // those are.
+    listMargin_ = lvwClients->mapTo(this, QPoint(0, 0)).y() + Px(kListFoot);
     const int h = std::max(height() - listMargin_, minListHeight_);
-    lvwClients->resize(lvwClients->width(), h);
+    if (lvwClients->height() != h) lvwClients->resize(lvwClients->width(), h);
 }
 
 // ---- First timer ----
@@ -677,6 +690,7 @@ void frmMain::RefreshClientList() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == pctLeft && e->type() == QEvent::Resize) ListToFoot();
     if (watched == lvwClients->viewport() && e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);
         const Qt::MouseButton button = me->button();

@@ -205,6 +205,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // The list's height: the window's less the list margin, at least the
+    // least list height.
+    void ListToFoot();
 
 private:
     class Host;

@@ -248,15 +248,21 @@ private:
     }
 
     void HistoryWindows(TextRoomReport& report, MainWindow& w) {
+        // The dialog as it shows, and once more with its completion texts:
+        // the second picture is taken whether the download had ended by the
+        // first look or ends later, so that every tour takes as many.
+        int donePictures = 0;
         DialogAnswer<frmGetHistoryData> download([&](frmGetHistoryData& d) {
             report.Check(&d, Name(QStringLiteral("frmGetHistoryData")));
-            if (d.cmdOkay->isEnabled())
+            auto done = [&report, &d, &donePictures, this] {
+                report.Check(&d, Name(QStringLiteral("frmGetHistoryData-done")));
+                ++donePictures;
                 d.cmdOkay->click();
+            };
+            if (d.cmdOkay->isEnabled())
+                done();
             else
-                QObject::connect(&d, &frmGetHistoryData::completed, &d, [&report, &d, this] {
-                    report.Check(&d, Name(QStringLiteral("frmGetHistoryData-done")));
-                    d.cmdOkay->click();
-                });
+                QObject::connect(&d, &frmGetHistoryData::completed, &d, done);
         });
         DialogAnswer<frmHistoryOptions> options([&](frmHistoryOptions& o) {
             report.Check(&o, Name(QStringLiteral("frmHistoryOptions")));
@@ -268,6 +274,7 @@ private:
             v.cmdOK->click();
         });
         w.cmdGetHistoryData_Click();
+        EXPECT_EQ(donePictures, 1) << "download window looked at once it had completed";
         EXPECT_EQ(viewer.Count(), 1) << "history viewer opened";
     }
 

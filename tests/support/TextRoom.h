@@ -12,6 +12,8 @@
 // two texts or controls of a window overlap unless one holds the other, no
 // window is larger than a 1366x768 screen, and none has a font smaller than
 // the program's. A finding names the window, the control and the text.
+// A report may also ask that no label inside a titled frame run into the
+// frame's caption or sit on its top border (FrameCaptionsClear).
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
@@ -533,6 +535,58 @@ inline std::vector<TextClip> OverlappingControls(QWidget* window, const QString&
     return found;
 }
 
+// The texts inside a frame that run into its caption or onto its top
+// border: each label shown inside a titled frame (by the text it shows)
+// lies below the frame's top border line and clear of its caption, where
+// the caption is the room the style gives the title in the frame's font,
+// descenders included. The overlap check above leaves a frame and what it
+// holds alone, so this is where a column caption that touches the unit
+// under it is caught.
+inline std::vector<TextClip> FrameCaptionsClear(QWidget* window, const QString& name) {
+    std::vector<TextClip> found;
+    for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (g->title().isEmpty() || !g->isVisibleTo(window) || g->window() != window->window()) continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        const QRect border = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+        // The border line is drawn along the frame rectangle's top edge.
+        const int line = border.top() + opt.lineWidth;
+        for (QLabel* l : g->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(g) || l->text().isEmpty() || l->textFormat() == Qt::RichText || !l->pixmap().isNull())
+                continue;
+            const int m = l->margin();
+            const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+            const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0) |
+                              (l->buddy() ? Qt::TextShowMnemonic : 0);
+            const QRect text =
+                QFontMetrics(l->font()).boundingRect(room, flags, l->text()).translated(l->mapTo(g, QPoint(0, 0)));
+            // A text wholly outside the frame is out of sight by design.
+            if (!g->rect().intersects(text)) continue;
+            auto where = [](const QRect& r) {
+                return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+            };
+            if (text.intersects(caption))
+                found.push_back({name, textroom::PathOf(l, window), l->text(),
+                                 QStringLiteral("runs into the caption \"%1\" of %2 (%3 and %4)")
+                                     .arg(g->title(), textroom::NameOf(g), where(text), where(caption))});
+            else if (text.top() <= line)
+                found.push_back({name, textroom::PathOf(l, window), l->text(),
+                                 QStringLiteral("sits on the top border of %1 (text from y %2, border at y %3)")
+                                     .arg(textroom::NameOf(g))
+                                     .arg(text.top())
+                                     .arg(line)});
+        }
+    }
+    return found;
+}
+
 // A window larger than the smallest usual screen (title bar aside), or
 // whose font is smaller than the program's.
 inline std::vector<TextClip> WindowSizeAndFont(QWidget* window, const QString& name) {
@@ -672,8 +726,15 @@ public:
     void Check(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
         auto found = CheckWindowTexts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_, wrapsBeyond);
         clips_.insert(clips_.end(), found.begin(), found.end());
+        if (frameCaptions_) {
+            auto more = FrameCaptionsClear(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
+            clips_.insert(clips_.end(), more.begin(), more.end());
+        }
         ++windows_;
     }
+    // From now on every window checked also has its frames' captions clear
+    // of the labels inside them (FrameCaptionsClear).
+    void CheckFrameCaptions() { frameCaptions_ = true; }
     // Checks the window's texts, and that none has a smaller font.
     void CheckWithOneFont(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
         Check(window, name, wrapsBeyond);
@@ -688,6 +749,7 @@ private:
     QString tag_;
     std::vector<TextClip> clips_;
     int windows_ = 0;
+    bool frameCaptions_ = false;
 };
 
 } // namespace testsupport

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <tuple>
+#include <vector>
 
 #include "access/clients/ClientFlow.h"
 #include "access/clients/tests/ClientFixture.h"
@@ -176,8 +178,12 @@ TEST_F(ClientWindowTest, MeterAndFlowLayoutsWithBars) {
     EXPECT_EQ(w->lblUnits[3]->text(), ""); // a three-channel logger
     EXPECT_TRUE(w->lblPulse3[0]->isVisible());
     EXPECT_EQ(w->lblPulse3[0]->text(), "Pusle Chan 1");
-    // The pulse and alarm lines follow the bar frames' bottom edge.
-    EXPECT_EQ(w->lblPulse3[0]->y(), Px(1000 + 4300 + 100));
+    // The pulse and alarm lines follow the bar frames' bottom edge (100
+    // twips below it); the frames are as tall as the design has them, or
+    // taller where the font needs it.
+    EXPECT_GE(w->fraMeter[0]->height(), Px(4300));
+    EXPECT_EQ(w->lblPulse3[0]->y(), Px(1000 + 15 * w->fraMeter[0]->height() + 100));
+    EXPECT_EQ(w->lblPulse2[0]->y(), Px(1000 + 15 * w->fraMeter[0]->height() + 100 + 250));
 
     gCurrentSample = DataPoint{};
     gCurrentSample.TimeText = "06/01/24 10:00:00";
@@ -205,6 +211,65 @@ TEST_F(ClientWindowTest, MeterAndFlowLayoutsWithBars) {
     EXPECT_EQ(w->lblValue[3]->text().toStdString(), FormatValue(flow, w->Record().FlowDecimals));
     EXPECT_EQ(w->lblValue[4]->text().toStdString(), FormatValue(vel, w->Record().VelocityDecimals));
     EXPECT_EQ(w->fraFlowMode->x(), w->fraMeter[5]->x() + Px(50));
+}
+
+// Under a desktop font of 11 points, with a flow logger and a sample: every
+// bar column alike whether it holds data or not (the frames equally tall,
+// the bars and the labels at the same places), each frame's caption clear
+// of the labels inside it and every label below the frame's top border, in
+// the bar layouts and in the information frames of Small and Medium; the
+// frames and their labels lie inside the window.
+TEST_F(ClientWindowTest, ColumnsAndFramesKeepClearOfTheirCaptionsAtALargerFont) {
+    const testsupport::ApplicationFont font(11);
+    frmClient* w = Open(1);
+    ASSERT_TRUE(ReadSettingsOf(*w));
+    gCurrentSample = DataPoint{};
+    gCurrentSample.TimeText = "06/01/24 10:00:00";
+    gCurrentSample.Value = {1000, 20000, 31192, -1, -1, -1, -1, -1, 12, -1};
+    w->SetDP();
+    MessageBoxScript script;
+    const std::tuple<QPushButton*, const char*, size_t> layouts[] = {
+        {w->cmdMeter, "Meter", 8}, {w->cmdFlow, "Flow", 5}, {w->cmdMedium, "Medium", 0}, {w->cmdSmall, "Small", 0}};
+    for (const auto& [button, name, columns] : layouts) {
+        SCOPED_TRACE(name);
+        button->click();
+        w->Timer1_Timer();
+        testsupport::SettleWindow(w);
+        const std::vector<testsupport::TextClip> clips = testsupport::FrameCaptionsClear(w, QString::fromLatin1(name));
+        EXPECT_TRUE(clips.empty()) << testsupport::DescribeClips(clips);
+        if (columns == 5) {
+            const QRect frame(w->fraFlowMode->mapTo(w, QPoint(0, 0)), w->fraFlowMode->size());
+            EXPECT_TRUE(w->rect().contains(frame)) << "flow frame cut by the window's edge";
+            EXPECT_EQ(w->Mode, kModeFlow);
+            EXPECT_EQ(w->lblUnits[4]->text(), "FPS");
+            EXPECT_FALSE(w->lblValue[3]->text().isEmpty());
+        }
+        for (size_t k = 0; k < columns; ++k) {
+            SCOPED_TRACE(k + 1);
+            EXPECT_EQ(w->fraMeter[k]->height(), w->fraMeter[0]->height());
+            EXPECT_EQ(w->fraMeter[k]->width(), w->fraMeter[0]->width());
+            auto bar = [w](size_t i) { return w->findChild<QWidget*>(QStringLiteral("fraColumn(%1)").arg(i)); };
+            ASSERT_NE(bar(k), nullptr);
+            EXPECT_EQ(bar(k)->geometry(), bar(0)->geometry());
+            for (const auto& labels : {w->lblUnits, w->lblMax, w->lblMin, w->lblValue, w->lblHistory})
+                EXPECT_EQ(labels[k]->geometry(), labels[0]->geometry()) << labels[k]->objectName().toStdString();
+            // The frame, its right border included, lies inside the window.
+            const QRect frame(w->fraMeter[k]->mapTo(w, QPoint(0, 0)), w->fraMeter[k]->size());
+            EXPECT_TRUE(w->rect().contains(frame)) << "frame at " << frame.x() << "," << frame.y() << " "
+                                                   << frame.width() << "x" << frame.height() << " in a window of "
+                                                   << w->width() << "x" << w->height();
+            // The bold value keeps clear of the column's borders.
+            const QLabel* v = w->lblValue[k];
+            if (!v->text().isEmpty()) {
+                const QRect text = QFontMetrics(v->font())
+                                       .boundingRect(v->contentsRect(), int(v->alignment()), v->text())
+                                       .translated(v->pos());
+                EXPECT_GE(text.left(), 3) << v->text().toStdString();
+                EXPECT_LE(text.right(), w->fraMeter[k]->width() - 4) << v->text().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(script.Asked().empty());
 }
 
 TEST_F(ClientWindowTest, FlowModeFallsBackToTheMeterMode) {

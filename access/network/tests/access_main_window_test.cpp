@@ -201,10 +201,18 @@ TEST_F(AccessMainWindowTest, StartUpConnectsToTheServerRadioAndLoadsTheBook) {
     ASSERT_TRUE(Pump([this] { return w_->cmdConnect->text() == QStringLiteral("Disconnect"); }));
     EXPECT_EQ(w_->txtComPort->text(), QStringLiteral("COM9"));
     EXPECT_TRUE(w_->txtSystemID->isEnabled());
-    // The list keeps its margin to the window's foot, but never gets
-    // shorter than 1300 twips.
-    w_->resize(900, 700);
-    EXPECT_EQ(w_->lvwClients->height(), 700 - 220);
+    // The list reaches down to the window's foot (60 twips above it),
+    // whatever stands above it, also as the window grows taller, but never
+    // gets shorter than 1300 twips.
+    auto listFoot = [this] { return w_->lvwClients->mapTo(w_.get(), QPoint(0, w_->lvwClients->height())).y(); };
+    for (int height : {700, 900}) {
+        w_->resize(900, height);
+        ASSERT_TRUE(Pump([&] { return w_->height() == height; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(listFoot(), height - 4) << "window " << height << " px high";
+        // The list shows whole in its pane.
+        EXPECT_LE(w_->lvwClients->geometry().bottom(), w_->pctLeft->height() - 1);
+    }
     w_->resize(900, 200);
     EXPECT_EQ(w_->lvwClients->height(), 87);
     // No window open: no command.

@@ -7,8 +7,10 @@
 // windows in every layout, the setup editor on every tab, the history
 // download and viewer, the About box and the longest messages. Every label,
 // button, box, tab, group title and column header has room for its whole
-// text in its own font, nothing overlaps and every window fits a 1366x768
-// screen (TextRoom.h).
+// text in its own font, nothing overlaps, no text inside a frame runs into
+// the frame's caption or sits on its top border, and every window fits a
+// 1366x768 screen (TextRoom.h). The first logger is a flow logger, so that
+// the Flow layout shows its flow and velocity columns.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -18,9 +20,11 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "access/clients/frmClient.h"
+#include "access/clients/tests/ClientImage.h"
 #include "access/core/AddressBook.h"
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
@@ -32,6 +36,7 @@
 #include "access/network/frmSignalLevel.h"
 #include "access/network/tests/AccessState.h"
 #include "access/network/tests/RadioFixture.h"
+#include "builds/flow/FlowState.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/History.h"
 #include "logger/windows/CMessage.h"
@@ -72,10 +77,24 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        report_.CheckFrameCaptions();
         platform::SetTickLength(std::chrono::milliseconds(5));
         platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
         book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
         ASSERT_TRUE(radiotest::StartNetworkWithBook(net_, dir_.path().toStdString(), book_, {kNorth, kSouth}));
+        // The first logger measures a level in feet and gives flow by
+        // Manning's equation, so that its Flow layout shows the flow and
+        // velocity columns with their units.
+        clienttest::ImageSpec flowLogger;
+        flowLogger.name = "Mill Creek Flow";
+        flowLogger.units0 = "Feet";
+        flowLogger.upper0 = 2;
+        flowLogger.flow.FlowMode = flow::kManning;
+        const clienttest::EncodedImage image = clienttest::EncodeClientImage(flowLogger, 3, 2);
+        ASSERT_TRUE(image.general && image.flow);
+        clienttest::StoreClientImage(image.bytes, [this](long address, std::span<const uint8_t> bytes) {
+            net_.Logger(0).WriteMemory(address, bytes);
+        });
         accesstest::ResetAccessState();
         w_ = std::make_unique<multi::frmMain>(mainwindow::Version{2, 0, 0});
         w_->SetClientWindowFactory([] { return multi::NewClientWindow(); });
@@ -149,6 +168,19 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     }
     ASSERT_TRUE(Pump([this] { return w_->cmdConnect->text() == QStringLiteral("Disconnect"); }));
     report_.Check(w_.get(), Name(QStringLiteral("frmMain-connected")));
+    {
+        // Made taller, the client list still reaches down to the window's foot.
+        const QSize was = w_->size();
+        const int taller = was.height() + 100;
+        w_->resize(was.width(), taller);
+        ASSERT_TRUE(Pump([&] { return w_->height() == taller; }));
+        Settle();
+        const int foot = w_->lvwClients->mapTo(w_.get(), QPoint(0, w_->lvwClients->height())).y();
+        EXPECT_GE(foot, taller - 8) << "list ends at " << foot << " in a window " << taller << " px high";
+        report_.Check(w_.get(), Name(QStringLiteral("frmMain-taller")));
+        w_->resize(was);
+        ASSERT_TRUE(Pump([&] { return w_->size() == was; }));
+    }
 
     // The address-book wizard's two pages, then the edit dialog.
     {
@@ -201,6 +233,14 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     for (const auto& [name, click] : layouts) {
         (north->*click)();
         Settle();
+        if (QLatin1String(name) == QLatin1String("Flow")) {
+            // A flow logger's columns: flow and velocity with their units.
+            EXPECT_EQ(north->Mode, multi::kModeFlow);
+            EXPECT_EQ(north->fraMeter[3]->title(), QStringLiteral("Flow"));
+            EXPECT_FALSE(north->lblUnits[3]->text().isEmpty()) << "flow column without its units";
+            EXPECT_EQ(north->lblUnits[4]->text(), QStringLiteral("FPS"));
+            EXPECT_FALSE(north->lblValue[3]->text().isEmpty()) << "flow column without a value";
+        }
         report_.CheckWithOneFont(north, Name(QStringLiteral("frmClient-%1").arg(QLatin1String(name))));
         report_.Check(w_.get(), Name(QStringLiteral("frmMain-client-%1").arg(QLatin1String(name))));
     }
