@@ -153,8 +153,7 @@ fi
 
 source scripts/lib/emulator.sh
 # The program's settings in the demo's folder, never over your own.
-export TAVIMO_SETTINGS_DIR="$tmp/settings"
-mkdir -p "$TAVIMO_SETTINGS_DIR"
+demo_settings
 # A logger with three analog channels and one pulse channel, prepared as the
 # program prepares one, with three days of readings every 15 minutes.
 "$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"
