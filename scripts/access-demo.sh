@@ -64,8 +64,7 @@ source scripts/lib/emulator.sh
 
 # The program's settings live in the demo's folder: the server radio on
 # COM9 at 38400 baud and the address book Demo.tvb beside them.
-export TAVIMO_SETTINGS_DIR="$tmp/settings"
-mkdir -p "$TAVIMO_SETTINGS_DIR"
+demo_settings
 # The book, the loggers' memory images and the settings; the helper prints
 # the radio emulator's --client argument of each logger in the book.
 mapfile -t clients < <("$build/tests/tavimo-access-demo" prepare "$tmp")

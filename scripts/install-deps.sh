@@ -15,4 +15,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  echo "install-deps: installed ${missing[*]}"
+else
+  echo "install-deps: nothing was missing (${#pkgs[@]} packages installed already)"
 fi

@@ -8,6 +8,7 @@
 #
 #   scripts/run-demo.sh [--xvfb] [program] [its switches, e.g. -l7]
 #   scripts/run-demo.sh [program] [--xvfb] [its switches]
+#   scripts/run-demo.sh --help
 #
 # program is TavimoDOMonitor (the default), TavimoLoggerII or
 # TavimoFlowMonitor; the emulated logger, with three analog channels and
@@ -25,28 +26,102 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+  cat <<'USAGE'
+Usage: scripts/run-demo.sh [--xvfb] [PROGRAM] [SWITCHES]
+       scripts/run-demo.sh [PROGRAM] [--xvfb] [SWITCHES]
+Builds PROGRAM and the emulator it talks to, and starts it against an
+emulated logger (TavimoAccess: a radio emulator with three loggers).
+
+  PROGRAM    TavimoDOMonitor (the default), TavimoLoggerII,
+             TavimoFlowMonitor or TavimoAccess
+  --xvfb     start the program on a virtual display (xvfb-run)
+  --help     this text
+
+The program's switches, after its name:
+  TavimoDOMonitor, TavimoLoggerII: -d, -i, -l N (language: 7 German,
+             9 English), -w N (the logger's reply time-out over a modem,
+             1 to 32000 tenths of a second); -l N or -w N comes last,
+             so only one of them: -d -l7
+  TavimoFlowMonitor: -d, -i, -w N (last)
+  TavimoAccess: none
+USAGE
+}
+
+refuse() {
+  echo "run-demo: $*" >&2
+  echo "  (scripts/run-demo.sh --help lists the programs and their switches)" >&2
+  exit 2
+}
+
 use_xvfb=0
 program_name=""
 # --xvfb and the program's name, in either order, come first; what follows
 # is for the program.
 while [ $# -gt 0 ]; do
   case "$1" in
+    --help|-h) usage; exit 0 ;;
     --xvfb) [ $use_xvfb -eq 0 ] || break; use_xvfb=1; shift ;;
     TavimoDOMonitor|TavimoLoggerII|TavimoFlowMonitor|TavimoAccess)
       [ -z "$program_name" ] || break; program_name=$1; shift ;;
     *) break ;;
   esac
 done
-# The first word for the program must be one of its switches (-l N, -d, -i,
-# -w N, e.g. -l7): anything else is a program name mistyped (DOMonitor)
-# or an option of the script it does not have.
+for word in "$@"; do
+  case "$word" in --help|-h) usage; exit 0 ;; esac
+done
+# The first word for the program must be one of its switches: anything
+# else is a program name mistyped (DOMonitor) or an option of the script it
+# does not have.
 case "${1:-}" in
-  ''|-[lLdDiIwW]*) ;;
-  *)
-    echo "run-demo: there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" >&2
-    exit 2 ;;
+  ''|-[A-Za-z]*) ;;
+  *) refuse "there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" ;;
 esac
 program_name=${program_name:-TavimoDOMonitor}
+
+# Every word for the program, checked as the program reads its command line:
+# -d and -i stand anywhere; the number of -l and of -w is the whole rest of
+# the line, so either comes last, and a word after it would be taken as part
+# of that number (and the switch ignored). A word the program does not know
+# would be ignored in silence.
+case "$program_name" in
+  TavimoDOMonitor|TavimoLoggerII) switches="-d, -i, -l N and -w N" ;;
+  TavimoFlowMonitor) switches="-d, -i and -w N" ;;
+  TavimoAccess) switches="" ;;
+esac
+words=("$@")
+i=0
+while [ $i -lt ${#words[@]} ]; do
+  word=${words[$i]}
+  if [ -z "$switches" ]; then
+    refuse "$program_name takes no switches, not $word"
+  fi
+  case "$word" in
+    -d|-i) i=$((i + 1)); continue ;;
+    -l*) [ "$program_name" != TavimoFlowMonitor ] || refuse "$program_name has no switch $word (it takes $switches)"
+         name=-l lowest=0 highest=32767 what="a language number" ;;
+    -w*|-W*) name=${word:0:2} lowest=1 highest=32000 what="a number of tenths of a second, 1 to 32000" ;;
+    *) refuse "$program_name has no switch $word (it takes $switches)" ;;
+  esac
+  # The number: the rest of the word (-l7) or the next word (-l 7), and
+  # nothing after it.
+  number=${word:2}
+  typed=$word
+  rest=$((i + 1))
+  if [ -z "$number" ] && [ $rest -lt ${#words[@]} ]; then
+    number=${words[$rest]}
+    typed="$word $number"
+    rest=$((rest + 1))
+  fi
+  [ -n "$number" ] || refuse "$name needs a number after it ($what), e.g. ${name}8"
+  if ! [[ "$number" =~ ^[0-9]+$ ]] || [ ${#number} -gt 5 ] || [ $((10#$number)) -lt $lowest ] ||
+     [ $((10#$number)) -gt $highest ]; then
+    refuse "$name takes $what, not $number"
+  fi
+  [ $rest -ge ${#words[@]} ] ||
+    refuse "$name N comes last (the program reads the rest of the line as its number): ${words[*]:$rest} follows $typed"
+  break
+done
 
 # TavimoAccess needs the radio emulator, loggers behind it and an address
 # book: scripts/access-demo.sh sets them up (and looks for a display first).
@@ -78,8 +153,7 @@ fi
 
 source scripts/lib/emulator.sh
 # The program's settings in the demo's folder, never over your own.
-export TAVIMO_SETTINGS_DIR="$tmp/settings"
-mkdir -p "$TAVIMO_SETTINGS_DIR"
+demo_settings
 # A logger with three analog channels and one pulse channel, prepared as the
 # program prepares one, with three days of readings every 15 minutes.
 "$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"

@@ -5,7 +5,8 @@ demo: the commands of its block between "<!-- emulator commands -->" and
 folder and /tmp/ a folder of the test's own. The build command runs on this
 build (it builds nothing in a build that is up to date); each emulator
 starts on its link and answers there (the logger's history, with the fault
-the README shows, through the demo's helper); each program named is there
+the README shows, through the demo's helper), and every logger memory file
+it names holds a prepared logger; each program named is there
 to start; and every emulator explains itself with --help.
 
     emulators_by_hand_check.py SOURCE_DIR BUILD_DIR SCRATCH
@@ -107,6 +108,26 @@ for command in commands:
     if not wait_for(link, process):
         failures.append(f"{command}: made no link {link}")
         continue
+    # Each logger behind a modem or radio keeps its memory in a file (else
+    # it starts erased), and each memory file holds a prepared logger (our
+    # id at address 0).
+    unprepared = []
+    if os.path.basename(program) == "tavimo-modem-emulator" and "--logger-memory" not in words \
+            and "--logger" not in words:
+        unprepared.append("its own logger")
+    if os.path.basename(program) == "tavimo-radio-emulator":
+        unprepared += [w for i, w in enumerate(words) if i > 0 and words[i - 1] == "--client"
+                       and ":memory=" not in w and ":line=" not in w]
+    if unprepared:
+        failures.append(f"{command}: starts with an erased logger, not a prepared one: {', '.join(unprepared)}")
+    for memory in re.findall(r"(?:--memory |--logger-memory |memory=)(\S+)", line.replace("$HOME", home)):
+        try:
+            with open(memory, "rb") as f:
+                head = f.read(3)
+        except OSError as e:
+            head = str(e).encode()
+        if head != b"TL2":
+            failures.append(f"{command}: the logger in {memory} is not prepared: {head!r}")
     name = os.path.basename(program)
     if name == "tavimo-logger-emulator":
         probe = subprocess.run([os.path.join(build, "tests", "tavimo-logger-demo"), "probe", link],

@@ -1,7 +1,8 @@
 # scripts/run-demo.sh with each logger program, as far as the program: the
 # program it starts finds COM9 attached to a logger that is prepared (our
 # id) and holds the demo's history, and runs with a settings folder of the
-# demo's own, so that the user's settings stay untouched. The script runs
+# demo's own, so that the user's settings stay untouched (its own and Qt's
+# file-dialog history), while it sees the desktop's. The script runs
 # on this build (TAVIMO_DEMO_BUILT=1) with the program replaced by a
 # stand-in that reports what it was given: the real program would wait for
 # a user at its Connect dialog.
@@ -14,30 +15,36 @@ set(fake "${SCRATCH}/build")
 set(home "${SCRATCH}/home")
 set(out "${SCRATCH}/out")
 file(MAKE_DIRECTORY "${home}" "${out}" "${fake}/emulators" "${fake}/tests")
+# The user's own configuration: the desktop's settings, which the program
+# still sees, and no file-dialog history of Qt's (QtProject.conf), which the
+# stand-in writes where Qt would.
+file(WRITE "${home}/.config/desktop-theme" "Breeze\n")
 file(CREATE_LINK "${BUILD_DIR}/emulators/tavimo-logger-emulator" "${fake}/emulators/tavimo-logger-emulator" SYMBOLIC)
 file(CREATE_LINK "${BUILD_DIR}/tests/tavimo-logger-demo" "${fake}/tests/tavimo-logger-demo" SYMBOLIC)
 
-# program | its path in the build
+# program | its path in the build | a switch it takes
 set(programs
-  "TavimoDOMonitor|builds/oxygen/TavimoDOMonitor"
-  "TavimoLoggerII|builds/general/TavimoLoggerII"
-  "TavimoFlowMonitor|builds/flow/TavimoFlowMonitor")
+  "TavimoDOMonitor|builds/oxygen/TavimoDOMonitor|-l9"
+  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9"
+  "TavimoFlowMonitor|builds/flow/TavimoFlowMonitor|-w8")
 foreach(entry IN LISTS programs)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 program)
   list(GET fields 1 path)
+  list(GET fields 2 switch)
   get_filename_component(folder "${fake}/${path}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
   file(WRITE "${fake}/${path}"
        "#!/bin/sh\n"
        "{ echo \"settings=$TAVIMO_SETTINGS_DIR\"; [ -d \"$TAVIMO_SETTINGS_DIR\" ] && echo 'settings folder exists'\n"
-       "  echo \"switches=$*\"; } > '${out}/${program}.txt'\n"
+       "  echo \"switches=$*\"; [ -f \"\${XDG_CONFIG_HOME:-$HOME/.config}/desktop-theme\" ] && echo 'desktop settings seen'\n"
+       "  echo '[FileDialog]' > \"\${XDG_CONFIG_HOME:-$HOME/.config}/QtProject.conf\"; } > '${out}/${program}.txt'\n"
        "exec '${BUILD_DIR}/tests/tavimo-logger-demo' probe \"\${TAVIMO_COMPORTS#COM9=}\" >> '${out}/${program}.txt' 2>&1\n")
   file(CHMOD "${fake}/${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${home}" --unset=XDG_CONFIG_HOME --unset=TAVIMO_SETTINGS_DIR
                           DISPLAY=:tavimo-demo-check "BUILD_DIR=${fake}" TAVIMO_DEMO_BUILT=1
-                          bash "${SOURCE_DIR}/scripts/run-demo.sh" ${program} -l9
+                          bash "${SOURCE_DIR}/scripts/run-demo.sh" ${program} ${switch}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 120)
   set(report "")
   if(EXISTS "${out}/${program}.txt")
@@ -47,7 +54,7 @@ foreach(entry IN LISTS programs)
     string(APPEND failures "  ${program}: run-demo.sh exit ${rc}:\n${stdout}${stderr}${report}\n")
     continue()
   endif()
-  foreach(want "settings folder exists" "switches=-l9" "id TL2 " ", 288 records")
+  foreach(want "settings folder exists" "switches=${switch}" "desktop settings seen" "id TL2 " ", 288 records")
     string(FIND "${report}" "${want}" at)
     if(at EQUAL -1)
       string(APPEND failures "  ${program}: the program was not given \"${want}\":\n${report}\n")
@@ -63,7 +70,8 @@ foreach(entry IN LISTS programs)
     endif()
   endforeach()
 endforeach()
-file(GLOB_RECURSE written "${home}/*")
+file(GLOB_RECURSE written LIST_DIRECTORIES false "${home}/*" "${home}/.*")
+list(REMOVE_ITEM written "${home}/.config/desktop-theme")
 if(written)
   string(APPEND failures "  the demo wrote into the user's home: ${written}\n")
 endif()

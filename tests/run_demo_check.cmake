@@ -1,8 +1,9 @@
 # scripts/run-demo.sh without a display and without --xvfb: it says so and
 # stops before it installs, configures or builds anything (the build folder
 # it is given stays absent), for each program; a program it does not know is
-# refused the same way, and so is a first word for the program that is none
-# of its switches.
+# refused the same way, and so is any word for the program that is none of
+# its switches or stands where the program would not read it; --help prints
+# the usage.
 #   cmake -DSOURCE_DIR=... -DSCRATCH=... -P run_demo_check.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,7 +22,34 @@ set(cases
   "DOMonitor -l7|2|there is no program DOMonitor"
   "TavimoLoggerII --xvfb --xvfb|2|there is no program --xvfb"
   "-l7|1|TavimoDOMonitor is a desktop program"
-  "TavimoFlowMonitor -d -w8|1|TavimoFlowMonitor is a desktop program")
+  "TavimoFlowMonitor -d -w8|1|TavimoFlowMonitor is a desktop program"
+  # Every word for the program is checked, not only the first.
+  "--xvfb TavimoDOMonitor -l7 junk|2|-l N comes last (the program reads the rest of the line as its number): junk follows -l7"
+  "TavimoDOMonitor -d junk|2|TavimoDOMonitor has no switch junk (it takes -d, -i, -l N and -w N)"
+  "TavimoDOMonitor -dx|2|TavimoDOMonitor has no switch -dx"
+  "TavimoDOMonitor -D|2|TavimoDOMonitor has no switch -D"
+  "TavimoLoggerII -L7|2|TavimoLoggerII has no switch -L7"
+  "TavimoLoggerII -i --xvfb|2|TavimoLoggerII has no switch --xvfb"
+  "TavimoLoggerII -l7 -w8|2|-w8 follows -l7"
+  "TavimoLoggerII -w8 -d|2|-d follows -w8"
+  "TavimoLoggerII -l|2|-l needs a number after it"
+  "TavimoLoggerII -d -l 7 -i|2|-i follows -l 7"
+  "TavimoLoggerII -lx|2|-l takes a language number, not x"
+  "TavimoLoggerII -w0|2|-w takes a number of tenths of a second, 1 to 32000, not 0"
+  "TavimoLoggerII -w32001|2|not 32001"
+  "TavimoLoggerII -w 2.5|2|not 2.5"
+  "TavimoFlowMonitor -l7|2|TavimoFlowMonitor has no switch -l7 (it takes -d, -i and -w N)"
+  "TavimoAccess -d|2|TavimoAccess takes no switches, not -d"
+  # Whatever the words, these go through to the program.
+  "TavimoLoggerII -i -d -l 7|1|TavimoLoggerII is a desktop program"
+  "TavimoDOMonitor -d -W12|1|TavimoDOMonitor is a desktop program"
+  "TavimoFlowMonitor -i -w 32000|1|TavimoFlowMonitor is a desktop program"
+  "TavimoDOMonitor -w08|1|TavimoDOMonitor is a desktop program"
+  # The usage, on standard output, wherever --help stands.
+  "--help|0|Usage: scripts/run-demo.sh [--xvfb] [PROGRAM] [SWITCHES]"
+  "-h|0|TavimoFlowMonitor: -d, -i, -w N (last)"
+  "TavimoDOMonitor --help|0|Usage: scripts/run-demo.sh"
+  "--xvfb TavimoLoggerII -d --help|0|Usage: scripts/run-demo.sh")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 args)
@@ -34,7 +62,13 @@ foreach(case IN LISTS cases)
   if(NOT rc STREQUAL want_rc)
     string(APPEND failures "  run-demo.sh ${args}: exit ${rc}, not ${want_rc}\n")
   endif()
-  string(FIND "${err}" "${want_text}" at)
+  # The usage goes to standard output, everything else to standard error.
+  if(want_rc EQUAL 0)
+    set(said "${out}")
+  else()
+    set(said "${err}")
+  endif()
+  string(FIND "${said}" "${want_text}" at)
   if(at EQUAL -1)
     string(APPEND failures "  run-demo.sh ${args}: no \"${want_text}\" in:\n${out}${err}\n")
   endif()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <poll.h>
@@ -69,19 +70,35 @@ bool LoggerEmulator::Start(std::string* error) {
     std::lock_guard lk(mu_);
     if (running_) return true;
     if (!opt_.memoryFile.empty()) {
+        // One emulator a memory file: another one's would be overwritten by
+        // whichever exits last.
+        memoryClaim_ = ClaimImageFile(opt_.memoryFile);
+        if (memoryClaim_ < 0) {
+            if (error)
+                *error = errno == EADDRINUSE ? HeldImageFileText(opt_.memoryFile)
+                                             : "claim " + opt_.memoryFile + ": " + std::strerror(errno);
+            return false;
+        }
         struct stat st{};
         // A memory file that does not exist yet is made at Stop.
-        if (::stat(opt_.memoryFile.c_str(), &st) == 0 && !memory_.Load(opt_.memoryFile, error)) return false;
+        if (::stat(opt_.memoryFile.c_str(), &st) == 0 && !memory_.Load(opt_.memoryFile, error)) {
+            ReleaseMemoryFile();
+            return false;
+        }
     }
     if (opt_.records > 0) {
         memory_.WriteHistory(opt_.records, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval);
         ++memoryGeneration_;
     }
-    if (!pty_.Open(opt_.linkPath, error)) return false;
+    if (!pty_.Open(opt_.linkPath, error)) {
+        ReleaseMemoryFile();
+        return false;
+    }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
         if (error) *error = "eventfd failed";
         pty_.Close();
+        ReleaseMemoryFile();
         return false;
     }
     line_ = PacedLine{};
@@ -128,8 +145,14 @@ bool LoggerEmulator::Stop(std::string* error) {
     pty_.Close();
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
-    if (!opt_.memoryFile.empty()) return memory_.Save(opt_.memoryFile, error);
-    return true;
+    const bool saved = opt_.memoryFile.empty() || memory_.Save(opt_.memoryFile, error);
+    ReleaseMemoryFile();
+    return saved;
+}
+
+void LoggerEmulator::ReleaseMemoryFile() {
+    if (memoryClaim_ >= 0) ::close(memoryClaim_);
+    memoryClaim_ = -1;
 }
 
 void LoggerEmulator::Reset(LoggerOptions options) {

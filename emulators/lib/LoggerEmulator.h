@@ -184,6 +184,7 @@ private:
     long long ClockSeconds() const;
     long StoredRecords() const;
     void StopThread();
+    void ReleaseMemoryFile(); // lets go of the hold on the memory file
     PeerActivity Activity() const;
 
     mutable std::mutex mu_;
@@ -225,6 +226,7 @@ private:
 
     std::thread thread_;
     int wakeFd_ = -1;
+    int memoryClaim_ = -1; // the hold on opt_.memoryFile from Start to Stop (ClaimImageFile)
     std::atomic<bool> stop_{false};
     bool running_ = false;
 };

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "emulators/lib/Pty.h"
 #include "platform/SafeFile.h"
 
 namespace emu {
@@ -239,6 +242,42 @@ ImageFile CheckImageFile(const std::string& path, std::string* error) {
     Refuse(error, why);
     return ImageFile::Refused;
 }
+
+std::string ImageSaveTarget(const std::string& path) {
+    // As the save follows the links: a link to a link to the file, or to a
+    // file not there yet, writes that file.
+    std::string target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st{};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string to(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<size_t>(n) >= to.size()) break;
+        to.resize(static_cast<size_t>(n));
+        const size_t slash = target.rfind('/');
+        target = to.front() == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+    }
+    return CanonicalPath(target);
+}
+
+bool CheckImageSavable(const std::string& path, std::string* error) {
+    const std::string target = ImageSaveTarget(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    // The save makes a new file beside the target and renames it: try that.
+    std::string probe = folder + "/.tavimo-memory-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return Refuse(error, "cannot save " + path + " (" + ErrnoText("folder", folder) + ")");
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+int ClaimImageFile(const std::string& path) { return ClaimPathName("memory", ImageSaveTarget(path)); }
+
+bool ImageFileHeld(const std::string& path) { return PathNameHeld("memory", ImageSaveTarget(path)); }
+
+std::string HeldImageFileText(const std::string& path) { return path + " is the memory file of a running emulator"; }
 
 bool LoggerMemory::Save(const std::string& path, std::string* error) const {
     // As the programs write their files: whole or not at all, and through a

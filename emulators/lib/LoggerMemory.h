@@ -52,6 +52,26 @@ uint16_t GeneratedValue(long j, int channel, int analog);
 enum class ImageFile { Missing, Image, Refused };
 ImageFile CheckImageFile(const std::string& path, std::string* error = nullptr);
 
+// The file a save of path writes: at the end of its symbolic links, if it
+// is one, with its folder made absolute and free of links.
+std::string ImageSaveTarget(const std::string& path);
+// Whether an image could be saved at path now: a file can be made in the
+// folder of its save target. Refused (the reason in error) when the folder
+// is missing, is no folder or cannot be written: checked at start, so that
+// a memory kept for a whole session is not lost at its end.
+bool CheckImageSavable(const std::string& path, std::string* error = nullptr);
+
+// While an emulator keeps its memory in a file, it holds a name derived from
+// the file's save target, as it holds its link (Pty.h): a second emulator
+// on the same file, under any of its names, is refused, so that neither
+// overwrites the other's memory when it exits. ClaimImageFile returns the
+// descriptor that holds the name, or -1 (errno EADDRINUSE: a running
+// emulator keeps its memory there); ImageFileHeld only looks.
+int ClaimImageFile(const std::string& path);
+bool ImageFileHeld(const std::string& path);
+// "PATH is the memory file of a running emulator".
+std::string HeldImageFileText(const std::string& path);
+
 class LoggerMemory {
 public:
     LoggerMemory(); // erased: every byte 0xFF

@@ -1,5 +1,6 @@
 #include "emulators/lib/ProgramArgs.h"
 
+#include "emulators/lib/LoggerMemory.h"
 #include "emulators/lib/Pty.h"
 
 #include <charconv>
@@ -48,6 +49,16 @@ long Args::Number(const char* what, long lo, long hi) {
 
 void RefuseHeldLink(const char* program, const std::string& link) {
     if (!link.empty() && LinkHeld(link)) Refuse(program, HeldLinkText(link));
+}
+
+void RefuseMemoryFile(const char* program, const std::string& option, const std::string& path,
+                      const std::string& tail) {
+    // What is there must be an image, before it is opened for real; then
+    // the memory must be savable, or the session's memory is lost at exit.
+    std::string why;
+    if (CheckImageFile(path, &why) == ImageFile::Refused || !CheckImageSavable(path, &why))
+        Refuse(program, option + ": " + why + tail);
+    if (ImageFileHeld(path)) Refuse(program, option + ": " + HeldImageFileText(path) + tail);
 }
 
 std::string LineNames(const std::string& slave, const std::string& link) {

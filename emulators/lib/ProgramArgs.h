@@ -50,6 +50,12 @@ private:
 // taken over, and gone when this one exits); a stale link is replaced.
 void RefuseHeldLink(const char* program, const std::string& link);
 
+// Refuses a memory file (option: the option that names it, e.g. "--memory")
+// that is there and is no logger image, that could not be saved at exit, or
+// in which a running emulator keeps its memory; tail follows the refusal.
+void RefuseMemoryFile(const char* program, const std::string& option, const std::string& path,
+                      const std::string& tail = {});
+
 // "SLAVE" or "SLAVE linked from LINK", for the banner.
 std::string LineNames(const std::string& slave, const std::string& link);
 

@@ -21,30 +21,28 @@
 
 namespace emu {
 
-namespace {
-
-// The link's path with its folder made absolute and free of links, so that
-// every way of naming one link gives one name.
-std::string CanonicalLink(const std::string& linkPath) {
-    const size_t slash = linkPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : linkPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? linkPath : linkPath.substr(slash + 1);
+std::string CanonicalPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real) return linkPath;
+    if (!real) return path;
     std::string out = real;
     std::free(real);
     return (out == "/" ? "" : out) + "/" + name;
 }
 
-} // namespace
-
-int ClaimLink(const std::string& linkPath) {
+int ClaimPathName(const char* kind, const std::string& canonicalPath) {
     // FNV-1a of the path: the name stays short whatever the path's length.
     uint64_t hash = 14695981039346656037ULL;
-    for (char c : CanonicalLink(linkPath)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    for (char c : canonicalPath) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     char name[64];
-    const int length = std::snprintf(name, sizeof name, "tavimo-emulator-link-%016llx",
+    const int length = std::snprintf(name, sizeof name, "tavimo-emulator-%s-%016llx", kind,
                                      static_cast<unsigned long long>(hash));
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof name) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, name, static_cast<size_t>(length)); // abstract: a 0 byte first
@@ -60,11 +58,15 @@ int ClaimLink(const std::string& linkPath) {
     return fd;
 }
 
-bool LinkHeld(const std::string& linkPath) {
-    const int fd = ClaimLink(linkPath);
+bool PathNameHeld(const char* kind, const std::string& canonicalPath) {
+    const int fd = ClaimPathName(kind, canonicalPath);
     if (fd >= 0) ::close(fd);
     return fd < 0 && errno == EADDRINUSE;
 }
+
+int ClaimLink(const std::string& linkPath) { return ClaimPathName("link", CanonicalPath(linkPath)); }
+
+bool LinkHeld(const std::string& linkPath) { return PathNameHeld("link", CanonicalPath(linkPath)); }
 
 std::string HeldLinkText(const std::string& linkPath) { return linkPath + " is the link of a running emulator"; }
 

@@ -73,6 +73,15 @@ private:
 // holds the link). LinkHeld only looks.
 int ClaimLink(const std::string& linkPath);
 bool LinkHeld(const std::string& linkPath);
+
+// The hold itself, on a path of some kind ("link", "memory"): the name is
+// derived from the kind and the path, which the caller has made canonical
+// (every way of naming one thing gives one path). PathNameHeld only looks.
+int ClaimPathName(const char* kind, const std::string& canonicalPath);
+bool PathNameHeld(const char* kind, const std::string& canonicalPath);
+// The path with its folder made absolute and free of links (the last name
+// as it is); a folder that cannot be resolved leaves the path as given.
+std::string CanonicalPath(const std::string& path);
 // "PATH is the link of a running emulator".
 std::string HeldLinkText(const std::string& linkPath);
 

@@ -30,7 +30,8 @@ const char* kUsage =
     "                     (default: as fast as the pseudo-terminal)\n"
     "  --memory FILE      memory image (.bin, 4096 pages x 264 bytes): loaded at\n"
     "                     start when it exists (it must then be such an image),\n"
-    "                     saved at exit\n"
+    "                     saved at exit; refused when it could not be saved or\n"
+    "                     another emulator keeps its memory there\n"
     "  --flash-delay MS   milliseconds before flash initialisation reports done\n"
     "                     (default 3000)\n"
     "  --status WORD      logging status word, decimal or 0x hex (default 0x0080)\n"
@@ -90,11 +91,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A memory file that is there must be a logger image: anything else is
+    // A memory file that is there must be a logger image, one that cannot
+    // be saved at exit or that another emulator keeps its memory in is
     // refused like any other bad argument, before it is opened for real.
-    if (std::string why;
-        !opt.memoryFile.empty() && emu::CheckImageFile(opt.memoryFile, &why) == emu::ImageFile::Refused)
-        args.Refuse("--memory: " + why);
+    if (!opt.memoryFile.empty()) emu::program::RefuseMemoryFile(kProgram, "--memory", opt.memoryFile);
 
     emu::program::RefuseHeldLink(kProgram, opt.linkPath);
 

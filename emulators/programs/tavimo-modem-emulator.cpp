@@ -29,6 +29,8 @@ const char* kUsage =
     "  --pulse N            its pulse channels, 0..2 (default 1)\n"
     "  --records N          its generated history records\n"
     "  --logger-fault LIST  its faults (see tavimo-logger-emulator --help)\n"
+    "  --logger-memory FILE its memory image, loaded at start when it exists and\n"
+    "                       saved at exit (as tavimo-logger-emulator --memory)\n"
     "  --connect-delay MS   from the dial to CONNECT (default 2000)\n"
     "  --guard MS           the escape guard time around \"+++\" (default 1000)\n"
     "  --rate N             the rate shown after CONNECT (default 9600)\n"
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
         } else if (a == "--logger-fault") {
             std::string error;
             if (!emu::ParseFaults(args.Value("--logger-fault"), logger.faults, &error)) args.Refuse(error);
+        } else if (a == "--logger-memory") {
+            logger.memoryFile = args.Value("--logger-memory");
         } else if (a == "--connect-delay") {
             opt.connectDelay = std::chrono::milliseconds(args.Number("--connect-delay", 0, 600000));
         } else if (a == "--guard") {
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
         } else {
             args.Refuse("unknown option " + std::string(a) + " (see --help)");
         }
+    }
+
+    if (!logger.memoryFile.empty()) {
+        if (!ownLogger) args.Refuse("--logger-memory is for the modem's own logger, not one given with --logger");
+        emu::program::RefuseMemoryFile(kProgram, "--logger-memory", logger.memoryFile);
     }
 
     emu::program::RefuseHeldLink(kProgram, opt.linkPath);
@@ -106,6 +115,9 @@ int main(int argc, char** argv) {
 
     signals.Wait();
     modem.Stop();
-    if (own) own->Stop();
+    if (own && !own->Stop(&error)) {
+        std::fprintf(stderr, "tavimo-modem-emulator: logger memory not saved: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

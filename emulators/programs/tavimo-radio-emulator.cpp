@@ -3,6 +3,7 @@
 // or another line given with line=PATH (for instance a
 // tavimo-logger-emulator's link).
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,9 @@ const char* kUsage =
     "                         signal=N (0..255, default 200) for the logger emulator\n"
     "                         behind it, memory=FILE for its memory image (loaded at\n"
     "                         start when it exists, saved at exit; as\n"
-    "                         tavimo-logger-emulator --memory), or line=PATH for a\n"
-    "                         logger line of its own. line= and memory= take the\n"
-    "                         rest of the text, colons and all.\n"
+    "                         tavimo-logger-emulator --memory, one file a logger),\n"
+    "                         or line=PATH for a logger line of its own. line= and\n"
+    "                         memory= take the rest of the text, colons and all.\n"
     "                         Default: 10:000001 and 11:000002\n"
     "  --logger-fault cN:LIST faults of the logger behind client N\n"
     "                         (see tavimo-logger-emulator --help)\n"
@@ -108,8 +109,7 @@ ClientSpec ParseClient(std::string_view text) {
         } else if (key == "memory") {
             if (value.empty()) Usage("memory= needs a file");
             c.logger.memoryFile = std::string(value);
-            if (std::string why; emu::CheckImageFile(c.logger.memoryFile, &why) == emu::ImageFile::Refused)
-                Usage("memory=: " + why);
+            emu::program::RefuseMemoryFile(kProgram, "memory=", c.logger.memoryFile, kSeeHelp);
         } else if (key == "analog" && ParseNumber(value, 10, 1, 8, v)) {
             c.logger.analog = static_cast<int>(v);
         } else if (key == "pulse" && ParseNumber(value, 10, 0, 2, v)) {
@@ -176,6 +176,14 @@ int main(int argc, char** argv) {
     if (clients.empty()) {
         clients.push_back(ParseClient("10:000001"));
         clients.push_back(ParseClient("11:000002"));
+    }
+    // Two clients' loggers on one memory file would overwrite each other's
+    // memory at exit.
+    std::set<std::string> memoryFiles;
+    for (const auto& c : clients) {
+        if (c.ownLogger && !c.logger.memoryFile.empty() &&
+            !memoryFiles.insert(emu::ImageSaveTarget(c.logger.memoryFile)).second)
+            Usage("memory=" + c.logger.memoryFile + ": another client keeps its memory in that file");
     }
     for (const auto& [n, faults] : loggerFaults) {
         if (n > static_cast<int>(clients.size()) || !clients[static_cast<size_t>(n - 1)].ownLogger)

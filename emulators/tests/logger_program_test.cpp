@@ -163,11 +163,16 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/unused"));
     }
 
-    // A memory file that cannot be saved at exit.
+    // A memory file whose folder goes while the emulator runs cannot be
+    // saved at exit: the exit says so.
     {
-        Program p({"--memory", dir_ + "/missing-dir/x.bin", "--link", dir_ + "/l"});
-        p.Line();
+        const std::string folder = dir_ + "/going";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        Program p({"--memory", folder + "/x.bin", "--link", dir_ + "/l"});
+        EXPECT_NE(p.Line().find("linked from"), std::string::npos);
+        std::filesystem::remove_all(folder);
         EXPECT_EQ(p.Exit(SIGTERM), 1);
+        EXPECT_NE(p.AllOutput().find("memory not saved"), std::string::npos);
     }
 
     // Faults from the command line act on the line.
@@ -230,4 +235,108 @@ TEST_F(ProgramTest, OneEmulatorPerLink) {
         EXPECT_EQ(third.Exit(SIGTERM), 0);
         EXPECT_FALSE(std::filesystem::is_symlink(link));
     }
+}
+
+namespace {
+
+// How each emulator program is told to keep a logger's memory in a file.
+struct MemoryHolder {
+    const char* name;
+    const char* program;
+    std::vector<std::string> (*args)(const std::string& file);
+};
+const MemoryHolder kMemoryHolders[] = {
+    {"logger", TAVIMO_LOGGER_EMULATOR_PROGRAM,
+     [](const std::string& f) { return std::vector<std::string>{"--memory", f}; }},
+    {"modem", TAVIMO_MODEM_EMULATOR_PROGRAM,
+     [](const std::string& f) { return std::vector<std::string>{"--logger-memory", f}; }},
+    {"radio", TAVIMO_RADIO_EMULATOR_PROGRAM,
+     [](const std::string& f) { return std::vector<std::string>{"--client", "10:000001:memory=" + f}; }},
+};
+
+programrun::Program StartHolder(const MemoryHolder& h, const std::string& file, const std::string& link) {
+    std::vector<std::string> args = h.args(file);
+    args.insert(args.end(), {"--link", link});
+    return programrun::Program(h.program, args);
+}
+
+} // namespace
+
+// A memory file that could not be saved at exit is refused at start, by
+// every program that keeps a logger's memory, before it makes its link: the
+// whole session's memory would be lost at its end.
+TEST_F(ProgramTest, MemoryFileThatCannotBeSavedIsRefusedAtStart) {
+    ASSERT_TRUE(MakeFile(dir_ + "/a-file", 0));
+    ASSERT_EQ(::symlink((dir_ + "/missing-dir/y.bin").c_str(), (dir_ + "/alias.bin").c_str()), 0);
+    struct Unsavable {
+        std::string file;
+        std::string says;
+    };
+    std::vector<Unsavable> unsavable = {
+        {dir_ + "/missing-dir/x.bin", "cannot save " + dir_ + "/missing-dir/x.bin"}, // no such folder
+        {dir_ + "/alias.bin", "cannot save " + dir_ + "/alias.bin"}, // a link to a file in a missing folder
+        {dir_ + "/a-file/x.bin", "cannot open " + dir_ + "/a-file/x.bin"}, // a file where the folder would be
+    };
+    // A folder that may not be written to (root may write anyway).
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/read-only"));
+        ASSERT_EQ(::chmod((dir_ + "/read-only").c_str(), 0555), 0);
+        unsavable.push_back({dir_ + "/read-only/x.bin", "cannot save " + dir_ + "/read-only/x.bin"});
+    }
+    for (const MemoryHolder& h : kMemoryHolders) {
+        for (const Unsavable& u : unsavable) {
+            SCOPED_TRACE(std::string(h.name) + " " + u.file);
+            programrun::Program p = StartHolder(h, u.file, dir_ + "/line");
+            const std::string out = p.Line();
+            EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+            EXPECT_NE(out.find(u.says), std::string::npos) << out;
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/line")));
+        }
+    }
+    // The modem's --logger-memory is for its own logger only.
+    programrun::Program p(TAVIMO_MODEM_EMULATOR_PROGRAM,
+                          {"--logger", dir_ + "/elsewhere", "--logger-memory", dir_ + "/m.bin"});
+    const std::string out = p.Line();
+    EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+    EXPECT_NE(out.find("--logger-memory is for the modem's own logger"), std::string::npos) << out;
+}
+
+// A second emulator on the memory file of a running one, under any of its
+// names, is refused, as a second one on a link is: the last to exit would
+// overwrite the other's memory. Once the first has exited, its memory is in
+// the file and the next one starts on it.
+TEST_F(ProgramTest, OneEmulatorPerMemoryFile) {
+    const std::string file = dir_ + "/memory.bin";
+    const std::string otherName = dir_ + "/../" + std::filesystem::path(dir_).filename().string() + "/memory.bin";
+    const std::string alias = dir_ + "/alias.bin";
+    ASSERT_EQ(::symlink("memory.bin", alias.c_str()), 0); // dangling until the first save
+    for (const MemoryHolder& first : kMemoryHolders) {
+        SCOPED_TRACE(std::string("first: ") + first.name);
+        programrun::Program holder = StartHolder(first, file, dir_ + "/first");
+        EXPECT_NE(holder.Line().find("linked from " + dir_ + "/first"), std::string::npos);
+        for (const MemoryHolder& second : kMemoryHolders) {
+            for (const std::string& name : {file, otherName, alias}) {
+                SCOPED_TRACE(std::string("second: ") + second.name + " " + name);
+                programrun::Program p = StartHolder(second, name, dir_ + "/second");
+                const std::string out = p.Line();
+                EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+                EXPECT_NE(out.find(name + " is the memory file of a running emulator"), std::string::npos) << out;
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/second")));
+            }
+        }
+        EXPECT_EQ(holder.Exit(SIGTERM), 0);
+        EXPECT_EQ(std::filesystem::file_size(file), emu::kImageSize);
+    }
+    // Free again: a run on it starts and saves.
+    programrun::Program again = StartHolder(kMemoryHolders[0], alias, dir_ + "/again");
+    EXPECT_NE(again.Line().find("linked from"), std::string::npos);
+    EXPECT_EQ(again.Exit(SIGINT), 0);
+
+    // Two clients of one radio on one file are refused alike.
+    programrun::Program radio(TAVIMO_RADIO_EMULATOR_PROGRAM,
+                              {"--link", dir_ + "/radio", "--client", "10:000001:memory=" + file, "--client",
+                               "11:000002:memory=" + otherName});
+    const std::string out = radio.Line();
+    EXPECT_EQ(radio.ExitWithin(10s), 2) << out;
+    EXPECT_NE(out.find("another client keeps its memory in that file"), std::string::npos) << out;
 }

@@ -8,6 +8,14 @@
 # the terminal), and returns once it has made its link LINK; when it stops
 # or makes no link within five seconds, the script ends with a message
 # that begins with WHO and names WHAT.
+#
+#   demo_settings
+#
+# gives the demo's program settings of the demo's own, in $tmp, so that the
+# user's own stay as they are: the program's (TAVIMO_SETTINGS_DIR), and the
+# file-dialog history that Qt keeps in QtProject.conf in the configuration
+# folder. The program still sees the rest of the user's configuration
+# folder (the desktop's theme and fonts), through links.
 tmp=$(mktemp -d)
 emulator_pid=""
 emulator_cleanup() {
@@ -35,4 +43,20 @@ start_emulator() {
   done
   echo "$who: the $what made no link" >&2
   exit 1
+}
+
+demo_settings() {
+  export TAVIMO_SETTINGS_DIR="$tmp/settings"
+  mkdir -p "$TAVIMO_SETTINGS_DIR"
+  local own="${XDG_CONFIG_HOME:-${HOME:-}/.config}"
+  export XDG_CONFIG_HOME="$tmp/config"
+  mkdir -p "$XDG_CONFIG_HOME"
+  local entry
+  if [ -d "$own" ]; then
+    for entry in "$own"/* "$own"/.[!.]*; do
+      [ -e "$entry" ] || [ -L "$entry" ] || continue
+      [ "$(basename "$entry")" != QtProject.conf ] || continue
+      ln -s "$entry" "$XDG_CONFIG_HOME/"
+    done
+  fi
 }
