@@ -60,12 +60,6 @@ struct SetupFileBuildPart {
 SetupFileBuildPart SetupFileBuildKeys();
 // ----
 
-namespace general {
-// Nothing: the general settings only. A "[DO]" section of the oxygen
-// build's files is skipped like any unknown key.
-SetupFileBuildPart SetupFileBuildKeys();
-} // namespace general
-
 // ---- Writing ----
 
 // The first four lines.
