@@ -254,11 +254,3 @@ std::vector<HistoryColumn> HistoryColumns();
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
                       std::vector<std::string>& texts);
 // ----
-
-namespace oxygen {
-// The oxygen build's list: the salinity, O2 saturation and O2 concentration
-// in the columns of their display channels ("---" when a source is disabled).
-std::vector<HistoryColumn> HistoryColumns();
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
-} // namespace oxygen

@@ -103,12 +103,3 @@ void FillReadingTexts();
 // A column ch's scaled reading of a row as a source of derived values:
 // invalid when ch is no connected, visible column or its row holds none.
 ScaledReading SourceReading(int ch, int row);
-
-namespace oxygen {
-// The oxygen build: columns chosen in the settings show the salinity, the
-// oxygen saturation or the oxygen concentration in place of their own
-// readings.
-void ShowReadings();
-// Step 2 for one column: Value/Valid of its five rows.
-void DeriveColumn(int ch);
-} // namespace oxygen

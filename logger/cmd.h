@@ -57,8 +57,3 @@ bool ProgramSettings();
 // every case, reads the logging status, shows the readings and reads the
 // clock into gLoggerClock.
 void ReadSettings();
-
-namespace oxygen {
-bool ProgramSettings();
-void ReadSettings();
-} // namespace oxygen

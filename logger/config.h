@@ -123,14 +123,3 @@ bool DecodeSettings(std::span<const uint8_t> image);
 // Every settings variable to its factory value; the channel counts are kept.
 void SetDefaultSettings();
 // ----
-
-// The oxygen build's image: the general part and the oxygen block.
-namespace oxygen {
-inline constexpr int kImageSize = 315;
-bool EncodeSettings(std::vector<uint8_t>& image);
-bool DecodeSettings(std::span<const uint8_t> image);
-void SetDefaultSettings();
-// The oxygen settings' defaults: manual conductivity, and the air pressure
-// as an altitude of 0 feet.
-void SetOxygenDefaults();
-} // namespace oxygen

@@ -4,15 +4,11 @@
 // outermost one has unwound, the close runs from the event queue, so the
 // teardown never pulls away what a waiting handler still uses. The main
 // windows of the logger application, the flow build and TavimoAccess use
-// it; the first two with the two steps of their close below.
-#include <QApplication>
-#include <QCloseEvent>
+// it.
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
-
-#include "platform/Ticks.h"
 
 class HandlerScope {
 public:
@@ -37,26 +33,3 @@ private:
     const bool& closePending_;
     std::function<void()> unwound_;
 };
-
-// The close event of a window while handlers may run: with one running
-// (depth above 0) the close waits for it: closePending is set, every wait
-// ends with failure at once, the event is ignored and true is returned.
-inline bool DeferCloseWhileHandling(QCloseEvent* e, int depth, bool& closePending) {
-    if (depth <= 0) return false;
-    closePending = true;
-    platform::AbortWaits(true);
-    e->ignore();
-    return true;
-}
-
-// The last steps of a main window's shut-down: every other window closes
-// (the main window itself when its close event returns), the shut-down is
-// marked done, no close is pending any more and waits may run again.
-inline void FinishShutDown(QWidget* mainWindow, bool& shutDown, bool& closePending) {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w != mainWindow && w->isVisible()) w->close();
-    shutDown = true;
-    closePending = false;
-    platform::AbortWaits(false);
-}

@@ -14,6 +14,7 @@
 
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/LiveReadings.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
@@ -134,15 +135,7 @@ void LoadLoggerImageFile(frmMain& main, const ImageFileLoaderHooks& hooks) {
         }
         LoadImage(main, hooks, c, bytes);
     };
-    if (!gErrorTrapping) {
-        run();
-        return;
-    }
-    try {
-        run();
-    } catch (const std::exception&) {
-        SystemMsgBox(kLoadError, msgbox::kExclamation);
-    }
+    Trapped(run, [] { SystemMsgBox(kLoadError, msgbox::kExclamation); });
 }
 
 std::function<void(QWidget*, bool)> ImageSetupEditor(const SetupEditorBuild& build) {

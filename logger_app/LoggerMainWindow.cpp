@@ -30,6 +30,29 @@ namespace {
 const QColor kDisconnectedColour(192, 0, 0);
 const QColor kConnectedColour(0, 128, 0);
 
+// The close event of the window while handlers may run: with one running
+// (depth above 0) the close waits for it: closePending is set, every wait
+// ends with failure at once, the event is ignored and true is returned.
+bool DeferCloseWhileHandling(QCloseEvent* e, int depth, bool& closePending) {
+    if (depth <= 0) return false;
+    closePending = true;
+    platform::AbortWaits(true);
+    e->ignore();
+    return true;
+}
+
+// The last steps of a main window's shut-down: every other window closes
+// (the main window itself when its close event returns), the shut-down is
+// marked done, no close is pending any more and waits may run again.
+void FinishShutDown(QWidget* mainWindow, bool& shutDown, bool& closePending) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w != mainWindow && w->isVisible()) w->close();
+    shutDown = true;
+    closePending = false;
+    platform::AbortWaits(false);
+}
+
 } // namespace
 
 // ---- Construction ----

@@ -1,8 +1,9 @@
 #pragma once
 // Small pieces the logger application's windows and the flow build's windows
 // share: the twips of the window designs, labels and frames made to a
-// design, texts from the string table on a widget, the hourglass and the
-// error trapping of a handler, the enabling tables on a main window.
+// design, texts from the string table on a widget, the hourglass, the
+// enabling tables on a main window; and with them the error trapping of a
+// handler (Trapped).
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,11 +11,10 @@
 #include <QString>
 #include <QWidget>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <string>
 
-#include "logger/Comm.h"
+#include "logger/ErrorTrapping.h"
 #include "logger_app/logic/MainLogic.h"
 
 namespace windowparts {
@@ -81,22 +81,6 @@ public:
 private:
     QWidget* w_;
 };
-
-// Runs a handler's body with the program's error trapping: with trapping on
-// an error ends the body and onError restores what the handler had set;
-// with -d the error goes on to the caller.
-template <class Body, class OnError>
-void Trapped(Body body, OnError onError) {
-    if (!gErrorTrapping) {
-        body();
-        return;
-    }
-    try {
-        body();
-    } catch (const std::exception&) {
-        onError();
-    }
-}
 
 // Sets the enabled state of each control an enabling table names: on its
 // widget (widgetOf), or else on its menu item (actionOf); a control that

@@ -11,6 +11,7 @@
 
 #include "logger/Connect.h"
 #include "logger/Comm.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
@@ -21,7 +22,6 @@
 using calibrate::Button;
 using calibrate::EntryCheck;
 using calibrate::Refusal;
-using windowparts::Trapped;
 
 namespace {
 

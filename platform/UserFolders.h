@@ -15,9 +15,9 @@ namespace platform {
 std::string HomeFolder();
 
 // The kinds of file the programs' file dialogs choose; each kind keeps its
-// own folder.
-enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
-inline constexpr std::size_t kFileKindCount = static_cast<std::size_t>(FileKind::FlowTable) + 1;
+// own folder. Count is no kind: it stays last, a new kind goes before it.
+enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable, Count };
+inline constexpr std::size_t kFileKindCount = static_cast<std::size_t>(FileKind::Count);
 
 // Where a file dialog for that kind of file opens: the folder of the file of
 // that kind last chosen in this run; else the folder of known (a file of that

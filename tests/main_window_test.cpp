@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "builds/oxygen/Oxygen.h"
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"

@@ -8,6 +8,7 @@
 #include "access/core/ClientWindows.h"
 #include "access/network/SamplingEngine.h"
 #include "logger/Connect.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/History.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
@@ -91,16 +92,6 @@ bool EntryOf(const ClientWindow& window, ClientEntry& entry) {
     if (!e) return false;
     entry = *e;
     return true;
-}
-
-// The program's run-time error: the body ends, onError runs.
-template <class Body, class OnError>
-void Trapped(Body body, OnError onError) {
-    try {
-        body();
-    } catch (const std::exception&) {
-        onError();
-    }
 }
 
 // The command's target, routed to: the window in slot gBatchWindow in a

@@ -7,6 +7,7 @@
 #include "access/network/RadioLink.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/Protocol.h"
 #include "logger_app/logic/MainState.h"
 #include "platform/Ticks.h"
@@ -60,17 +61,6 @@ void LinkSamplingHost::WaitUntil(const std::function<bool()>& done, int ticks) {
 // ---- Steps shared by the machines ----
 
 namespace {
-
-// Runs body; a failure that escapes it (the program's run-time error) runs
-// onError instead of ending the program.
-template <class Body, class OnError>
-void Trapped(Body body, OnError onError) {
-    try {
-        body();
-    } catch (const std::exception&) {
-        onError();
-    }
-}
 
 // A copy of the entry of a window, or false when it names none.
 bool EntryOf(const ClientWindow& window, ClientEntry& entry) {

@@ -21,6 +21,7 @@
 #include "builds/flow/FlowState.h"
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/Main.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
@@ -52,15 +53,6 @@ constexpr int kStopSamplingTicks = 20;
 
 const QColor kHighlight(kHighlightRed, kHighlightGreen, kHighlightBlue);
 
-
-template <class Body>
-void Trapped(Body body) {
-    try {
-        body();
-    } catch (const std::exception&) {
-        // The program's run-time error: the handler ends here.
-    }
-}
 
 // A command button of the top row.
 void AddButton(QWidget* parent, QHBoxLayout* row, QPushButton*& b, const char* name, const char* caption) {

@@ -23,6 +23,7 @@
 #include "access/network/frmMain.h"
 #include "access/network/frmSelectClient.h"
 #include "access/network/frmSignalLevel.h"
+#include "logger/ErrorTrapping.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
@@ -43,15 +44,6 @@ constexpr int kLogHeight = 4200;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-template <class Body>
-void Trapped(Body body) {
-    try {
-        body();
-    } catch (const std::exception&) {
-        // The program's run-time error: the command ends here.
-    }
-}
 
 BookFileDialogHook& DialogHook() {
     static BookFileDialogHook hook;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logger/History.h"
+#include "logger_app/logic/SetupFile.h"
 
 namespace general {
 
@@ -61,7 +62,9 @@ std::vector<HistoryColumn> HistoryColumns();
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
                       std::vector<std::string>& texts);
 
-// The setup file's part of this build, SetupFileBuildKeys (nothing), is
-// declared with the setup file (logger_app/logic/SetupFile.h).
+// ---- Setup file (SetupFile.h) ----
+// Nothing: the general settings only. A "[DO]" section of the oxygen
+// build's files is skipped like any unknown key.
+SetupFileBuildPart SetupFileBuildKeys();
 
 } // namespace general

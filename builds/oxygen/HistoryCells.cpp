@@ -4,6 +4,7 @@
 // of its other channels; "---" when a source channel is not enabled.
 #include <algorithm>
 
+#include "builds/oxygen/Oxygen.h"
 #include "logger/History.h"
 #include "logger/SalinityConductivity.h"
 #include "logger/config.h"

@@ -2,6 +2,7 @@
 // oxygen block, 315 bytes.
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "logger/config.h"
 
 namespace oxygen {

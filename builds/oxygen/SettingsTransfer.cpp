@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "logger/LiveReadings.h"
 #include "logger/SettingsTransfer.h"
 #include "logger/cmd.h"

@@ -1,5 +1,6 @@
 // The oxygen build's part of the setup file: a "[DO]" section with the
 // oxygen settings, after the alarm blocks.
+#include "builds/oxygen/Oxygen.h"
 #include "logger/config.h"
 #include "logger_app/logic/SetupFile.h"
 

@@ -1,6 +1,7 @@
 // The oxygen build's live readings: the settings may choose a column each
 // for the salinity, the oxygen saturation and the oxygen concentration,
 // derived from the scaled readings of other columns of the same row.
+#include "builds/oxygen/Oxygen.h"
 #include "logger/LiveReadings.h"
 #include "logger/SalinityConductivity.h"
 #include "logger/config.h"

@@ -1,6 +1,7 @@
 // The oxygen build's binding: each replaceable procedure that shared code
 // calls is forwarded here to the version this build uses. A build that lacks
 // one fails to link; one that binds two fails to link too.
+#include "builds/oxygen/Oxygen.h"
 #include "logger/Comm.h"
 #include "logger/History.h"
 #include "logger/LiveReadings.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"

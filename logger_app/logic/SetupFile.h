@@ -60,18 +60,6 @@ struct SetupFileBuildPart {
 SetupFileBuildPart SetupFileBuildKeys();
 // ----
 
-namespace oxygen {
-// "[DO]" and the 21 oxygen settings; ConductivityManualEntryUnits follows
-// ConductivityManual here, not its place in the settings image.
-SetupFileBuildPart SetupFileBuildKeys();
-} // namespace oxygen
-
-namespace general {
-// Nothing: the general settings only. A "[DO]" section of the oxygen
-// build's files is skipped like any unknown key.
-SetupFileBuildPart SetupFileBuildKeys();
-} // namespace general
-
 // ---- Writing ----
 
 // The first four lines.

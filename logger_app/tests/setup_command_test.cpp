@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "builds/oxygen/frmSetupOxygen.h"
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"

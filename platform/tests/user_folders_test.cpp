@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,22 @@ TEST_F(UserFoldersTest, DialogsOpenInTheLastFolderOfTheirKindElseAtHome) {
     // A remembered folder that has gone is no place to open in.
     fs::remove_all(root_ + "/exports");
     EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), home_);
+}
+
+TEST_F(UserFoldersTest, EveryKindOfFileKeepsAFolderOfItsOwn) {
+    EnvScope home("HOME", home_);
+    // Each kind, the last one too, remembers a folder of its own; none
+    // overwrites another's.
+    for (std::size_t k = 0; k < platform::kFileKindCount; ++k) {
+        const std::string folder = root_ + "/kind" + std::to_string(k);
+        fs::create_directories(folder);
+        platform::RememberDialogFile(static_cast<FileKind>(k), folder + "/chosen.file");
+    }
+    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
+        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), root_ + "/kind" + std::to_string(k)) << k;
+    platform::ForgetDialogFolders();
+    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
+        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), home_) << k;
 }
 
 TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {

@@ -31,6 +31,7 @@
 
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowImage.h"
+#include "builds/oxygen/Oxygen.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "logger/Frame.h"
 #include "logger/Protocol.h"

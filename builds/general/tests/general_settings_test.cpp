@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builds/general/General.h"
+#include "builds/oxygen/Oxygen.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "builds/oxygen/SetupOxygenRules.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"

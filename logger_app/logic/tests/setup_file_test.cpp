@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "builds/oxygen/Oxygen.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"
