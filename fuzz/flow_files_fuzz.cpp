@@ -1,7 +1,9 @@
 // Flow tables and flume or weir device lists: the input's first bytes pick
 // the flow settings and a level, the rest is the file, read both as a flow
 // table and as a device list. The flow of any level by the table and by
-// each equation device is a finite number, as the flow displays need.
+// each equation device is a finite number, as the flow displays need; the
+// texts of the devices are well-formed UTF-8, whichever encoding the file
+// was read in.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "builds/flow/FlowCompute.h"
 #include "builds/flow/FlowFiles.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
@@ -43,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(table.Empty());
     }
 
+    FUZZ_CHECK(platform::IsValidUtf8(platform::TextFileToUtf8(text)));
     const auto devices = flow::ParseDeviceListText(text, [](const std::string&) { return true; });
     for (const auto& d : devices) {
+        FUZZ_CHECK(platform::IsValidUtf8(d.Tag) && platform::IsValidUtf8(d.Name) && platform::IsValidUtf8(d.FileName));
         // At most eight characters (UTF-8: count the bytes that start one).
         FUZZ_CHECK(std::count_if(d.Tag.begin(), d.Tag.end(), [](char c) { return (c & 0xC0) != 0x80; }) <= 8);
         if (d.Type != flow::FlowDevice::kEquation) continue;

@@ -96,4 +96,67 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 
 bool IsCp1252Encodable(std::string_view utf8) { return Utf8ToCp1252(utf8).has_value(); }
 
+namespace {
+
+// Checks the bytes as UTF-8; multiByte tells whether any character took
+// more than one byte.
+bool CheckUtf8(std::string_view s, bool& multiByte) {
+    multiByte = false;
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte sets the length and the range of the second byte,
+        // which rules out overlong forms, surrogates and code points past
+        // U+10FFFF.
+        size_t len = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i < len) return false;
+        const auto second = static_cast<unsigned char>(s[i + 1]);
+        if (second < low || second > high) return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        multiByte = true;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view WithoutUtf8Mark(std::string_view bytes) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kMark.size()) == kMark) bytes.remove_prefix(kMark.size());
+    return bytes;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    bool multiByte = false;
+    return CheckUtf8(bytes, multiByte);
+}
+
+std::string TextFileToUtf8(std::string_view bytes) {
+    const std::string_view text = WithoutUtf8Mark(bytes);
+    const bool marked = text.size() != bytes.size();
+    bool multiByte = false;
+    if (CheckUtf8(text, multiByte) && (marked || multiByte)) return std::string(text);
+    return Cp1252ToUtf8(text);
+}
+
 } // namespace platform

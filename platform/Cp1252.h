@@ -25,4 +25,19 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // True when every character of the UTF-8 text has a Windows-1252 code.
 bool IsCp1252Encodable(std::string_view utf8);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes without a UTF-8 byte-order mark at their start.
+std::string_view WithoutUtf8Mark(std::string_view bytes);
+
+// The text of a file that the programs read as Windows-1252 but that an
+// editor may have saved as UTF-8, as UTF-8. A UTF-8 byte-order mark at the
+// start is dropped, and the rest is taken as UTF-8 when it is well-formed;
+// without the mark the bytes are UTF-8 only when they are well-formed and
+// hold at least one multi-byte sequence. Everything else is Windows-1252,
+// byte for byte (pure ASCII reads the same either way), so no byte is lost.
+std::string TextFileToUtf8(std::string_view bytes);
+
 } // namespace platform

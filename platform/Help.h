@@ -15,7 +15,9 @@ std::string HelpFileBesideProgram(const std::string& name);
 std::string HelpFileIn(const std::string& folder, const std::string& name);
 
 // Opens a help file in the desktop's viewer. False when path is empty, is
-// no regular file, or no viewer took it; nothing is shown to the user.
+// no regular file, cannot be read by this program, or no viewer took it;
+// nothing is shown to the user (a file the viewer cannot read is not handed
+// to it).
 bool OpenHelpFile(const std::string& path);
 
 // Tests put a viewer of their own in place of the desktop's (an empty

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
 #include "platform/WholeFile.h"
 
@@ -104,7 +105,7 @@ Section* FindSection(Document& doc, std::string_view name) {
 
 // The whole text, or nothing when any line is not in the store's form.
 std::optional<Document> Parse(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = WithoutUtf8Mark(text);
     Document doc;
     Section* current = nullptr;
     size_t pos = 0;

@@ -46,9 +46,12 @@ std::string Joined(std::string_view folder, std::string_view relative) {
 } // namespace
 
 std::string HomeFolder() {
+    // A HOME that names a missing folder or a file is no place to start a
+    // dialog in (nor to look for data in): it counts as no HOME.
     const char* home = std::getenv("HOME");
-    if (IsAbsolute(home)) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && IsAbsolute(pw->pw_dir)) return pw->pw_dir;
+    if (IsAbsolute(home) && IsFolder(home)) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && IsAbsolute(pw->pw_dir) && IsFolder(pw->pw_dir))
+        return pw->pw_dir;
     return "/";
 }
 

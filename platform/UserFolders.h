@@ -10,8 +10,9 @@
 
 namespace platform {
 
-// The user's home folder: $HOME when it is an absolute path, else the
-// password database's.
+// The user's home folder: $HOME when it is an absolute path of a folder
+// that exists, else the password database's when that folder exists, else
+// "/".
 std::string HomeFolder();
 
 // The kinds of file the programs' file dialogs choose; each kind keeps its

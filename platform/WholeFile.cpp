@@ -8,9 +8,11 @@
 
 namespace platform {
 
-FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
-    bytes.clear();
-    struct stat st {};
+namespace {
+
+// Opens a regular file for reading: fd is -1 unless the result is None.
+FileReadError OpenRegularFile(const std::string& path, int& fd, struct stat& st) {
+    fd = -1;
     if (path.empty()) return FileReadError::Missing;
     // Only nothing at the path is missing: a loop of links, or a folder on
     // the way that may not be searched, is a file that cannot be read.
@@ -18,13 +20,34 @@ FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::si
     // Checked before opening: opening a serial device or a pipe could block
     // or change the line.
     if (!S_ISREG(st.st_mode)) return FileReadError::NotRegular;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? FileReadError::Missing : FileReadError::ReadError;
-    FileReadError result = FileReadError::None;
     // The path may have been replaced in between: check what was opened.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = FileReadError::NotRegular;
-    } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        fd = -1;
+        return FileReadError::NotRegular;
+    }
+    return FileReadError::None;
+}
+
+} // namespace
+
+FileReadError CheckReadableFile(const std::string& path) {
+    struct stat st {};
+    int fd = -1;
+    const FileReadError result = OpenRegularFile(path, fd, st);
+    if (fd >= 0) ::close(fd);
+    return result;
+}
+
+FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    bytes.clear();
+    struct stat st {};
+    int fd = -1;
+    FileReadError result = OpenRegularFile(path, fd, st);
+    if (result != FileReadError::None) return result;
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) {
         result = FileReadError::TooLarge;
     } else {
         char buf[64 * 1024];

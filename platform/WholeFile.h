@@ -17,4 +17,9 @@ enum class FileReadError {
 // block or reach hardware.
 FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
+// Whether a file that another program is to read is there for reading: a
+// regular file (checked before it is opened, as above) that this process
+// may open for reading. None for a readable file.
+FileReadError CheckReadableFile(const std::string& path);
+
 } // namespace platform

@@ -110,10 +110,6 @@ void SetLabel(QLabel* l, const std::string& s) {
     if (l->text() != q) l->setText(q);
 }
 
-long MessageStyle(flow::DeviceProblemMessage::Icon icon) {
-    return icon == flow::DeviceProblemMessage::Icon::Critical ? msgbox::kCritical : msgbox::kExclamation;
-}
-
 } // namespace
 
 // The bar of one column: the window's timer tells it the box last drawn.
@@ -388,7 +384,7 @@ bool frmClient::GetSettings() {
     const flow::DeviceProblem problem = ValidateFlowDevice(record_);
     if (problem != flow::DeviceProblem::None) {
         const flow::DeviceProblemMessage m = flow::DeviceProblemText(problem, record_.Flow);
-        ClientMessage(m.text, MessageStyle(m.icon), m.title);
+        ClientMessage(m.text, m.Style(), m.title);
     }
     CalculateFlowVelPrecision();
     SettingsValid = true;

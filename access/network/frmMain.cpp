@@ -390,7 +390,10 @@ void frmMain::MDIForm_Load() {
     platform::PumpUntil([] { return gTickCount <= 0; }, platform::TickDeadline(kSplashTicks + 2));
     splash->close();
     // 10. The flume and weir lists.
-    Trapped([] { flow::LoadDeviceLists(AppFolder()); });
+    // A list that is there but cannot be read says so.
+    Trapped([this] {
+        for (const flow::DeviceProblemMessage& m : flow::LoadDeviceLists(AppFolder())) Message(m.text, m.Style(), m.title);
+    });
     // 11. The window shows; the sampling timer runs.
     lblAddressBook->clear();
     // The size limits are settled before the window has a platform window;

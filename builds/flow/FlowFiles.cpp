@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 
+#include "logger/MessageBoxRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"
 
@@ -31,6 +33,27 @@ char UpperCp1252(char c) {
     case 0xFF: return static_cast<char>(0x9F); // y diaeresis
     default: return c;
     }
+}
+
+// A list's tag as stored: in upper case and cut to kMaxTagChars characters.
+// Letters that Windows-1252 holds take their upper-case form in the code
+// page; a character it does not hold stays as it is (such a tag cannot be
+// programmed into a logger, and says so when it is tried).
+std::string TagOf(std::string_view utf8) {
+    std::string tag;
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < utf8.size() && count < kMaxTagChars; ++count) {
+        // The text is well-formed UTF-8: the lead byte gives the length.
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = utf8.substr(i, len);
+        i += len;
+        if (const auto code = platform::Utf8ToCp1252(character); code && code->size() == 1)
+            tag += platform::Cp1252ToUtf8(std::string(1, UpperCp1252((*code)[0])));
+        else
+            tag += character;
+    }
+    return tag;
 }
 
 // The pieces of a text split at every single blank (so two blanks in a row
@@ -165,7 +188,9 @@ std::string FileNameOfTablePath(std::string_view path) {
 bool ParseFlowTable(std::string_view bytes, FlowTable& table) {
     table.Clear();
     bool ok = true;
-    ForEachLine(bytes, [&](std::string_view line) {
+    // A table saved by an editor as UTF-8 may start with a byte-order mark;
+    // it must not hide the first point.
+    ForEachLine(platform::WithoutUtf8Mark(bytes), [&](std::string_view line) {
         if (!ok) return;
         const std::string text = ReplaceCommasAndTabs(std::string(line));
         double numbers[2] = {0, 0};
@@ -205,13 +230,14 @@ bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view app
 
 FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<bool(const std::string&)>& tableLoads) {
     FlowDeviceList list;
-    ForEachLine(bytes, [&](std::string_view line) {
+    // Every character the entries' form looks for is ASCII, which no byte of
+    // a UTF-8 multi-byte sequence can be: the lines are taken apart as text.
+    const std::string text = platform::TextFileToUtf8(bytes);
+    ForEachLine(text, [&](std::string_view line) {
         if (line.empty() || line[0] != '[') return;
         const auto close = line.find(']', 1);
         if (close == std::string_view::npos || close < 2) return;
-        std::string tag(TrimBlanks(line.substr(1, close - 1)));
-        for (char& c : tag) c = UpperCp1252(c);
-        if (tag.size() > 8) tag.resize(8);
+        const std::string tag = TagOf(TrimBlanks(line.substr(1, close - 1)));
 
         std::string_view name;
         std::size_t afterName = 0;
@@ -220,8 +246,8 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
         if (kind == std::string_view::npos) return;
 
         FlowDevice d;
-        d.Tag = platform::Cp1252ToUtf8(tag);
-        d.Name = platform::Cp1252ToUtf8(name);
+        d.Tag = tag;
+        d.Name = std::string(name);
         if (line[kind] == 'E') {
             const std::string rest = ReplaceCommasAndTabs(std::string(line.substr(kind + 1)));
             double numbers[3] = {0, 0, 0};
@@ -240,7 +266,7 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
             std::size_t end = 0;
             if (!QuotedText(line, kind + 1, file, end)) return;
             d.Type = FlowDevice::kTableFile;
-            d.FileName = platform::Cp1252ToUtf8(file);
+            d.FileName = std::string(file);
             if (!tableLoads(d.FileName)) return;
         }
         list.push_back(std::move(d));
@@ -248,10 +274,10 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
     return list;
 }
 
-void ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder) {
+FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder) {
     list.clear();
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxFlowFileBytes) != FileReadError::None) return;
+    if (const FileReadError e = ReadWholeFile(path, bytes, kMaxFlowFileBytes); e != FileReadError::None) return e;
     const std::string folder(appFolder);
     // Each table file is test-loaded once per list, however many entries
     // name it: a list of many lines naming one big table stays quick.
@@ -262,6 +288,26 @@ void ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_
         FlowTable scratch;
         return loads[file] = LoadFlowTable(file, scratch, folder);
     });
+    return FileReadError::None;
+}
+
+std::optional<DeviceProblemMessage> DeviceListProblemText(DeviceListKind kind, const std::string& path,
+                                                          FileReadError error) {
+    std::string reason;
+    switch (error) {
+    case FileReadError::None:
+    case FileReadError::Missing: return std::nullopt; // no list is an empty list
+    case FileReadError::NotRegular: reason = "it is not a regular file"; break;
+    case FileReadError::TooLarge: reason = "it is larger than " + std::to_string(kMaxFlowFileBytes >> 20) + " MB"; break;
+    case FileReadError::ReadError: reason = "it cannot be read (no access, or a read error)"; break;
+    }
+    const char* devices = kind == DeviceListKind::Flumes ? "flume" : "weir";
+    DeviceProblemMessage m;
+    m.title = "Device List Not Read";
+    m.icon = DeviceProblemMessage::Icon::Exclamation;
+    m.text = std::string("Error: the ") + devices + " list file" + kCrLf + kCrLf + path + kCrLf + kCrLf +
+             "was not read: " + reason + "." + kCrLf + "The " + devices + " list is empty.";
+    return m;
 }
 
 bool SelectFlowDevice(const std::string& tag, const FlowDeviceList& list, SelectedDevice& sel,
@@ -301,6 +347,10 @@ DeviceProblem ValidateFlowDevice(const FlowSettings& s, const FlowDeviceList& fl
         return sel.Table.Empty() ? DeviceProblem::TableMissingOrEmpty : DeviceProblem::None;
     }
     }
+}
+
+long DeviceProblemMessage::Style() const {
+    return msgbox::kOkOnly | (icon == Icon::Critical ? msgbox::kCritical : msgbox::kExclamation);
 }
 
 DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings& s) {

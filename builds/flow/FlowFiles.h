@@ -3,7 +3,9 @@
 // files, the selection of the device that a logger's settings name, and the
 // names of the length and flow units.
 //
-// Both file formats are Windows-1252 text with CR LF, CR or LF line ends.
+// Both file formats are Windows-1252 text with CR LF, CR or LF line ends;
+// a file that an editor saved as UTF-8 (with a byte-order mark, or
+// well-formed UTF-8 with characters beyond ASCII) is read as UTF-8.
 // Numbers in them are written with "." as the decimal point whatever the
 // locale (commas separate fields): an optional sign, digits with an
 // optional point, an optional exponent.
@@ -14,6 +16,7 @@
 // Lines that do not have one of these forms are skipped.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +26,12 @@
 
 namespace flow {
 
+inline constexpr std::size_t kMaxTagChars = 8;
+
 // One flume or weir of a device list.
 struct FlowDevice {
     enum Kind { kEquation = 0, kTableFile = 1 };
-    std::string Tag;       // upper case, at most 8 characters (an all-blank tag is "")
+    std::string Tag;       // upper case, at most kMaxTagChars characters (an all-blank tag is "")
     std::string Name;      // display name
     int Type = kEquation;  // kEquation or kTableFile
     std::string FileName;  // table file as written in the list (kTableFile)
@@ -84,7 +89,8 @@ std::string ResolveTablePath(std::string_view path, std::string_view appFolder);
 std::string FileNameOfTablePath(std::string_view path);
 
 // ---- Flow tables ----
-// Fills table from the lines of a table file (Windows-1252 bytes): each line
+// Fills table from the lines of a table file (text bytes; a UTF-8
+// byte-order mark at the start is skipped): each line
 // of exactly two numbers is a point, up to FlowTable::kMaxPoints; lines past
 // the cap are still checked. False, with the table empty, when a point's
 // number lies beyond the double range.
@@ -95,13 +101,16 @@ bool ParseFlowTable(std::string_view bytes, FlowTable& table);
 bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view appFolder);
 
 // ---- Device lists ----
-// The devices of a device list's lines (Windows-1252 bytes). A table device
-// is kept only when tableLoads(its file name) is true.
+// The devices of a device list's lines (the file's bytes, read as
+// platform::TextFileToUtf8 reads them; names, tags and file names come out
+// in UTF-8). A table device is kept only when tableLoads(its file name) is
+// true.
 FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<bool(const std::string&)>& tableLoads);
-// The device list file at path into list; a missing or unreadable file gives
-// an empty list. A table device is kept only when its file loads (resolved
-// against appFolder); the test loads change no other table.
-void ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder);
+// The device list file at path into list. A missing, unreadable or
+// oversized file gives an empty list, and the result says which (None when
+// the file was read). A table device is kept only when its file loads
+// (resolved against appFolder); the test loads change no other table.
+FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder);
 
 // ---- Selecting the device ----
 // Selects the device with this tag (compared exactly): the equation is
@@ -127,8 +136,18 @@ struct DeviceProblemMessage {
     std::string title;
     std::string text;
     Icon icon = Icon::Critical;
+    // The message box style: an OK button and the icon.
+    long Style() const;
 };
 DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings& s);
+
+// The message box of a device list that is there but was not read (no
+// regular file, too large, no access): the file's path and the reason, in
+// fixed English texts. Nothing for a list that was read, or is missing (no
+// list is an empty list, as ever).
+enum class DeviceListKind { Flumes, Weirs };
+std::optional<DeviceProblemMessage> DeviceListProblemText(DeviceListKind kind, const std::string& path,
+                                                          FileReadError error);
 
 // ---- Unit names ----
 // "Feet"/"Foot", "Inches"/"Inch", "Meters"/"Meter", "cm"; unknown codes are feet.

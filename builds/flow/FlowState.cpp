@@ -8,9 +8,15 @@ FlowSettings gFlowSettings;
 FlowDeviceList FlumeList;
 FlowDeviceList WeirList;
 
-void LoadDeviceLists(const std::string& folder) {
-    ParseDeviceList(FlumeList, platform::FindDataFile(folder, kFlumeListFile), folder);
-    ParseDeviceList(WeirList, platform::FindDataFile(folder, kWeirListFile), folder);
+std::vector<DeviceProblemMessage> LoadDeviceLists(const std::string& folder) {
+    std::vector<DeviceProblemMessage> problems;
+    auto load = [&](FlowDeviceList& list, DeviceListKind kind, const char* name) {
+        const std::string path = platform::FindDataFile(folder, name);
+        if (auto m = DeviceListProblemText(kind, path, ParseDeviceList(list, path, folder))) problems.push_back(*m);
+    };
+    load(FlumeList, DeviceListKind::Flumes, kFlumeListFile);
+    load(WeirList, DeviceListKind::Weirs, kWeirListFile);
+    return problems;
 }
 
 } // namespace flow

@@ -4,6 +4,7 @@
 // and the flume and weir lists read at start-up.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "builds/flow/FlowCompute.h"
 #include "builds/flow/FlowFiles.h"
@@ -40,7 +41,8 @@ inline constexpr const char* kWeirListFile = "weirs.lst";
 
 // Reads folder/flumes.lst into FlumeList and folder/weirs.lst into
 // WeirList (a missing file gives an empty list); table devices are
-// resolved against folder.
-void LoadDeviceLists(const std::string& folder);
+// resolved against folder. The result holds a message for each list that
+// is there but could not be read, for the caller to show.
+std::vector<DeviceProblemMessage> LoadDeviceLists(const std::string& folder);
 
 } // namespace flow

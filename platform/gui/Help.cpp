@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include "platform/UserFolders.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 
@@ -31,11 +32,11 @@ std::string HelpFileBesideProgram(const std::string& name) { return HelpFileIn({
 
 bool OpenHelpFile(const std::string& path) {
     if (path.empty()) return false;
-    QString p = QString::fromStdString(path);
-    // The file may have gone since start-up: then nothing opens.
-    if (!IsRegularFile(p)) return false;
+    // The file may have gone since start-up, or may not be ours to read:
+    // then nothing opens, as when there is no help file.
+    if (CheckReadableFile(path) != FileReadError::None) return false;
     if (gViewer) return gViewer(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(p));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void SetHelpViewer(std::function<bool(const std::string&)> viewer) { gViewer = std::move(viewer); }

@@ -84,6 +84,29 @@ TEST_F(UserFoldersTest, EveryKindOfFileKeepsAFolderOfItsOwn) {
         EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), home_) << k;
 }
 
+// A HOME that names no folder (missing, or a file) counts as no HOME: the
+// dialogs open where they open without one, in a folder that is there.
+TEST_F(UserFoldersTest, AHomeThatIsNoFolderCountsAsNone) {
+    std::string withoutHome;
+    {
+        EnvScope home("HOME", std::nullopt);
+        withoutHome = platform::DialogFolder(FileKind::AddressBook);
+    }
+    EXPECT_TRUE(fs::is_directory(withoutHome)) << withoutHome;
+    const std::string file = Make(root_ + "/not-a-folder");
+    const std::optional<std::string> homes[] = {std::string(), root_ + "/missing", file, file + "/below",
+                                                std::string("relative")};
+    for (const auto& h : homes) {
+        EnvScope home("HOME", h);
+        EXPECT_EQ(platform::HomeFolder(), withoutHome) << *h;
+        for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
+            EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), withoutHome) << *h;
+        EXPECT_EQ(platform::DialogFolder(FileKind::FlowTable, root_ + "/gone/creek.tbl"), withoutHome) << *h;
+        EnvScope data("XDG_DATA_HOME", std::nullopt);
+        EXPECT_EQ(platform::UserDataFolder(), (fs::path(withoutHome) / ".local/share/tavimo").string()) << *h;
+    }
+}
+
 TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
     EnvScope home("HOME", home_);
     const std::string program = root_ + "/bin";

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "builds/flow/FlowState.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/WindowEvents.h"
 
@@ -219,6 +223,26 @@ TEST_F(AccessMainWindowTest, StartUpConnectsToTheServerRadioAndLoadsTheBook) {
     EXPECT_FALSE(w_->cmdGetSettings->isEnabled());
     EXPECT_FALSE(w_->cmdSampleContinuously->isEnabled());
     EXPECT_TRUE(boxes_.Asked().empty());
+}
+
+// A weir list that is there but cannot be read (here: too large) is named
+// with the reason at start-up; the program goes on with an empty list.
+TEST_F(AccessMainWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path().toStdString());
+    const std::string list = share.path().toStdString() + "/tavimo/weirs.lst";
+    std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+    std::ofstream(list, std::ios::binary) << "[V90] \"V-notch 90\" E 0 2.48 2.49\r\n";
+    std::filesystem::resize_file(list, flow::kMaxFlowFileBytes + 1);
+    flow::WeirList = {flow::FlowDevice{}};
+    StartConnected();
+    ASSERT_EQ(boxes_.Asked().size(), 1u);
+    EXPECT_EQ(boxes_.Asked()[0].title, "Device List Not Read");
+    EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(boxes_.Asked()[0].prompt, "Error: the weir list file\r\n\r\n" + list +
+                                            "\r\n\r\nwas not read: it is larger than 8 MB.\r\nThe weir list is empty.");
+    EXPECT_TRUE(flow::WeirList.empty());
 }
 
 TEST_F(AccessMainWindowTest, ACancelledConnectLeavesTheProgramWithoutALink) {

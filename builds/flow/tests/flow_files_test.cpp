@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "builds/flow/FlowFiles.h"
+#include "builds/flow/FlowImage.h"
 #include "builds/flow/FlowState.h"
+#include "tests/support/AnotherUser.h"
 #include "tests/support/EnvGuard.h"
 
 namespace {
@@ -152,6 +154,8 @@ TEST(FlowTableFileTest, LinesOfTableFiles) {
         {"falling levels are kept as written", "3 30\r\n1 10\r\n", true, {{3, 30}, {1, 10}}},
         {"a number beyond the double range", "1 2\r\n1e999 5\r\n", false, {}},
         {"a huge number in a line that is not a point", "1 2\r\n1e999 5 6\r\n", true, {{1, 2}}},
+        {"saved with a UTF-8 byte-order mark", "\xEF\xBB\xBF" "1 2\r\n3 4\r\n", true, {{1, 2}, {3, 4}}},
+        {"a byte-order mark later on is no number", "1 2\r\n\xEF\xBB\xBF" "3 4\r\n", true, {{1, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,6 +341,130 @@ TEST(DeviceListTest, ListFilesAndTheirTableTests) {
     fs::resize_file(big, kMaxFlowFileBytes + 1);
     FlowDeviceList list{Equation("X", "X", 1, 1, 1)};
     ParseDeviceList(list, big, other.path());
+    EXPECT_TRUE(list.empty());
+}
+
+// Lists that an editor saved as UTF-8: the byte-order mark hides no entry,
+// and names, tags and file names keep their characters. A list without the
+// mark that is no well-formed UTF-8 stays Windows-1252.
+TEST(DeviceListTest, ListsSavedAsUtf8) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string degree = "\xC2\xB0";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<FlowDevice> devices;
+    } cases[] = {
+        {"mark before the first entry", mark + "[V90] \"V-notch\" E 0 2.48 2.49\r\n[V60] \"60\" E 0 2.5 1.4\r\n",
+         {Equation("V90", "V-notch", 0, 2.48, 2.49), Equation("V60", "60", 0, 2.5, 1.4)}},
+        {"UTF-8 name", "[V90] \"V-notch 90" + degree + "\" E 0 2.48 2.49\r\n",
+         {Equation("V90", "V-notch 90" + degree, 0, 2.48, 2.49)}},
+        {"mark and UTF-8 name", mark + "[V90] \"V-notch 90" + degree + "\" E 0 2.48 2.49\r\n",
+         {Equation("V90", "V-notch 90" + degree, 0, 2.48, 2.49)}},
+        {"mark and Windows-1252 name", mark + "[V90] \"V-notch 90\xB0\" E 0 2.48 2.49\r\n",
+         {Equation("V90", "V-notch 90" + degree, 0, 2.48, 2.49)}},
+        {"Windows-1252 name", "[V90] \"V-notch 90\xB0\" E 0 2.48 2.49\r\n",
+         {Equation("V90", "V-notch 90" + degree, 0, 2.48, 2.49)}},
+        // Upper case as in the code page, eight characters (not bytes).
+        {"UTF-8 tag in lower case", "[r\xC3\xA9gie] \"R\" E 1 2 3\r\n", {Equation("R\xC3\x89GIE", "R", 1, 2, 3)}},
+        {"UTF-8 tag of ten characters",
+         "[\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9] \"X\" E 1 2 3\r\n",
+         {Equation("\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89", "X", 1, 2, 3)}},
+        {"UTF-8 tag with a letter Windows-1252 lacks", "[\xCF\x89-1] \"Omega\" E 1 2 3\r\n",
+         {Equation("\xCF\x89-1", "Omega", 1, 2, 3)}},
+        {"UTF-8 table file name", "[T] \"Creek\" F \"b\xC3\xA4" "ch.tbl\"\r\n", {TableDevice("T", "Creek", "b\xC3\xA4" "ch.tbl")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Parse(c.bytes, {"b\xC3\xA4" "ch.tbl"}), c.devices);
+    }
+
+    // From the file to the logger's flume: the first entry after the mark is
+    // found, and its UTF-8 table file opens.
+    TempFolder dir;
+    dir.Write("b\xC3\xA4" "ch.tbl", mark + "0 0\r\n1 2\r\n");
+    dir.Write("flumes.lst", mark + "[PF1] \"Parshall 1 ft\" E 0 1.522 4\r\n"
+                                   "[BA] \"B\xC3\xA4" "ch\" F \"b\xC3\xA4" "ch.tbl\"\r\n");
+    dir.Write("weirs.lst", "[\xCF\x89] \"Omega\" E 0 2.48 2.49\r\n");
+    EXPECT_TRUE(LoadDeviceLists(dir.path()).empty());
+    ASSERT_EQ(FlumeList.size(), 2u);
+    FlowSettings s;
+    s.FlowMode = kFlume;
+    s.FlumeTag = "PF1";
+    SelectedDevice sel;
+    EXPECT_EQ(ValidateFlowDevice(s, FlumeList, WeirList, sel, dir.path()), DeviceProblem::None);
+    EXPECT_EQ(sel.DeviceName, "Parshall 1 ft");
+    s.FlumeTag = "BA";
+    EXPECT_EQ(ValidateFlowDevice(s, FlumeList, WeirList, sel, dir.path()), DeviceProblem::None);
+    EXPECT_EQ(sel.DeviceName, "B\xC3\xA4" "ch");
+    EXPECT_EQ(sel.Table.Size(), 2);
+
+    // A tag that the logger's code page cannot hold is refused where it is
+    // encoded, never written as "?".
+    ASSERT_EQ(WeirList.size(), 1u);
+    s.FlowMode = kWeir;
+    s.WeirTag = WeirList[0].Tag;
+    std::vector<uint8_t> image(static_cast<std::size_t>(kFlowImageSize), 0xFF);
+    EXPECT_FALSE(EncodeFlowBlock(s, image));
+    EXPECT_EQ(std::count(image.begin(), image.end(), static_cast<uint8_t>('?')), 0);
+    s.WeirTag = "V90";
+    EXPECT_TRUE(EncodeFlowBlock(s, image));
+}
+
+// A list that is there but cannot be read names the file and the reason; a
+// missing list is an empty list, and says nothing.
+TEST(DeviceListTest, ListsThatCannotBeReadSaySo) {
+    TempFolder dir;
+    const std::string flumes = dir.Write("flumes.lst", "[PF1] \"P\" E 0 1 1\r\n");
+    fs::resize_file(flumes, kMaxFlowFileBytes + 1);
+    fs::create_directory(dir.path() + "/weirs.lst");
+    const std::vector<DeviceProblemMessage> problems = LoadDeviceLists(dir.path());
+    EXPECT_TRUE(FlumeList.empty());
+    EXPECT_TRUE(WeirList.empty());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].title, "Device List Not Read");
+    EXPECT_EQ(problems[0].icon, DeviceProblemMessage::Icon::Exclamation);
+    EXPECT_EQ(problems[0].Style(), 48);
+    EXPECT_EQ(problems[0].text, "Error: the flume list file\r\n\r\n" + flumes +
+                                    "\r\n\r\nwas not read: it is larger than 8 MB.\r\nThe flume list is empty.");
+    EXPECT_EQ(problems[1].text, "Error: the weir list file\r\n\r\n" + dir.path() +
+                                    "/weirs.lst\r\n\r\nwas not read: it is not a regular file.\r\nThe weir list is empty.");
+
+    // A loop of links in place of a list; the other list missing.
+    TempFolder other;
+    const std::string loop = other.path() + "/weirs.lst";
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    auto only = LoadDeviceLists(other.path());
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_NE(only[0].text.find(loop + "\r\n"), std::string::npos) << only[0].text;
+    EXPECT_NE(only[0].text.find("it cannot be read (no access, or a read error)."), std::string::npos) << only[0].text;
+
+    // Lists that another user may not read (root reads every file: the
+    // question is put as someone else).
+    TempFolder closed;
+    closed.Write("flumes.lst", "[PF1] \"P\" E 0 1 1\r\n");
+    closed.Write("weirs.lst", "[V90] \"V\" E 0 2.48 2.49\r\n");
+    ASSERT_EQ(::chmod(closed.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((closed.path() + "/flumes.lst").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((closed.path() + "/weirs.lst").c_str(), 0644), 0);
+    const auto seen = testsupport::AsAnotherUser([&] {
+        std::string answer;
+        for (const auto& m : LoadDeviceLists(closed.path())) answer += m.text + "|";
+        return answer + std::to_string(FlumeList.size()) + " " + std::to_string(WeirList.size());
+    });
+    if (seen) {
+        EXPECT_EQ(*seen, "Error: the flume list file\r\n\r\n" + closed.path() +
+                             "/flumes.lst\r\n\r\nwas not read: it cannot be read (no access, or a read error)."
+                             "\r\nThe flume list is empty.|0 1");
+    }
+
+    // Lists that were read, or are missing, say nothing.
+    EXPECT_FALSE(DeviceListProblemText(DeviceListKind::Flumes, flumes, FileReadError::None));
+    EXPECT_FALSE(DeviceListProblemText(DeviceListKind::Weirs, flumes, FileReadError::Missing));
+    TempFolder empty;
+    EXPECT_TRUE(LoadDeviceLists(empty.path()).empty());
+    FlowDeviceList list{Equation("X", "X", 1, 1, 1)};
+    EXPECT_EQ(ParseDeviceList(list, empty.path() + "/flumes.lst", empty.path()), FileReadError::Missing);
     EXPECT_TRUE(list.empty());
 }
 

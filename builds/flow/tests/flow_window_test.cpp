@@ -50,6 +50,7 @@
 #include "platform/Ticks.h"
 #include "tests/support/BarPainting.h"
 #include "tests/support/EmulatedWindowTest.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/SharedMainWindowCases.h"
@@ -376,6 +377,29 @@ TEST_F(FlowWindowTest, FlumeMissingFromTheListIsReported) {
     // A flow column, no velocity.
     EXPECT_TRUE(w.lblValue[3]->isVisible());
     EXPECT_FALSE(w.lblValue[4]->isVisible());
+}
+
+// A flume list that is there but cannot be read (here: too large) is named
+// with the reason at start-up, and the program goes on with an empty list.
+TEST_F(FlowWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path().toStdString());
+    const std::string list = share.path().toStdString() + "/tavimo/flumes.lst";
+    std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+    std::ofstream(list, std::ios::binary) << "[PF1] \"Parshall 1 ft\" E 0 1.522 4\r\n";
+    std::filesystem::resize_file(list, flow::kMaxFlowFileBytes + 1);
+    flow::FlumeList = {flow::FlowDevice{}};
+    MessageBoxScript script;
+    script.Answer(msgbox::kOk);
+    StartWindow("");
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].title, "Device List Not Read");
+    EXPECT_EQ(script.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(script.Asked()[0].prompt, "Error: the flume list file\r\n\r\n" + list +
+                                            "\r\n\r\nwas not read: it is larger than 8 MB.\r\nThe flume list is empty.");
+    EXPECT_TRUE(flow::FlumeList.empty());
+    EXPECT_TRUE(Window().isVisible());
 }
 
 TEST_F(FlowWindowTest, LoggerWithoutThreeAnalogChannelsIsRefused) {

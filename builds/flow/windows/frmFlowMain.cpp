@@ -170,12 +170,11 @@ void frmFlowMain::Form_Load(const std::string& commandLine) {
     // 6. Link and sampling flags.
     ResetLinkState();
 
-    // 7. The flume and weir lists beside the program.
-    LoadDeviceLists(AppFolder());
-    SetDeviceProblemHandler([this](const DeviceProblemMessage& m) {
-        const long icon = m.icon == DeviceProblemMessage::Icon::Critical ? msgbox::kCritical : msgbox::kExclamation;
-        Message(m.text, msgbox::kOkOnly | icon, m.title);
-    });
+    // 7. The flume and weir lists beside the program; a list that is there
+    // but cannot be read says so.
+    auto show = [this](const DeviceProblemMessage& m) { Message(m.text, m.Style(), m.title); };
+    for (const DeviceProblemMessage& m : LoadDeviceLists(AppFolder())) show(m);
+    SetDeviceProblemHandler(show);
 
     // 8. The caption with the version.
     setWindowTitle(QString::fromStdString(CaptionWithVersion(kTitle, version_)));
