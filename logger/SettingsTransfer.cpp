@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "logger/Comm.h"
+#include "logger/LiveReadings.h"
+#include "logger/cmd.h"
 
 namespace {
 
@@ -40,4 +42,13 @@ int ReadSettingsImage(std::span<const SettingsBlock> blocks, std::vector<uint8_t
     return ForEachReadGroup(blocks, [&](int offset, int count, long address) {
         return ReadMemory(buffer, offset, count, address);
     });
+}
+
+std::vector<uint8_t> gLoggerSettingsImage;
+
+bool RestoreLoggerSettings() {
+    if (gLoggerSettingsImage.empty()) return false;
+    ShowSettingsImage(gLoggerSettingsImage);
+    ShowReadings();
+    return true;
 }

@@ -1,6 +1,8 @@
 // The flow build's logger commands: its status texts, its logger
 // information, its shorter flash initialisation and the transfer of its
 // 458-byte settings image.
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "builds/flow/FlowBuild.h"
@@ -51,16 +53,24 @@ bool InitializeFlash() {
 bool ProgramSettings() {
     std::vector<uint8_t> image;
     if (!flow::EncodeSettings(image)) return false;
-    return WriteSettingsImage(kFlowSettingsBlocks, image);
+    if (!WriteSettingsImage(kFlowSettingsBlocks, image)) return false;
+    gLoggerSettingsImage = std::move(image);
+    return true;
+}
+
+void ShowSettingsImage(std::span<const uint8_t> image) {
+    flow::DecodeSettings(image);
+    flow::ValidateFlowDevice();
+    flow::ShowSettingsSummary();
 }
 
 void ReadSettings() {
     std::vector<uint8_t> image;
     // A partly read image is not decoded: the settings of the last read stay.
     if (ReadSettingsImage(kFlowSettingsBlocks, image) == kFlowImageSize) {
-        flow::DecodeSettings(image);
-        flow::ValidateFlowDevice();
-        flow::ShowSettingsSummary();
+        image.resize(kFlowImageSize);
+        gLoggerSettingsImage = image;
+        flow::ShowSettingsImage(image);
     }
     flow::ReadLoggerStatus();
     ::ShowReadings();

@@ -1,6 +1,8 @@
 // The oxygen build's settings transfer: the general part and the oxygen
 // block at logger addresses 768..792.
 #include <array>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "logger/LiveReadings.h"
@@ -24,7 +26,14 @@ static_assert(SettingsImageSize(kOxygenSettingsBlocks) == kImageSize);
 bool ProgramSettings() {
     std::vector<uint8_t> image;
     if (!oxygen::EncodeSettings(image)) return false;
-    return WriteSettingsImage(kOxygenSettingsBlocks, image);
+    if (!WriteSettingsImage(kOxygenSettingsBlocks, image)) return false;
+    gLoggerSettingsImage = std::move(image);
+    return true;
+}
+
+void ShowSettingsImage(std::span<const uint8_t> image) {
+    oxygen::DecodeSettings(image);
+    ShowSettingsSummary();
 }
 
 void ReadSettings() {
@@ -33,8 +42,9 @@ void ReadSettings() {
     // leaves every setting as it was, as a general part that could not be
     // read does, rather than show settings the logger does not hold.
     if (ReadSettingsImage(kOxygenSettingsBlocks, image) == kImageSize) {
-        oxygen::DecodeSettings(image);
-        ShowSettingsSummary();
+        image.resize(kImageSize);
+        gLoggerSettingsImage = image;
+        oxygen::ShowSettingsImage(image);
     }
     ReadLoggerStatus();
     oxygen::ShowReadings();

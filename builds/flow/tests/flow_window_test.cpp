@@ -27,6 +27,7 @@
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowDisplay.h"
 #include "builds/flow/FlowSetup.h"
+#include "builds/flow/FlowSetupTab.h"
 #include "builds/flow/windows/FlowTexts.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "builds/flow/windows/frmFlowHistory.h"
@@ -673,6 +674,43 @@ TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Program Settings", "Data Has Changed"}));
     EXPECT_EQ(Text(w.lblLoggerName), "Dam");
     EXPECT_EQ(Text(w.lblFlowMode), " Manning's Equation");
+}
+
+TEST_F(FlowWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSent) {
+    StartLogger(FlowLogger());
+    PrepareInEmulator();
+    Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
+    StartWindow("COM9");
+    ASSERT_TRUE(gConnected);
+    frmFlowMain& w = Window();
+    // The settings as read when connecting.
+    std::vector<uint8_t> sent;
+    ASSERT_TRUE(EncodeSettings(sent));
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        // A new name and no flow, never programmed; then the line drops.
+        e.txtName->setText(QStringLiteral("Dam"));
+        dynamic_cast<flow::FlowSetupTab&>(*e.BuildTab()).optNoFlow->setChecked(true);
+        ASSERT_TRUE(logger_->AddFaults("noack*"));
+        e.cmdCancel_Click();
+    });
+    MessageBoxScript script;
+    script.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
+    script.Answer(msgbox::kOk);                     // the failed read
+    w.cmdSetup->click();
+    ASSERT_TRUE(PumpUntil([&] { return !w.HandlerRunning(); }, kLong));
+    Ticks(1);
+    ASSERT_EQ(editor.Count(), 1);
+    ASSERT_EQ(script.Asked().size(), 3u);
+    EXPECT_EQ(script.Asked()[2].prompt, "Error: unable to establish communication with logger.");
+    EXPECT_EQ(script.Asked()[2].title, "Setup");
+    EXPECT_FALSE(gBusy);
+    EXPECT_EQ(LoggerName, "Creek");
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(EncodeSettings(now));
+    EXPECT_EQ(now, sent);
+    EXPECT_EQ(Text(w.lblLoggerName), "Creek");
+    EXPECT_EQ(Text(w.lblFlowMode), " Manning's Equation");
+    EXPECT_EQ(logger_->Counters(0x07).received, 0);
 }
 
 TEST_F(FlowWindowTest, ClosingSavesTheFlowBuildsSettings) {
