@@ -220,9 +220,11 @@ TEST_P(SetupLineDropTest, ACancelWhoseReadBackFailsKeepsWhatTheLoggerSent) {
     });
     window_->cmdSetup_Click();
     ASSERT_EQ(editor.Count(), 1);
-    ASSERT_EQ(script.Asked().size(), 3u);
-    EXPECT_EQ(script.Asked()[2].prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked()[2].title, "Setup");
+    // Not saved, not programmed, and the failed read.
+    EXPECT_EQ(script.Asked().size(), 3u);
+    ASSERT_FALSE(script.Asked().empty());
+    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
+    EXPECT_EQ(script.Asked().back().title, "Setup");
     // The settings as the logger sent them when the editor opened.
     EXPECT_EQ(LoggerName, "Pegel 7");
     EXPECT_EQ(ConductivityManual, conductivity);

@@ -205,9 +205,11 @@ TEST_F(GeneralWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSen
     script.Answer(msgbox::kOk);                     // the failed read
     Window().cmdSetup_Click();
     ASSERT_EQ(editor.Count(), 1);
-    ASSERT_EQ(script.Asked().size(), 3u);
-    EXPECT_EQ(script.Asked()[2].prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked()[2].title, "Setup");
+    // Not saved, not programmed, and the failed read.
+    EXPECT_EQ(script.Asked().size(), 3u);
+    ASSERT_FALSE(script.Asked().empty());
+    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
+    EXPECT_EQ(script.Asked().back().title, "Setup");
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(LoggerName, name);
     std::vector<uint8_t> now;
