@@ -2,7 +2,6 @@
 // information, its shorter flash initialisation and the transfer of its
 // 458-byte settings image.
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "builds/flow/FlowBuild.h"
@@ -50,13 +49,7 @@ bool InitializeFlash() {
     return ReadByte(kInitializeFlashTicks) == kReplyDone;
 }
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!flow::EncodeSettings(image)) return false;
-    if (!WriteSettingsImage(kFlowSettingsBlocks, image)) return false;
-    gLoggerSettingsImage = std::move(image);
-    return true;
-}
+bool ProgramSettings() { return ProgramSettingsImage(kFlowSettingsBlocks, &flow::EncodeSettings); }
 
 void ShowSettingsImage(std::span<const uint8_t> image) {
     flow::DecodeSettings(image);
@@ -65,13 +58,8 @@ void ShowSettingsImage(std::span<const uint8_t> image) {
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
     // A partly read image is not decoded: the settings of the last read stay.
-    if (ReadSettingsImage(kFlowSettingsBlocks, image) == kFlowImageSize) {
-        image.resize(kFlowImageSize);
-        gLoggerSettingsImage = image;
-        flow::ShowSettingsImage(image);
-    }
+    TakeSettingsImage(kFlowSettingsBlocks, &flow::ShowSettingsImage);
     flow::ReadLoggerStatus();
     ::ShowReadings();
     gLoggerClock = ReadLoggerClock();

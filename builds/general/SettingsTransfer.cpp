@@ -1,7 +1,6 @@
 // The general build's settings transfer: the general part's two memory
 // ranges, nothing at the oxygen block's addresses.
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "builds/general/General.h"
@@ -14,13 +13,7 @@ namespace general {
 
 static_assert(SettingsImageSize(kGeneralSettingsBlocks) == kImageSize);
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!general::EncodeSettings(image)) return false;
-    if (!WriteSettingsImage(kGeneralSettingsBlocks, image)) return false;
-    gLoggerSettingsImage = std::move(image);
-    return true;
-}
+bool ProgramSettings() { return ProgramSettingsImage(kGeneralSettingsBlocks, &general::EncodeSettings); }
 
 void ShowSettingsImage(std::span<const uint8_t> image) {
     general::DecodeSettings(image);
@@ -28,12 +21,7 @@ void ShowSettingsImage(std::span<const uint8_t> image) {
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
-    if (ReadSettingsImage(kGeneralSettingsBlocks, image) == kImageSize) {
-        image.resize(kImageSize);
-        gLoggerSettingsImage = image;
-        general::ShowSettingsImage(image);
-    }
+    TakeSettingsImage(kGeneralSettingsBlocks, &general::ShowSettingsImage);
     ReadLoggerStatus();
     general::ShowReadings();
     gLoggerClock = ReadLoggerClock();

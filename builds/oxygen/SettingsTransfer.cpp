@@ -2,7 +2,6 @@
 // block at logger addresses 768..792.
 #include <array>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "logger/LiveReadings.h"
@@ -23,13 +22,7 @@ static_assert(SettingsImageSize(kOxygenSettingsBlocks) == kImageSize);
 
 } // namespace
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!oxygen::EncodeSettings(image)) return false;
-    if (!WriteSettingsImage(kOxygenSettingsBlocks, image)) return false;
-    gLoggerSettingsImage = std::move(image);
-    return true;
-}
+bool ProgramSettings() { return ProgramSettingsImage(kOxygenSettingsBlocks, &oxygen::EncodeSettings); }
 
 void ShowSettingsImage(std::span<const uint8_t> image) {
     oxygen::DecodeSettings(image);
@@ -37,15 +30,10 @@ void ShowSettingsImage(std::span<const uint8_t> image) {
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
     // Only a whole image is decoded: an oxygen block that could not be read
     // leaves every setting as it was, as a general part that could not be
     // read does, rather than show settings the logger does not hold.
-    if (ReadSettingsImage(kOxygenSettingsBlocks, image) == kImageSize) {
-        image.resize(kImageSize);
-        gLoggerSettingsImage = image;
-        oxygen::ShowSettingsImage(image);
-    }
+    TakeSettingsImage(kOxygenSettingsBlocks, &oxygen::ShowSettingsImage);
     ReadLoggerStatus();
     oxygen::ShowReadings();
     gLoggerClock = ReadLoggerClock();

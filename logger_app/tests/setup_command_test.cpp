@@ -31,6 +31,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
@@ -208,8 +209,7 @@ TEST_P(SetupLineDropTest, ACancelWhoseReadBackFailsKeepsWhatTheLoggerSent) {
     const double conductivity = ConductivityManual;
     const double airPressure = AirPressureManual;
     MessageBoxScript script;
-    script.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
-    script.Answer(msgbox::kOk);                     // the failed read
+    testsupport::AnswerLeavingUnprogrammed(script);
     DialogAnswer<frmSetup> editor([&](frmSetup& e) {
         e.txtName->setText(QStringLiteral("Not programmed"));
         auto& oxygenTab = *static_cast<frmSetupOxygen*>(e.BuildTab());
@@ -221,10 +221,7 @@ TEST_P(SetupLineDropTest, ACancelWhoseReadBackFailsKeepsWhatTheLoggerSent) {
     window_->cmdSetup_Click();
     ASSERT_EQ(editor.Count(), 1);
     // Not saved, not programmed, and the failed read.
-    EXPECT_EQ(script.Asked().size(), 3u);
-    ASSERT_FALSE(script.Asked().empty());
-    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked().back().title, "Setup");
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
     // The settings as the logger sent them when the editor opened.
     EXPECT_EQ(LoggerName, "Pegel 7");
     EXPECT_EQ(ConductivityManual, conductivity);
@@ -256,8 +253,7 @@ TEST_P(SetupLineDropTest, AfterAProgramTheFailedReadBackKeepsWhatWasProgrammed) 
     });
     window_->cmdSetup_Click();
     ASSERT_EQ(editor.Count(), 1);
-    ASSERT_FALSE(script.Asked().empty());
-    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script));
     EXPECT_EQ(LoggerName, "Programmed");
     EXPECT_EQ(Settings(), programmed);
     EXPECT_FALSE(gBusy);

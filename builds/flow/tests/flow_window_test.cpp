@@ -53,6 +53,7 @@
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 #include "tests/support/SharedMainWindowCases.h"
 
 using namespace std::chrono_literals;
@@ -144,6 +145,15 @@ protected:
     void PrepareInEmulator(const std::function<void()>& change = {}) { PrepareFlowLogger(*logger_, change); }
 
     frmFlowMain& Window() { return W(); }
+
+    // A prepared flow logger on COM9, and the window with the flow build's
+    // setup editor connected to it.
+    void StartWithSetupEditor() {
+        StartLogger(FlowLogger());
+        PrepareInEmulator();
+        Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
+        StartWindow("COM9");
+    }
 
     void StartWindow(const std::string& port, const std::string& commandLine = "") {
         ConnectAnswer answer(port);
@@ -638,10 +648,7 @@ TEST_F(FlowWindowTest, CommandsAndTheirQuestions) {
 }
 
 TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
-    StartLogger(FlowLogger());
-    PrepareInEmulator();
-    Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
-    StartWindow("COM9");
+    StartWithSetupEditor();
     ASSERT_TRUE(gConnected);
     frmFlowMain& w = Window();
     EXPECT_TRUE(w.cmdSetup->isVisible());
@@ -677,10 +684,7 @@ TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
 }
 
 TEST_F(FlowWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSent) {
-    StartLogger(FlowLogger());
-    PrepareInEmulator();
-    Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
-    StartWindow("COM9");
+    StartWithSetupEditor();
     ASSERT_TRUE(gConnected);
     frmFlowMain& w = Window();
     // The settings as read when connecting.
@@ -694,17 +698,13 @@ TEST_F(FlowWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSent) 
         e.cmdCancel_Click();
     });
     MessageBoxScript script;
-    script.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
-    script.Answer(msgbox::kOk);                     // the failed read
+    testsupport::AnswerLeavingUnprogrammed(script);
     w.cmdSetup->click();
     ASSERT_TRUE(PumpUntil([&] { return !w.HandlerRunning(); }, kLong));
     Ticks(1);
     ASSERT_EQ(editor.Count(), 1);
     // Not saved, not programmed, and the failed read.
-    EXPECT_EQ(script.Asked().size(), 3u);
-    ASSERT_FALSE(script.Asked().empty());
-    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked().back().title, "Setup");
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(LoggerName, "Creek");
     std::vector<uint8_t> now;

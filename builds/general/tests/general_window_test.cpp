@@ -41,6 +41,7 @@
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
@@ -201,15 +202,11 @@ TEST_F(GeneralWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSen
         e.cmdCancel->click();
     });
     MessageBoxScript script;
-    script.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
-    script.Answer(msgbox::kOk);                     // the failed read
+    testsupport::AnswerLeavingUnprogrammed(script);
     Window().cmdSetup_Click();
     ASSERT_EQ(editor.Count(), 1);
     // Not saved, not programmed, and the failed read.
-    EXPECT_EQ(script.Asked().size(), 3u);
-    ASSERT_FALSE(script.Asked().empty());
-    EXPECT_EQ(script.Asked().back().prompt, "Error: unable to establish communication with logger.");
-    EXPECT_EQ(script.Asked().back().title, "Setup");
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(LoggerName, name);
     std::vector<uint8_t> now;
