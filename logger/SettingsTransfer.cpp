@@ -1,8 +1,11 @@
 #include "logger/SettingsTransfer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "logger/Comm.h"
+#include "logger/LiveReadings.h"
+#include "logger/cmd.h"
 
 namespace {
 
@@ -40,4 +43,30 @@ int ReadSettingsImage(std::span<const SettingsBlock> blocks, std::vector<uint8_t
     return ForEachReadGroup(blocks, [&](int offset, int count, long address) {
         return ReadMemory(buffer, offset, count, address);
     });
+}
+
+std::vector<uint8_t> gLoggerSettingsImage;
+
+bool ProgramSettingsImage(std::span<const SettingsBlock> blocks, bool (*encode)(std::vector<uint8_t>&)) {
+    std::vector<uint8_t> image;
+    if (!encode(image) || !WriteSettingsImage(blocks, image)) return false;
+    gLoggerSettingsImage = std::move(image);
+    return true;
+}
+
+bool TakeSettingsImage(std::span<const SettingsBlock> blocks, void (*show)(std::span<const uint8_t>)) {
+    std::vector<uint8_t> image;
+    const int size = SettingsImageSize(blocks);
+    if (ReadSettingsImage(blocks, image) != size) return false;
+    image.resize(static_cast<size_t>(size));
+    gLoggerSettingsImage = image;
+    show(image);
+    return true;
+}
+
+bool RestoreLoggerSettings() {
+    if (gLoggerSettingsImage.empty()) return false;
+    ShowSettingsImage(gLoggerSettingsImage);
+    ShowReadings();
+    return true;
 }

@@ -44,3 +44,14 @@ bool WriteSettingsImage(std::span<const SettingsBlock> blocks, const std::vector
 // read from offset 0 on; the buffer may be longer, with zero bytes after
 // them.
 int ReadSettingsImage(std::span<const SettingsBlock> blocks, std::vector<uint8_t>& buffer);
+
+// A build's ProgramSettings: the settings variables encoded by the build's
+// codec and written by its table (WriteSettingsImage); a verified image is
+// kept in gLoggerSettingsImage. False when encoding or writing failed.
+bool ProgramSettingsImage(std::span<const SettingsBlock> blocks, bool (*encode)(std::vector<uint8_t>&));
+
+// The settings part of a build's ReadSettings: reads the image by the
+// build's table and, only when all of it arrived, keeps it in
+// gLoggerSettingsImage and gives it to show (the build's ShowSettingsImage).
+// False, keeping and showing nothing, when a read failed.
+bool TakeSettingsImage(std::span<const SettingsBlock> blocks, void (*show)(std::span<const uint8_t>));

@@ -3,7 +3,9 @@
 // clock and alarm times. Each sends its request with two retries and shows
 // no message.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 extern int gFirmwareVersion;
 extern bool gSODSupported;     // sample on demand supported
@@ -49,11 +51,28 @@ bool ReadLoggerInfo();
 // ---- Replaceable per build: the settings transfer ----
 // Encodes the settings variables, writes the image into the logger and reads
 // it back: true only when every block was written and the read-back equals
-// the image. False, with nothing written, when the settings cannot be
-// encoded; a failed write leaves the blocks before it in the logger.
+// the image, which is then kept in gLoggerSettingsImage. False, with
+// nothing written, when the settings cannot be encoded; a failed write
+// leaves the blocks before it in the logger.
 bool ProgramSettings();
-// Reads the settings image; when the general part was read whole, decodes
-// it into the settings variables and shows the settings summary. Then, in
-// every case, reads the logging status, shows the readings and reads the
-// clock into gLoggerClock.
+// Reads the settings image; when the whole image was read, keeps it in
+// gLoggerSettingsImage and shows it (ShowSettingsImage). Then, in every
+// case, reads the logging status, shows the readings and reads the clock
+// into gLoggerClock.
 void ReadSettings();
+// Decodes a whole settings image that the logger sent into the settings
+// variables and shows the settings summary, as ReadSettings does with an
+// image it has read.
+void ShowSettingsImage(std::span<const uint8_t> image);
+
+// ---- The settings as the logger last sent them ----
+// The settings image that the logger last sent: the last image that
+// ReadSettings read whole, or that ProgramSettings wrote and read back
+// unchanged. Empty until one of them has succeeded. (The settings
+// variables may hold entries of the setup editor that were never
+// programmed; this image never does.)
+extern std::vector<uint8_t> gLoggerSettingsImage;
+// After a settings read that failed: the settings variables back to
+// gLoggerSettingsImage, shown with the summary and the readings. False,
+// and nothing changed, while no image is known.
+bool RestoreLoggerSettings();

@@ -295,6 +295,17 @@ void LoggerMainWindow::FollowReadings() {
     SetReadingsObserver([this](ReadingsChange) { CopyReadingTexts(); });
 }
 
+bool LoggerMainWindow::ReadSettingsDecoded() {
+    bool decoded = false;
+    SetReadingsObserver([this, &decoded](ReadingsChange what) {
+        if (what == ReadingsChange::Settings) decoded = true;
+        CopyReadingTexts();
+    });
+    ReadSettings();
+    FollowReadings();
+    return decoded;
+}
+
 void LoggerMainWindow::FinishStartUp(frmSplash* splash) {
     CopyReadingTexts();
     FollowReadings();
@@ -605,14 +616,7 @@ void LoggerMainWindow::cmdSetup_Click() {
         [this] {
             // The editor starts from the logger's settings: when they cannot
             // be read it does not open on the settings of another logger.
-            bool settingsRead = false;
-            SetReadingsObserver([this, &settingsRead](ReadingsChange what) {
-                if (what == ReadingsChange::Settings) settingsRead = true;
-                CopyReadingTexts();
-            });
-            ReadSettings();
-            FollowReadings();
-            if (!settingsRead) {
+            if (!ReadSettingsDecoded()) {
                 Ask(MainMessage::SettingsNotRead);
                 return;
             }
@@ -621,8 +625,16 @@ void LoggerMainWindow::cmdSetup_Click() {
             // The logger's settings as they are now: edits that were not
             // programmed do not outlive the editor.
             gBusy = true;
-            Hourglass h(this);
-            ReadSettings();
+            {
+                Hourglass h(this);
+                if (ReadSettingsDecoded()) return;
+                // The read failed, and the settings variables still hold
+                // the editor's last entries: back to what the logger last
+                // sent (at the read above, or when the editor programmed
+                // it).
+                RestoreLoggerSettings();
+            }
+            Ask(MainMessage::SettingsNotRead);
         },
         [this] { FollowReadings(); });
     gBusy = false;

@@ -147,7 +147,7 @@ protected:
         UploadFailed,           // the status read before a download failed
         NoHistory,              // no records to download
         ClearHistory,           // the question of Clear History (Yes or No)
-        SettingsNotRead,        // the setup editor has no settings to start from
+        SettingsNotRead,        // Setup could not read the logger's settings (before or after the editor)
     };
 
     // ---- Window design (twips, client coordinates) ----
@@ -272,6 +272,10 @@ private:
     void CloseLink();
     bool PrepareLogger();
     void FollowReadings();
+    // ReadSettings; true when it decoded the logger's settings (an error
+    // that ends it early leaves the observer to the handler's error path,
+    // which follows the readings again).
+    bool ReadSettingsDecoded();
 
     mainwindow::BarGeometry bars_{};
     int meterTop_ = 0; // window y of the column frames, twips

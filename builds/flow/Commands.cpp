@@ -1,6 +1,7 @@
 // The flow build's logger commands: its status texts, its logger
 // information, its shorter flash initialisation and the transfer of its
 // 458-byte settings image.
+#include <span>
 #include <vector>
 
 #include "builds/flow/FlowBuild.h"
@@ -48,20 +49,17 @@ bool InitializeFlash() {
     return ReadByte(kInitializeFlashTicks) == kReplyDone;
 }
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!flow::EncodeSettings(image)) return false;
-    return WriteSettingsImage(kFlowSettingsBlocks, image);
+bool ProgramSettings() { return ProgramSettingsImage(kFlowSettingsBlocks, &flow::EncodeSettings); }
+
+void ShowSettingsImage(std::span<const uint8_t> image) {
+    flow::DecodeSettings(image);
+    flow::ValidateFlowDevice();
+    flow::ShowSettingsSummary();
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
     // A partly read image is not decoded: the settings of the last read stay.
-    if (ReadSettingsImage(kFlowSettingsBlocks, image) == kFlowImageSize) {
-        flow::DecodeSettings(image);
-        flow::ValidateFlowDevice();
-        flow::ShowSettingsSummary();
-    }
+    TakeSettingsImage(kFlowSettingsBlocks, &flow::ShowSettingsImage);
     flow::ReadLoggerStatus();
     ::ShowReadings();
     gLoggerClock = ReadLoggerClock();

@@ -61,6 +61,9 @@ bool ProgramSettings();
 // checks the flow device and shows the settings summary. Then, in every
 // case, the status, the readings and the clock.
 void ReadSettings();
+// Decodes a whole 458-byte image, checks the flow device and shows the
+// settings summary.
+void ShowSettingsImage(std::span<const uint8_t> image);
 
 // The logging-state text of a status word.
 std::string LoggingStateText(long status);

@@ -22,6 +22,7 @@ void SetDefaultSettings() { flow::SetDefaultSettings(); }
 void ShowReadings() { flow::ShowReadings(); }
 bool ProgramSettings() { return flow::ProgramSettings(); }
 void ReadSettings() { flow::ReadSettings(); }
+void ShowSettingsImage(std::span<const uint8_t> image) { flow::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return flow::HistoryColumns(); }
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
     flow::HistoryCellTexts(record, cols, texts);

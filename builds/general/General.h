@@ -33,6 +33,8 @@ bool ProgramSettings();
 // Reads 8+242, then 256+48; decodes and shows the summary only when both
 // were read. Then the status, the readings and the clock in every case.
 void ReadSettings();
+// Decodes a whole 290-byte image and shows the settings summary.
+void ShowSettingsImage(std::span<const uint8_t> image);
 
 // ---- Logger information with the relay switch (cmd.h) ----
 // Command 0F. A valid reply sets the channel counts, the sample-on-demand

@@ -1,5 +1,6 @@
 // The general build's settings transfer: the general part's two memory
 // ranges, nothing at the oxygen block's addresses.
+#include <span>
 #include <vector>
 
 #include "builds/general/General.h"
@@ -12,18 +13,15 @@ namespace general {
 
 static_assert(SettingsImageSize(kGeneralSettingsBlocks) == kImageSize);
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!general::EncodeSettings(image)) return false;
-    return WriteSettingsImage(kGeneralSettingsBlocks, image);
+bool ProgramSettings() { return ProgramSettingsImage(kGeneralSettingsBlocks, &general::EncodeSettings); }
+
+void ShowSettingsImage(std::span<const uint8_t> image) {
+    general::DecodeSettings(image);
+    ShowSettingsSummary();
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
-    if (ReadSettingsImage(kGeneralSettingsBlocks, image) == kImageSize) {
-        general::DecodeSettings(image);
-        ShowSettingsSummary();
-    }
+    TakeSettingsImage(kGeneralSettingsBlocks, &general::ShowSettingsImage);
     ReadLoggerStatus();
     general::ShowReadings();
     gLoggerClock = ReadLoggerClock();

@@ -20,6 +20,7 @@ void SetDefaultSettings() { general::SetDefaultSettings(); }
 void ShowReadings() { general::ShowReadings(); }
 bool ProgramSettings() { return general::ProgramSettings(); }
 void ReadSettings() { general::ReadSettings(); }
+void ShowSettingsImage(std::span<const uint8_t> image) { general::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return general::HistoryColumns(); }
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
     general::HistoryCellTexts(record, cols, texts);

@@ -28,6 +28,7 @@ void SetOxygenDefaults();
 // ---- Settings transfer (cmd.h) ----
 bool ProgramSettings();
 void ReadSettings();
+void ShowSettingsImage(std::span<const uint8_t> image);
 
 // ---- Live readings (LiveReadings.h) ----
 // The oxygen build: columns chosen in the settings show the salinity, the

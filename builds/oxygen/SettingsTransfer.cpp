@@ -1,6 +1,7 @@
 // The oxygen build's settings transfer: the general part and the oxygen
 // block at logger addresses 768..792.
 #include <array>
+#include <span>
 #include <vector>
 
 #include "builds/oxygen/Oxygen.h"
@@ -22,21 +23,18 @@ static_assert(SettingsImageSize(kOxygenSettingsBlocks) == kImageSize);
 
 } // namespace
 
-bool ProgramSettings() {
-    std::vector<uint8_t> image;
-    if (!oxygen::EncodeSettings(image)) return false;
-    return WriteSettingsImage(kOxygenSettingsBlocks, image);
+bool ProgramSettings() { return ProgramSettingsImage(kOxygenSettingsBlocks, &oxygen::EncodeSettings); }
+
+void ShowSettingsImage(std::span<const uint8_t> image) {
+    oxygen::DecodeSettings(image);
+    ShowSettingsSummary();
 }
 
 void ReadSettings() {
-    std::vector<uint8_t> image;
     // Only a whole image is decoded: an oxygen block that could not be read
     // leaves every setting as it was, as a general part that could not be
     // read does, rather than show settings the logger does not hold.
-    if (ReadSettingsImage(kOxygenSettingsBlocks, image) == kImageSize) {
-        oxygen::DecodeSettings(image);
-        ShowSettingsSummary();
-    }
+    TakeSettingsImage(kOxygenSettingsBlocks, &oxygen::ShowSettingsImage);
     ReadLoggerStatus();
     oxygen::ShowReadings();
     gLoggerClock = ReadLoggerClock();

@@ -276,6 +276,70 @@ TEST_F(TransferTest, ReadSettingsFromASilentLogger) {
     EXPECT_EQ(Exchanges(*logger_), Repeated("R 8+242", 6) + Repeated("0C", 3) + Repeated("00", 3));
 }
 
+TEST_F(TransferTest, TheLoggersLastImageComesOnlyFromWholeReadsAndVerifiedWrites) {
+    std::vector<ReadingsChange> heard;
+    SetReadingsObserver([&](ReadingsChange what) { heard.push_back(what); });
+    gLoggerSettingsImage.clear();
+    SetSomeSettings();
+    const auto some = Image();
+    // Nothing known yet: nothing to put back.
+    EXPECT_FALSE(RestoreLoggerSettings());
+    EXPECT_EQ(Image(), some);
+    EXPECT_TRUE(heard.empty());
+
+    // A verified write is what the logger holds.
+    ASSERT_TRUE(ProgramSettings());
+    EXPECT_EQ(gLoggerSettingsImage, some);
+
+    // Writes that fail, or whose read-back fails, change nothing of it.
+    struct Case {
+        const char* name;
+        const char* fault;
+    } failures[] = {
+        {"write", "noack@07#2*3"},
+        {"read-back", "noack@08#2*6"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        logger_->ClearFaults();
+        Fault(c.fault);
+        LoggerName = "Never held";
+        EXPECT_FALSE(ProgramSettings());
+        EXPECT_EQ(gLoggerSettingsImage, some);
+    }
+    logger_->ClearFaults();
+    logger_->WriteMemory(8, std::vector<uint8_t>(some.begin(), some.begin() + 242));
+
+    // Reads that fail, whole or in the oxygen block, change nothing of it.
+    for (const char* fault : {"noack@08*6", "noack@08#3*6"}) {
+        SCOPED_TRACE(fault);
+        logger_->ClearFaults();
+        Fault(fault);
+        ReadSettings();
+        EXPECT_EQ(gLoggerSettingsImage, some);
+    }
+    logger_->ClearFaults();
+
+    // Put back: the settings as the logger sent them, with the summary and
+    // the readings shown.
+    SetDefaultSettings();
+    gMeterColumns[2].Visible = true;
+    heard.clear();
+    EXPECT_TRUE(RestoreLoggerSettings());
+    EXPECT_EQ(Image(), some);
+    EXPECT_EQ(LoggerName, "Pegel Süd");
+    EXPECT_FALSE(gMeterColumns[2].Visible);
+    EXPECT_EQ(heard, (std::vector<ReadingsChange>{ReadingsChange::Settings, ReadingsChange::Readings}));
+
+    // A whole read takes what the logger sent, byte for byte.
+    std::vector<uint8_t> changed = some;
+    changed[0] = 'X';
+    logger_->WriteMemory(8, std::vector<uint8_t>(changed.begin(), changed.begin() + 242));
+    ReadSettings();
+    EXPECT_EQ(gLoggerSettingsImage, changed);
+    EXPECT_EQ(LoggerImage(), changed);
+}
+
 TEST_F(TransferTest, LoggerId) {
     // An erased logger reads as blanks, which is not the product code.
     EXPECT_EQ(ReadLoggerId(), std::string(8, ' '));

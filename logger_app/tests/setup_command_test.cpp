@@ -1,17 +1,20 @@
 // The main window's Setup command with the real setup editor, against the
 // logger emulator: the editor opens on the logger's settings, and once it
 // has closed the main window shows what the logger holds, programmed or
-// not.
+// not, also when the line has dropped while the editor was open.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
@@ -90,10 +94,44 @@ protected:
         ::unsetenv("TAVIMO_COMPORTS");
     }
 
+    // The settings variables as an image.
+    static std::vector<uint8_t> Settings() {
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(oxygen::EncodeSettings(image));
+        return image;
+    }
+
+    // Until the main window's refresh tick has run twice more.
+    void WaitForTicks() {
+        int ticks = 0;
+        QMetaObject::Connection c = QObject::connect(window_->Timer1, &QTimer::timeout, [&] { ++ticks; });
+        EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; }, kLong));
+        QObject::disconnect(c);
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<emu::LoggerEmulator> logger_;
     std::unique_ptr<frmMain> window_;
 };
+
+// How the line drops while the editor is open.
+struct LineDrop {
+    const char* what;
+    std::function<void(emu::LoggerEmulator&)> drop;
+};
+void PrintTo(const LineDrop& d, std::ostream* os) { *os << d.what; }
+
+const LineDrop kLineDrops[] = {
+    {"the logger stops answering", [](emu::LoggerEmulator& l) { ASSERT_TRUE(l.AddFaults("noack*")); }},
+    {"the port vanishes", [](emu::LoggerEmulator& l) { ASSERT_TRUE(l.Stop()); }},
+};
+
+class SetupLineDropTest : public SetupCommandTest, public ::testing::WithParamInterface<LineDrop> {};
+
+INSTANTIATE_TEST_SUITE_P(Drops, SetupLineDropTest, ::testing::ValuesIn(kLineDrops),
+                         [](const ::testing::TestParamInfo<LineDrop>& info) {
+                             return std::string(info.index == 0 ? "Silent" : "Vanished");
+                         });
 
 TEST_F(SetupCommandTest, EditsThatWereNotProgrammedGoWithTheEditor) {
     MessageBoxScript script;
@@ -164,6 +202,64 @@ TEST_F(SetupCommandTest, AnOxygenBlockThatCannotBeReadOpensNoEditorOnOtherSettin
         EXPECT_EQ(LoggerName, "Pegel 7");
         EXPECT_FALSE(gBusy);
     }
+}
+
+TEST_P(SetupLineDropTest, ACancelWhoseReadBackFailsKeepsWhatTheLoggerSent) {
+    SCOPED_TRACE(GetParam().what);
+    const std::vector<uint8_t> sent = Settings(); // as read when connecting
+    const double conductivity = ConductivityManual;
+    const double airPressure = AirPressureManual;
+    MessageBoxScript script;
+    testsupport::AnswerLeavingUnprogrammed(script);
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        e.txtName->setText(QStringLiteral("Not programmed"));
+        auto& oxygenTab = *static_cast<frmSetupOxygen*>(e.BuildTab());
+        oxygenTab.txtConductivityManualEntry->setText(QStringLiteral("777"));
+        oxygenTab.txtAirPressureManualEntry->setText(QStringLiteral("2500"));
+        GetParam().drop(*logger_);
+        e.cmdCancel->click();
+    });
+    window_->cmdSetup_Click();
+    ASSERT_EQ(editor.Count(), 1);
+    // Not saved, not programmed, and the failed read.
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
+    // The settings as the logger sent them when the editor opened.
+    EXPECT_EQ(LoggerName, "Pegel 7");
+    EXPECT_EQ(ConductivityManual, conductivity);
+    EXPECT_EQ(AirPressureManual, airPressure);
+    EXPECT_EQ(Settings(), sent);
+    EXPECT_FALSE(gBusy);
+    WaitForTicks();
+    EXPECT_EQ(window_->lblLoggerName->text(), QStringLiteral("Pegel 7"));
+    EXPECT_EQ(logger_->Counters(0x07).received, 0);
+}
+
+TEST_P(SetupLineDropTest, AfterAProgramTheFailedReadBackKeepsWhatWasProgrammed) {
+    SCOPED_TRACE(GetParam().what);
+    MessageBoxScript script;
+    script.Answer(msgbox::kYes);                            // program
+    for (int i = 0; i < 9; ++i) script.Answer(msgbox::kOk); // the oxygen warnings, the failed read
+    std::vector<uint8_t> programmed;
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        e.txtName->setText(QStringLiteral("Programmed"));
+        e.cmdOK->click();
+        programmed = Settings();
+        // Then an edit that is never programmed, and the line drops.
+        e.txtName->setText(QStringLiteral("Edited later"));
+        GetParam().drop(*logger_);
+        MessageBoxScript leave;
+        leave.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
+        e.cmdCancel->click();
+        EXPECT_EQ(leave.Asked().size(), 2u);
+    });
+    window_->cmdSetup_Click();
+    ASSERT_EQ(editor.Count(), 1);
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script));
+    EXPECT_EQ(LoggerName, "Programmed");
+    EXPECT_EQ(Settings(), programmed);
+    EXPECT_FALSE(gBusy);
+    WaitForTicks();
+    EXPECT_EQ(window_->lblLoggerName->text(), QStringLiteral("Programmed"));
 }
 
 } // namespace

@@ -565,6 +565,35 @@ TEST_F(AccessCommandsTest, SetupOpensTheEditorOnTheActiveLoggerAndReadsItsSettin
     EXPECT_NE(south->Record().LoggerName, "North Renamed");
 }
 
+TEST_F(AccessCommandsTest, SetupWhoseReadBackFailsLeavesTheRecordAsTheLoggerSentIt) {
+    clienttest::ImageSpec image;
+    image.name = "North Weir";
+    clienttest::Store(net_.Logger(0), clienttest::MakeImage(image, 3, 1));
+    multi::frmClient* north = OpenWindow(1);
+    ASSERT_TRUE(north);
+    Activate(north);
+    int editors = 0;
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        ++editors;
+        e.txtName->setText(QStringLiteral("Never programmed"));
+        // The logger's line drops while the editor is open.
+        ASSERT_TRUE(net_.Logger(0).AddFaults("noack*"));
+        boxes_.Answer(msgbox::kNo).Answer(msgbox::kNo); // not saved, not programmed
+        e.cmdCancel->click();
+        if (e.isVisible()) ADD_FAILURE() << "the editor did not close";
+    });
+    w_->cmdSetup_Click();
+    EXPECT_EQ(editors, 1);
+    EXPECT_FALSE(gBusy);
+    // The editor's entries never reach the record: it keeps what the logger
+    // sent when the command began.
+    EXPECT_EQ(north->Record().LoggerName, "North Weir");
+    EXPECT_EQ(north->lblLoggerName->text(), QStringLiteral("North Weir"));
+    EXPECT_EQ(net_.Logger(0).Counters(0x07).received, 0);
+    const std::vector<uint8_t> held = net_.Logger(0).ReadMemory(8, 10);
+    EXPECT_EQ(std::string(held.begin(), held.end()), "North Weir");
+}
+
 TEST_F(AccessCommandsTest, AForAllRunGoesOverEveryWindowAndLogsTheSilentLoggersFailure) {
     ASSERT_TRUE(OpenWindow(1) && OpenWindow(2) && OpenWindow(3));
     w_->mnuGetSettingsFACW_Click();

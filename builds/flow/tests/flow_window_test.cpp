@@ -27,6 +27,7 @@
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowDisplay.h"
 #include "builds/flow/FlowSetup.h"
+#include "builds/flow/FlowSetupTab.h"
 #include "builds/flow/windows/FlowTexts.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "builds/flow/windows/frmFlowHistory.h"
@@ -53,6 +54,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 #include "tests/support/SharedMainWindowCases.h"
 
 using namespace std::chrono_literals;
@@ -144,6 +146,15 @@ protected:
     void PrepareInEmulator(const std::function<void()>& change = {}) { PrepareFlowLogger(*logger_, change); }
 
     frmFlowMain& Window() { return W(); }
+
+    // A prepared flow logger on COM9, and the window with the flow build's
+    // setup editor connected to it.
+    void StartWithSetupEditor() {
+        StartLogger(FlowLogger());
+        PrepareInEmulator();
+        Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
+        StartWindow("COM9");
+    }
 
     void StartWindow(const std::string& port, const std::string& commandLine = "") {
         ConnectAnswer answer(port);
@@ -661,10 +672,7 @@ TEST_F(FlowWindowTest, CommandsAndTheirQuestions) {
 }
 
 TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
-    StartLogger(FlowLogger());
-    PrepareInEmulator();
-    Window().SetSetupEditor([](QWidget* owner) { flow::RunSetupEditor(owner, {1, 0, 12}); });
-    StartWindow("COM9");
+    StartWithSetupEditor();
     ASSERT_TRUE(gConnected);
     frmFlowMain& w = Window();
     EXPECT_TRUE(w.cmdSetup->isVisible());
@@ -697,6 +705,38 @@ TEST_F(FlowWindowTest, SetupOpensTheFlowSetupEditorAndReadsTheSettingsAfterIt) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Program Settings", "Data Has Changed"}));
     EXPECT_EQ(Text(w.lblLoggerName), "Dam");
     EXPECT_EQ(Text(w.lblFlowMode), " Manning's Equation");
+}
+
+TEST_F(FlowWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSent) {
+    StartWithSetupEditor();
+    ASSERT_TRUE(gConnected);
+    frmFlowMain& w = Window();
+    // The settings as read when connecting.
+    std::vector<uint8_t> sent;
+    ASSERT_TRUE(EncodeSettings(sent));
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        // A new name and no flow, never programmed; then the line drops.
+        e.txtName->setText(QStringLiteral("Dam"));
+        dynamic_cast<flow::FlowSetupTab&>(*e.BuildTab()).optNoFlow->setChecked(true);
+        ASSERT_TRUE(logger_->AddFaults("noack*"));
+        e.cmdCancel_Click();
+    });
+    MessageBoxScript script;
+    testsupport::AnswerLeavingUnprogrammed(script);
+    w.cmdSetup->click();
+    ASSERT_TRUE(PumpUntil([&] { return !w.HandlerRunning(); }, kLong));
+    Ticks(1);
+    ASSERT_EQ(editor.Count(), 1);
+    // Not saved, not programmed, and the failed read.
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
+    EXPECT_FALSE(gBusy);
+    EXPECT_EQ(LoggerName, "Creek");
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(EncodeSettings(now));
+    EXPECT_EQ(now, sent);
+    EXPECT_EQ(Text(w.lblLoggerName), "Creek");
+    EXPECT_EQ(Text(w.lblFlowMode), " Manning's Equation");
+    EXPECT_EQ(logger_->Counters(0x07).received, 0);
 }
 
 TEST_F(FlowWindowTest, ClosingSavesTheFlowBuildsSettings) {

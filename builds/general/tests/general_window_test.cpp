@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -32,11 +35,13 @@
 #include "logger_app/frmGetHistoryData.h"
 #include "logger_app/frmHistory.h"
 #include "logger_app/frmMain.h"
+#include "logger_app/frmSetup.h"
 #include "platform/Help.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/SetupReadBack.h"
 
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
@@ -176,6 +181,41 @@ TEST_F(GeneralWindowTest, PreparingAnErasedLoggerWritesTheGeneralImageOnly) {
     EXPECT_EQ(logger_->ReadMemory(256, 48), std::vector<uint8_t>(image.begin() + 242, image.end()));
     // The oxygen block's addresses stay erased.
     EXPECT_EQ(logger_->ReadMemory(768, 25), std::vector<uint8_t>(25, 0xFF));
+}
+
+TEST_F(GeneralWindowTest, ACancelledSetupWhoseReadBackFailsKeepsWhatTheLoggerSent) {
+    StartLogger(Relay());
+    PrepareInEmulator();
+    Window().SetSetupEditor([](QWidget* owner) { RunSetupEditor(owner, general::SetupEditorBuildOf({1, 0, 12})); });
+    StartWindow("COM9");
+    ASSERT_TRUE(gConnected);
+    const std::string name = LoggerName;
+    std::vector<uint8_t> sent; // the settings as read when connecting
+    ASSERT_TRUE(EncodeSettings(sent));
+    const std::string units = Text(Window().lblUnits[0]);
+    DialogAnswer<frmSetup> editor([&](frmSetup& e) {
+        // A new name and new units for channel 1, never programmed; then the
+        // line drops.
+        e.txtName->setText(QStringLiteral("Not programmed"));
+        e.cmbEU[0]->setEditText(QStringLiteral("Feet"));
+        ASSERT_TRUE(logger_->AddFaults("noack*"));
+        e.cmdCancel->click();
+    });
+    MessageBoxScript script;
+    testsupport::AnswerLeavingUnprogrammed(script);
+    Window().cmdSetup_Click();
+    ASSERT_EQ(editor.Count(), 1);
+    // Not saved, not programmed, and the failed read.
+    EXPECT_TRUE(testsupport::LastAskedIsSettingsNotRead(script, 3));
+    EXPECT_FALSE(gBusy);
+    EXPECT_EQ(LoggerName, name);
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(EncodeSettings(now));
+    EXPECT_EQ(now, sent);
+    Window().Timer1_Timer();
+    EXPECT_EQ(Text(Window().lblLoggerName), name);
+    EXPECT_EQ(Text(Window().lblUnits[0]), units);
+    EXPECT_EQ(logger_->Counters(0x07).received, 0);
 }
 
 TEST_F(GeneralWindowTest, RelayLoggerShowsItsRelaysInPlaceOfMeters4To8) {
