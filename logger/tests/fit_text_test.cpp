@@ -445,7 +445,8 @@ TEST(FitText, TabPagesAreFittedWhileHiddenAndTheWindowKeepsOneSize) {
 }
 
 // A frame's title in a larger font pushes its line down: what the frame
-// holds moves below the line, and the frame grows by as much.
+// holds moves below the line, into the room below it first, and the frame
+// grows by what that room lacks.
 TEST(FitText, AFramesControlsStartBelowTheLineUnderItsTitle) {
     QWidget w;
     w.setFixedSize(400, 200);
@@ -460,7 +461,9 @@ TEST(FitText, AFramesControlsStartBelowTheLineUnderItsTitle) {
     const int line = g->contentsRect().top() - 2;
     ASSERT_GT(line, 18) << "the larger title lowers the line";
     EXPECT_EQ(value->y(), line);
-    EXPECT_GE(g->height(), 44 + line - 18);
+    const int bottom = value->y() + value->height();
+    EXPECT_GE(g->height(), bottom) << "the frame holds what it holds";
+    EXPECT_LE(g->height(), std::max(44, bottom + 44 - 38)) << "grows by what its room below lacks";
     EXPECT_GE(below->y(), g->y() + g->height()) << "what is below the frame moves down";
     // Fitted again, nothing moves further.
     const QRect was = value->geometry();

@@ -533,17 +533,20 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     // the same small margin.
     const int pageMargin = w->property(kHolder).toBool() || w->property(kPage).toBool() || laidOut ? 8 : INT_MAX;
     const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
-    const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
+    int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
     // A frame with a title draws its line below the title, lower in a
     // larger font: what it holds moves down below the line (into the room
     // its style keeps inside, less the 2 pixels a design lets controls
-    // reach into it), and the frame grows by as much.
+    // reach into it), into the room below it first; the frame grows by
+    // what that room lacks.
     if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().isEmpty()) {
         int highest = INT_MAX;
         for (const QWidget* k : kids) highest = std::min(highest, k->y());
         const int down = g->contentsRect().top() - 2 - highest;
-        if (down > 0)
+        if (down > 0) {
             for (QWidget* c : placed.all) c->move(c->x(), c->y() + down);
+            marginBottom = std::max(0, marginBottom - down);
+        }
     }
 
     const QSize sizeBefore = w->size();
