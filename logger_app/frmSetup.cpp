@@ -361,6 +361,15 @@ void frmSetup::BuildColumnControls(int i) {
     if (i > 0) {
         chkEnable[k]->setText(chkEnable[0]->text());
         cmdCalibrate[k]->setText(cmdCalibrate[0]->text());
+        // Each at the place element 0 has in column 0 now (the room its
+        // texts and values made there), so that column i needs what column
+        // 0 needs and no more.
+        const std::pair<QWidget*, QWidget*> copies[] = {
+            {chkEnable[k], chkEnable[0]}, {cmbEU[k], cmbEU[0]},       {txtHighEU[k], txtHighEU[0]},
+            {txtLowEU[k], txtLowEU[0]},   {txtHighRaw[k], txtHighRaw[0]}, {txtLowRaw[k], txtLowRaw[0]},
+            {txtTop[k], txtTop[0]},       {txtBottom[k], txtBottom[0]}, {cmbPrecision[k], cmbPrecision[0]},
+            {cmdCalibrate[k], cmdCalibrate[0]}};
+        for (const auto& [copy, first] : copies) copy->setGeometry(first->geometry());
     }
 }
 
