@@ -155,7 +155,7 @@ std::string_view Utf8Prefix(std::string_view text, int n) {
 }
 
 bool WriteDecimal24(double value, std::vector<uint8_t>& image, int offset) {
-    return WriteImageU24(EncodeDecimal24(value), image, offset);
+    return WriteImageU24(StoredDecimal24(value), image, offset);
 }
 
 // An alarm time: BCD second, minute, hour, then 0x80. A field outside
@@ -200,6 +200,31 @@ double DecodeDecimal24(int32_t pattern) {
     // can differ in the last binary digit.
     for (int e = (pattern >> 20) & 7; e > 0; --e) v /= 10;
     return (pattern & kDecimal24Sign) ? -v : v;
+}
+
+int32_t StoredDecimal24(double value) {
+    const int32_t encoded = EncodeDecimal24(value);
+    const double a = std::fabs(value);
+    auto same = [value](double d) { return std::fabs(d - value) <= std::fabs(value) * 1e-12; };
+    if (value == 0 || std::isnan(value) || a >= 1000000 || same(DecodeDecimal24(encoded))) return encoded;
+    double scale = 1;
+    for (int e = 1; e <= 7; ++e) {
+        scale *= 10;
+        const double m = std::nearbyint(a * scale);
+        if (m <= 999999 || m > 0xFFFFF) continue;
+        const int32_t pattern = static_cast<int32_t>(m) + (e << 20) + (value < 0 ? kDecimal24Sign : 0);
+        if (same(DecodeDecimal24(pattern))) return pattern;
+    }
+    return encoded;
+}
+
+std::vector<std::string> WidestDecimal24Texts() {
+    std::vector<std::string> texts;
+    for (char d = '0'; d <= '9'; ++d) {
+        texts.push_back(std::string{'-', d, '.'} + std::string(7, d));
+        texts.push_back(std::string{'-', d, '.', d, d, 'E', '-', '0', d});
+    }
+    return texts;
 }
 
 bool WriteImageU24(long value, std::vector<uint8_t>& image, int offset) {

@@ -82,6 +82,17 @@ inline constexpr int kGeneralImageSize = 290;
 // (six significant digits), bits 20-22 decimal exponent, bit 23 sign.
 int32_t EncodeDecimal24(double value);
 double DecodeDecimal24(int32_t pattern);
+// The pattern a settings image stores for a value: EncodeDecimal24's,
+// except for a value below 1000000 that only a pattern with a mantissa
+// above 999999 holds (a logger's own, such as the -0.1048575 of erased
+// memory), which keeps that pattern, so that a value read from a logger
+// and left as it was is written back unchanged.
+int32_t StoredDecimal24(double value);
+// The widest texts that FormatInvariant gives for a Decimal24 value: a
+// sign, a point and eight digits, or a sign, a point, three digits and an
+// exponent; each with every digit in turn, for fonts whose digits differ
+// in width.
+std::vector<std::string> WidestDecimal24Texts();
 
 // Field writers. Each gives false, and writes nothing, when the field lies
 // outside the image or the value does not fit: a u16 takes 0..65535, a u24

@@ -228,6 +228,7 @@ void frmSetup::BuildWindow() {
         frame->setObjectName(Indexed("Frames", f));
         frame->setGeometry(page);
         frame->hide();
+        frame->setProperty(fittext::kPage, true);
         Frames[static_cast<size_t>(f)] = frame;
     }
     BuildAnalogFrame(Frames[0]);
@@ -240,6 +241,7 @@ void frmSetup::BuildWindow() {
             frame->setObjectName(Indexed("Frames", 3));
             frame->setGeometry(page);
             frame->hide();
+            frame->setProperty(fittext::kPage, true);
             Frames[3] = frame;
             const int t = TabStrip->addTab(tab_->Caption());
             TabStrip->setTabData(t, tab_->Caption());
@@ -344,6 +346,9 @@ void frmSetup::BuildColumnControls(int i) {
                             "Integer value of lower calibration point (0-65535)");
     txtTop[k] = MakeText(column, Indexed("txtTop", i), row(6), "Floating point value of top of display meter");
     txtBottom[k] = MakeText(column, Indexed("txtBottom", i), row(7), "Floating point value of bottom of display meter");
+    // A value read from a logger shows whole, however many digits it has.
+    for (QLineEdit* t : {txtHighEU[k], txtLowEU[k], txtTop[k], txtBottom[k]})
+        fittext::BoxShows(t, WidestDecimal24Texts());
     cmbPrecision[k] = MakeCombo(column, Indexed("cmbPrecision", i), row(8), true,
                                 "Number of digits to display after decimal point ");
     cmdCalibrate[k] = new QPushButton(QStringLiteral("Calibrate"), column);
@@ -356,6 +361,15 @@ void frmSetup::BuildColumnControls(int i) {
     if (i > 0) {
         chkEnable[k]->setText(chkEnable[0]->text());
         cmdCalibrate[k]->setText(cmdCalibrate[0]->text());
+        // Each at the place element 0 has in column 0 now (the room its
+        // texts and values made there), so that column i needs what column
+        // 0 needs and no more.
+        const std::pair<QWidget*, QWidget*> copies[] = {
+            {chkEnable[k], chkEnable[0]}, {cmbEU[k], cmbEU[0]},       {txtHighEU[k], txtHighEU[0]},
+            {txtLowEU[k], txtLowEU[0]},   {txtHighRaw[k], txtHighRaw[0]}, {txtLowRaw[k], txtLowRaw[0]},
+            {txtTop[k], txtTop[0]},       {txtBottom[k], txtBottom[0]}, {cmbPrecision[k], cmbPrecision[0]},
+            {cmdCalibrate[k], cmdCalibrate[0]}};
+        for (const auto& [copy, first] : copies) copy->setGeometry(first->geometry());
     }
 }
 
@@ -375,6 +389,7 @@ void frmSetup::BuildDigitalFrame(QWidget* frame) {
         lblPulse2[k] = MakeLabel(f, Indexed("lblPulse2", p), PxRect(240, 1380, 3400, 240));
         txtPulseUnit[k] = MakeText(f, Indexed("txtPulseUnit", p), PxRect(240, 1620, 2000, kControlHeight),
                                    "Floating point value for each pulse expressed in engineering units");
+        fittext::BoxShows(txtPulseUnit[k], WidestDecimal24Texts());
         lblPulse3[k] = MakeLabel(f, Indexed("lblPulse3", p), PxRect(240, 2040, 3400, 240));
         cmbPulsePrecision[k] = MakeCombo(f, Indexed("cmbPulsePrecision", p), PxRect(240, 2280, 900, kControlHeight),
                                          true, "Number of digits to display after decimal point ");

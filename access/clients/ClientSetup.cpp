@@ -16,6 +16,7 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
 #include "logger_app/logic/SetupRules.h"
+#include "logger/windows/FitText.h"
 #include "logger_app/frmAbout.h"
 
 namespace multi {
@@ -74,6 +75,8 @@ void ClientFlowSetupTab::Load() {
     if (NumAnalogChannels != 3) {
         for (int t = w.TabStrip->count() - 1; t >= 0; --t)
             if (w.TabStrip->tabData(t).toString() == Caption()) w.TabStrip->removeTab(t);
+        // A page no tab shows takes no room in the window.
+        tab_->setProperty(fittext::kPage, false);
     }
 }
 

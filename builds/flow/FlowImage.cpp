@@ -19,7 +19,7 @@ bool Fits(std::span<const uint8_t> image, int offset, int width) {
 }
 
 bool WriteDecimal(double value, std::vector<uint8_t>& image, int offset) {
-    return WriteImageU24(EncodeDecimal24(value), image, offset);
+    return WriteImageU24(StoredDecimal24(value), image, offset);
 }
 
 double ReadDecimal(std::span<const uint8_t> image, int offset) {

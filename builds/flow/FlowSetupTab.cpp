@@ -158,6 +158,9 @@ void FlowSetupTab::BuildControls() {
     cmbRoughness = MakeList(frmMannings, "cmbRoughness", PxRect(2100, 1140, 2700, kRowHeight), true);
     cmbVelUnits = MakeList(frmMannings, "cmbVelUnits", PxRect(2100, 1560, 2700, kRowHeight));
     txtVelTop = MakeText(frmMannings, "txtVelTop", PxRect(2100, 1980, 1200, kRowHeight));
+    // A value read from a logger shows whole, however many digits it has.
+    for (QLineEdit* t : {txtFlowTop, txtOffset, txtDiameter, txtSlope, txtVelTop})
+        fittext::BoxShows(t, WidestDecimal24Texts());
 
     // Selecting a mode, by the operator or from the settings, applies the
     // enable rule.

@@ -77,7 +77,7 @@ bool EncodeSettings(std::vector<uint8_t>& image) {
     if (!EncodeGeneralSettings(image)) return false;
     for (const auto& f : kOxygenFields) {
         if (f.number)
-            WriteImageU24(EncodeDecimal24(*f.number), image, f.offset);
+            WriteImageU24(StoredDecimal24(*f.number), image, f.offset);
         else
             WriteImageByte(*f.byte, image, f.offset);
     }

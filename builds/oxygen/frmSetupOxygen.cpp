@@ -120,6 +120,9 @@ void frmSetupOxygen::BuildInputs() {
     chkAirPressureManualEntry = MakeCheck(fraInputs, "chkAirPressureManualEntry", "or Select Manual Entry:",
                                           PxRect(5160, airTop, 2220, kControlHeight));
     txtAirPressureManualEntry = MakeText(fraInputs, "txtAirPressureManualEntry", PxRect(7380, airTop, 900, kControlHeight));
+    // A value read from a logger shows whole, however many digits it has.
+    for (QLineEdit* t : {txtConductivityManualEntry, txtAirPressureManualEntry})
+        fittext::BoxShows(t, WidestDecimal24Texts());
     lblAirPressureManualEntryUnits = MakeLabel(fraInputs, "lblAirPressureManualEntryUnits", "Units:",
                                                PxRect(8340, airTop, 540, kControlHeight));
     cmbAirPressureManualEntryUnits = MakeList(fraInputs, "cmbAirPressureManualEntryUnits",
@@ -165,6 +168,8 @@ void frmSetupOxygen::BuildOutputs() {
             MakeLabel(fraOutputs, nullptr, row.units, PxRect(6060, top + 320, 1080, kControlHeight));
         lblDisplayUnits[static_cast<size_t>(r)]->setObjectName(QStringLiteral("lblDisplayUnits(%1)").arg(r));
     }
+    // The third row's "Units: " ends where its list begins.
+    lblDisplayUnits[3]->resize(Px(6840 - 6060), lblDisplayUnits[3]->height());
     cmbO2ConcentrationDisplayUnits = MakeList(fraOutputs, "cmbO2ConcentrationDisplayUnits",
                                               PxRect(6840, 280 + 760 * 2 + 320, 900, kControlHeight));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builds/oxygen/Oxygen.h"
+#include "logger/Main.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"
@@ -95,6 +96,43 @@ TEST(Decimal24Test, EveryNormalisedPatternRoundTrips) {
     EXPECT_EQ(failures, 0);
 }
 
+// A pattern whose mantissa lies above 999999 (erased memory holds
+// 0xFFFFFF, -0.1048575) is no encoder's, but a logger may hold one: shown
+// as its text and read back, as the setup editor and the setup file do, it
+// is stored as the same pattern (unless an encoder's pattern holds the same
+// value). Below 1000000 nothing else changes.
+TEST(Decimal24Test, ALoggersWideMantissaIsStoredBackUnchanged) {
+    long failures = 0;
+    for (int sign = 0; sign < 2; ++sign)
+        for (int e = 1; e < 8; ++e)
+            for (int32_t m = 1000000; m <= 0xFFFFF; ++m) {
+                const int32_t p = Pattern(m, e, sign != 0);
+                const int32_t again = StoredDecimal24(LeadingNumber(FormatInvariant(DecodeDecimal24(p))));
+                // A mantissa ending in 0 holds the value of a pattern of the
+                // encoder's (m / 10, e - 1), which it is stored as.
+                const int32_t expected = m % 10 == 0 ? Pattern(m / 10, e - 1, sign != 0) : p;
+                if (again != expected && ++failures <= 5)
+                    ADD_FAILURE() << "m " << m << " e " << e << " sign " << sign << " is stored as " << again;
+            }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(StoredDecimal24(DecodeDecimal24(0xFFFFFF)), 0xFFFFFF);
+    // What an encoder gives stays as it gives it.
+    for (double v : {0.0, 0.1, -2.5, 12.3456789, 123.456, 999999.0, 1000000.0, 10000000.0, 0.0000123, 0.10485751})
+        EXPECT_EQ(StoredDecimal24(v), EncodeDecimal24(v)) << v;
+    // Beyond the range the editor holds, the encoder's limit stands.
+    EXPECT_EQ(StoredDecimal24(DecodeDecimal24(0x0FFFFF)), EncodeDecimal24(1048575.0));
+}
+
+// Every text a Decimal24 value shows is no wider than the widest texts
+// the entry boxes make room for, in characters of each kind.
+TEST(Decimal24Test, TheWidestTextsCoverEveryValuesText) {
+    size_t longest = 0;
+    for (const std::string& t : WidestDecimal24Texts()) longest = std::max(longest, t.size());
+    for (int32_t p : {0xFFFFFF, Pattern(999999, 7, true), Pattern(999, 7, true), Pattern(1048575, 1, true),
+                      Pattern(1, 7, true), Pattern(123456, 0, true)})
+        EXPECT_LE(FormatInvariant(DecodeDecimal24(p)).size(), longest) << p;
+}
+
 // ---------------------------------------------------------------- images
 
 // The default image as the tables lay it out, with the "Volts" channel at
@@ -170,6 +208,23 @@ TEST_F(SettingsTest, EncodeDecodeEncodeKeepsTheImage) {
     EXPECT_EQ(LoggerName, " Meßstelle Ü-3");
     EXPECT_EQ(ConductivityManual, DecodeDecimal24(EncodeDecimal24(53.087)));
     EXPECT_EQ(ToHex(Encoded()), ToHex(first));
+}
+
+// A logger whose number fields are erased (0xFF): its values, shown and
+// read back as the setup editor does, encode to the same image, so the
+// editor sees no change and programs nothing rounded.
+TEST_F(SettingsTest, ErasedNumberFieldsEncodeBackUnchanged) {
+    Channels(8, 2);
+    oxygen::SetDefaultSettings();
+    std::vector<uint8_t> image = Encoded();
+    std::fill(image.begin() + 188, image.begin() + 290, uint8_t{0xFF});
+    ASSERT_TRUE(oxygen::DecodeSettings(image));
+    EXPECT_EQ(FormatInvariant(UpperLimit[0]), "-0.1048575");
+    auto throughText = [](double& v) { v = LeadingNumber(FormatInvariant(v)); };
+    for (int i = 0; i < 8; ++i)
+        for (double* v : {&LowerLimit[i], &UpperLimit[i], &DisplayBottom[i], &DisplayTop[i]}) throughText(*v);
+    for (double& v : PulseUnit) throughText(v);
+    EXPECT_EQ(ToHex(Encoded()), ToHex(image));
 }
 
 TEST_F(SettingsTest, FewerChannelsClearTheirEnableBitsOnDecode) {

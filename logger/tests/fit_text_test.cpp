@@ -18,17 +18,21 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 
+#include "logger/Main.h"
+#include "logger/config.h"
 #include "logger/windows/FitText.h"
 
 namespace {
@@ -409,6 +413,88 @@ TEST(FitText, APaneALayoutSizesLetsTheWindowShrinkAgain) {
     EXPECT_LT(pane->minimumHeight(), 100);
     window.resize(300, 200);
     EXPECT_EQ(window.height(), 200);
+}
+
+// The tab pages of one place (hidden but the current one): each fitted as
+// if shown, all as wide as the widest, so the window has one size whichever
+// tab shows, and the holder keeps its own margin beside them.
+TEST(FitText, TabPagesAreFittedWhileHiddenAndTheWindowKeepsOneSize) {
+    QWidget w;
+    w.setFixedSize(320, 200);
+    std::array<QWidget*, 3> pages{};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pages[i] = new QWidget(&w);
+        pages[i]->setGeometry(10, 10, 300, 150);
+        pages[i]->setProperty(fittext::kPage, true);
+        if (i > 0) pages[i]->hide();
+    }
+    Label(pages[0], QStringLiteral("S"), QRect(5, 5, 40, 20));
+    QLabel* wide = Label(pages[1], kLong + kLong + kLong, QRect(5, 5, 100, 20));
+    Label(pages[2], kLong, QRect(5, 40, 100, 20));
+    w.show();
+    fittext::FitTexts(&w);
+    const QSize first = w.size();
+    EXPECT_GE(wide->width(), Need(wide)) << "a hidden page is fitted";
+    for (QWidget* p : pages) EXPECT_EQ(p->width(), pages[1]->width()) << "pages stay equally wide";
+    EXPECT_LE(w.width(), pages[1]->x() + pages[1]->width() + 10) << "the design's margin, not a grown one";
+    for (size_t shown = 0; shown < pages.size(); ++shown) {
+        for (size_t i = 0; i < pages.size(); ++i) pages[i]->setVisible(i == shown);
+        fittext::FitTexts(&w);
+        EXPECT_EQ(w.size(), first) << "with page " << shown << " shown";
+    }
+}
+
+// A frame's title in a larger font pushes its line down: what the frame
+// holds moves below the line, into the room below it first, and the frame
+// grows by what that room lacks.
+TEST(FitText, AFramesControlsStartBelowTheLineUnderItsTitle) {
+    QWidget w;
+    w.setFixedSize(400, 200);
+    auto* g = new QGroupBox(QStringLiteral("Comm Status"), &w);
+    g->setGeometry(10, 10, 200, 44);
+    QFont big = g->font();
+    big.setPointSize(big.pointSize() * 2);
+    g->setFont(big);
+    QLabel* value = Label(g, QStringLiteral("Connected"), QRect(4, 18, 190, 20));
+    QLabel* below = Label(&w, QStringLiteral("Below"), QRect(10, 60, 100, 20));
+    fittext::FitTexts(&w);
+    const int line = g->contentsRect().top() - 2;
+    ASSERT_GT(line, 18) << "the larger title lowers the line";
+    EXPECT_EQ(value->y(), line);
+    const int bottom = value->y() + value->height();
+    EXPECT_GE(g->height(), bottom) << "the frame holds what it holds";
+    EXPECT_LE(g->height(), std::max(44, bottom + 44 - 38)) << "grows by what its room below lacks";
+    EXPECT_GE(below->y(), g->y() + g->height()) << "what is below the frame moves down";
+    // Fitted again, nothing moves further.
+    const QRect was = value->geometry();
+    fittext::FitTexts(&w);
+    EXPECT_EQ(value->geometry(), was);
+}
+
+// An entry box that names the widest values it may show is wide enough for
+// each of them, with the 2 pixels a line edit keeps either side of its text.
+TEST(FitText, AnEntryBoxIsAsWideAsTheWidestValueItMayShow) {
+    QWidget w;
+    w.setFixedSize(400, 100);
+    auto* box = new QLineEdit(&w);
+    box->setGeometry(10, 10, 40, 22);
+    auto* next = new QLineEdit(&w);
+    next->setGeometry(60, 10, 40, 22);
+    fittext::BoxShows(box, WidestDecimal24Texts());
+    fittext::FitTexts(&w);
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    opt.state |= QStyle::State_Sunken;
+    const int room = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box).width() - 4;
+    const QFontMetrics fm(box->font());
+    for (const std::string& t : WidestDecimal24Texts())
+        EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(t)), room) << t;
+    // A logger's value with a mantissa above 999999, as erased memory holds.
+    box->setText(QString::fromStdString(FormatInvariant(DecodeDecimal24(0xFFFFFF))));
+    EXPECT_EQ(box->text(), QStringLiteral("-0.1048575"));
+    EXPECT_LE(fm.horizontalAdvance(box->text()), room);
+    EXPECT_GE(next->x(), box->x() + box->width()) << "the box beside it moves over";
 }
 
 } // namespace

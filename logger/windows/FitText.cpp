@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -163,6 +165,25 @@ QSize ListNeed(QComboBox* c) {
     return has.expandedTo(QSize(has.width() - room.width() + closed + pad, 0));
 }
 
+// What an entry box needs for the widest of the texts it may show
+// (kBoxShows): the room its style leaves for a text, less the 2 pixels a
+// line edit keeps either side of it.
+QSize BoxNeed(QLineEdit* e) {
+    const QSize has = e->size();
+    const QVariant shows = e->property(kBoxShows);
+    if (!shows.isValid()) return has;
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    const int text = room.width() - m.left() - m.right() - 4;
+    const int widest = Widest(QFontMetrics(e->font()), shows.toStringList());
+    return has.expandedTo(QSize(has.width() - text + widest, 0));
+}
+
 // The size a control needs for its text, from the room its style leaves for
 // the text inside it; its own size where it has no text to fit.
 QSize Need(QWidget* w) {
@@ -212,6 +233,7 @@ QSize Need(QWidget* w) {
         return need;
     }
     if (auto* c = qobject_cast<QComboBox*>(w)) return ListNeed(c);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return BoxNeed(e);
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->title().isEmpty()) return has;
         QStyleOptionGroupBox opt;
@@ -490,7 +512,9 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     std::vector<QWidget*> kids;
     for (QWidget* k : placed.all) {
         if (watcher) watcher->Watch(k);
-        if (!k->isHidden() && !OutOfSight(k, w) && !k->property(kFollowsWindow).toBool()) kids.push_back(k);
+        if ((!k->isHidden() || k->property(kPage).toBool()) && !OutOfSight(k, w) &&
+            !k->property(kFollowsWindow).toBool())
+            kids.push_back(k);
     }
     if (kids.empty()) return;
     auto extent = [&kids] {
@@ -505,9 +529,25 @@ void FitHolder(QWidget* w, Watcher* watcher) {
     // A pane that a layout sizes (with no fixed size) is as large as the
     // layout makes it: what it needs is what it holds and a small margin.
     const bool laidOut = InLayout(w) && !FixedSize(w);
-    const int pageMargin = w->property(kHolder).toBool() || laidOut ? 8 : INT_MAX;
+    // A page of a tab strip, which its neighbours may have widened, keeps
+    // the same small margin.
+    const int pageMargin = w->property(kHolder).toBool() || w->property(kPage).toBool() || laidOut ? 8 : INT_MAX;
     const int marginRight = std::min(pageMargin, std::max(0, w->width() - before.width()));
-    const int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
+    int marginBottom = std::min(pageMargin, std::max(0, w->height() - before.height()));
+    // A frame with a title draws its line below the title, lower in a
+    // larger font: what it holds moves down below the line (into the room
+    // its style keeps inside, less the 2 pixels a design lets controls
+    // reach into it), into the room below it first; the frame grows by
+    // what that room lacks.
+    if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().isEmpty()) {
+        int highest = INT_MAX;
+        for (const QWidget* k : kids) highest = std::min(highest, k->y());
+        const int down = g->contentsRect().top() - 2 - highest;
+        if (down > 0) {
+            for (QWidget* c : placed.all) c->move(c->x(), c->y() + down);
+            marginBottom = std::max(0, marginBottom - down);
+        }
+    }
 
     const QSize sizeBefore = w->size();
     std::vector<std::pair<QWidget*, QRect>> outOfSight;
@@ -581,6 +621,12 @@ void FitHolder(QWidget* w, Watcher* watcher) {
 } // namespace
 
 QSize NeededSize(QWidget* control) { return Need(control); }
+
+void BoxShows(QLineEdit* box, const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& t : texts) list << QString::fromStdString(t);
+    box->setProperty(kBoxShows, list);
+}
 
 void FitTexts(QWidget* root) {
     if (!root) return;

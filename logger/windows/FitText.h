@@ -17,6 +17,10 @@
 // KeepTextsWhole fits a window now and again whenever a text in it changes
 // (the change posts a layout request to the control's holder, which runs
 // the fit from the event queue).
+#include <string>
+#include <vector>
+
+class QLineEdit;
 class QSize;
 class QWidget;
 
@@ -39,9 +43,23 @@ inline constexpr const char* kHolder = "fittext-holder";
 // window, grown, does not grow the control and so itself once more.
 inline constexpr const char* kFollowsWindow = "fittext-follows-window";
 
+// The property of a page of a tab strip (hidden while another tab shows):
+// its controls are fitted while it is hidden too, and it takes its place in
+// its holder's size, so the window keeps one size whichever tab shows. The
+// pages of one place, equally wide by design, stay equally wide.
+inline constexpr const char* kPage = "fittext-page";
+
+// The property of an entry box which names, as a string list, the widest
+// texts it may show (the values a logger may hold): the box is at least as
+// wide as the widest of them needs.
+inline constexpr const char* kBoxShows = "fittext-box-shows";
+
 // The size a label, button, box, group title or tab strip needs for its
 // text in its font: its own size grown where the text needs more.
 QSize NeededSize(QWidget* control);
+
+// Names the widest texts an entry box may show (kBoxShows).
+void BoxShows(QLineEdit* box, const std::vector<std::string>& texts);
 
 // Fits the controls under root once.
 void FitTexts(QWidget* root);

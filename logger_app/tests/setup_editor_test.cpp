@@ -38,6 +38,7 @@
 #include "logger/windows/FMessage.h"
 #include "logger/windows/FitText.h"
 #include "logger_app/logic/MainState.h"
+#include "tests/support/TextRoom.h"
 #include "logger_app/logic/SetupFile.h"
 #include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmCalibrate.h"
@@ -245,6 +246,41 @@ TEST_F(SetupEditorTest, OpensOnTheLoggersSettingsOnTheGeneralTab) {
     EXPECT_FALSE(o.cmbSalinityDisplayChannel->isEnabled());
     // Nothing was sent to the logger.
     EXPECT_EQ(logger_.Requests().size(), 0u);
+}
+
+// In a larger font every tab needs more room, each its own; the window
+// takes the room of the widest tab from the start and keeps that one size
+// whichever tab is shown, in either language, and a number box shows a
+// value with a mantissa above 999999 (erased memory's -0.1048575) whole.
+TEST_F(SetupEditorTest, KeepsOneSizeAcrossItsTabsInALargerFont) {
+    for (int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        QFont big(QStringLiteral("DejaVu Sans"));
+        big.setPointSize(11);
+        const QFont saved = QApplication::font();
+        QApplication::setFont(big);
+        UpperLimit[0] = DecodeDecimal24(0xFFFFFF);
+        frmSetup& w = Open();
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+        };
+        settle();
+        const QSize first = w.size();
+        for (int t : {0, 1, 3, 2, 0}) {
+            ShowTab(t);
+            settle();
+            EXPECT_EQ(w.size(), first) << "tab " << t;
+        }
+        QLineEdit* box = w.txtHighEU[0];
+        ASSERT_EQ(box->text(), QStringLiteral("-0.1048575"));
+        EXPECT_EQ(testsupport::DescribeClips(testsupport::NumberBoxesCut(&w, QStringLiteral("frmSetup"))), "");
+        editor_.reset();
+        QApplication::setFont(saved);
+    }
 }
 
 TEST_F(SetupEditorTest, ClickingTheTabShownChangesNothing) {

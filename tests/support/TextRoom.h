@@ -11,9 +11,10 @@
 // for its text, a tab bar as tall as its style asks for its captions. No
 // two texts or controls of a window overlap unless one holds the other, no
 // window is larger than a 1366x768 screen, and none has a font smaller than
-// the program's. A finding names the window, the control and the text.
-// A report may also ask that no label inside a titled frame run into the
-// frame's caption or sit on its top border (FrameCaptionsClear).
+// the program's. An entry box that shows a number shows all of it. A
+// finding names the window, the control and the text. A report may also
+// ask that no label inside a titled frame run into the frame's caption or
+// sit on its top border (FrameCaptionsClear).
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
@@ -53,6 +54,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
@@ -587,6 +589,41 @@ inline std::vector<TextClip> FrameCaptionsClear(QWidget* window, const QString& 
     return found;
 }
 
+// The entry boxes of a window that show a number (typed or read from a
+// logger) but not all of it: the number is wider than the room the box's
+// style leaves for its text (so it scrolls, and its sign or last digits
+// leave the view), or taller (so it rides over the box's edges).
+inline std::vector<TextClip> NumberBoxesCut(QWidget* window, const QString& name) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
+    std::vector<TextClip> found;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (e->window() != window->window() || !e->isVisibleTo(window) || e->isReadOnly()) continue;
+        const QString text = e->text();
+        if (!number.match(text).hasMatch()) continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        // As the box draws its text: in its contents, less its text
+        // margins, 2 pixels in from either side.
+        const QRect room = e->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                               .marginsRemoved(e->textMargins())
+                               .adjusted(2, 0, -2, 0);
+        const QFontMetrics fm(e->font());
+        const QSize need(fm.horizontalAdvance(text), fm.height());
+        if (need.width() > room.width() || need.height() > room.height())
+            found.push_back({name, textroom::PathOf(e, window), text,
+                             QStringLiteral("number needs %1x%2 px, the box shows %3x%4")
+                                 .arg(need.width())
+                                 .arg(need.height())
+                                 .arg(room.width())
+                                 .arg(room.height())});
+    }
+    return found;
+}
+
 // A window larger than the smallest usual screen (title bar aside), or
 // whose font is smaller than the program's.
 inline std::vector<TextClip> WindowSizeAndFont(QWidget* window, const QString& name) {
@@ -666,6 +703,8 @@ inline std::vector<TextClip> CheckWindowTexts(QWidget* window, const QString& na
     std::vector<TextClip> found = textroom::Checker(window, name, wrapsBeyond).Run();
     for (auto more : {OverlappingControls(window, name), WindowSizeAndFont(window, name)})
         found.insert(found.end(), more.begin(), more.end());
+    const std::vector<TextClip> numbers = NumberBoxesCut(window, name);
+    found.insert(found.end(), numbers.begin(), numbers.end());
     return found;
 }
 
