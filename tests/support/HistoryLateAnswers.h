@@ -90,9 +90,15 @@ inline std::vector<LateAnswerCase> LossyLineGrid(int timeoutTicks, int pages) {
     const std::string lateAnswers = late + "2," + late + std::to_string(pages / 2) + "*2";
     // The faults cover the retries too.
     const int requests = 2 * pages + 20;
+    // The first seed from `seed` on that loses a request among the first
+    // `pages` (the list for them is the start of the longer one).
+    auto randomLoss = [&](int percent, unsigned seed) {
+        while (emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, pages, seed).empty()) ++seed;
+        return emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
+    };
     const std::string losses[] = {
-        emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, 3, requests, 3),
-        emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, 8, requests, 8),
+        randomLoss(3, 3),
+        randomLoss(8, 8),
         emu::EveryNthFaults(emu::FaultKind::LostAck, protocol::kCmdHistoryPage, 3, requests),
     };
     std::vector<LateAnswerCase> cases;
@@ -157,6 +163,7 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
                      std::to_string(hits.lateAnswers) + " late answers; " + std::to_string(gHistoryCount) + " of " +
                      std::to_string(stored) + " records");
         if (c.failuresPerFault > 0) {
+            EXPECT_GT(hits.lostRequests + hits.lostAcks, 0) << "a lossy row that lost nothing";
             EXPECT_LE(d.TotalFailures(), c.failuresPerFault * hits.All() + c.failuresBesides);
         }
         switch (c.outcome) {
