@@ -49,7 +49,7 @@ bool HistoryDownload::Begin() {
     owed_.clear();
     epoch_ = 0;
     frameOwed_ = false;
-    gaveUpAnswer_ = false;
+    gaveUpAnswers_ = 0;
     sentAt_.reset();
     lastStored_.clear();
     progressMax_ = recordCount_;
@@ -66,7 +66,11 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerOwedTime() {
 }
 
 std::optional<HistoryDownload::Owed> HistoryDownload::Answered() {
-    if (owed_.empty()) return std::nullopt;
+    if (owed_.empty()) {
+        // An answer no request is owed: one given up on has come after all.
+        if (gaveUpAnswers_ > 0) --gaveUpAnswers_;
+        return std::nullopt;
+    }
     const Owed oldest = owed_.front();
     owed_.pop_front();
     return oldest;
@@ -84,7 +88,7 @@ void HistoryDownload::ForgetExpired() {
     const auto now = std::chrono::steady_clock::now();
     while (!owed_.empty() && now - owed_.front().sentAt > AnswerOwedTime()) {
         owed_.pop_front();
-        gaveUpAnswer_ = true;
+        ++gaveUpAnswers_;
     }
 }
 
@@ -110,7 +114,7 @@ DownloadEnd HistoryDownload::Accept(bool acknowledged, std::span<const uint8_t> 
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
     if (!lastStored_.empty() && std::ranges::equal(reply, lastStored_)) {
-        const bool ownNext = x == PageRequest::Next && noneOwedBefore && !gaveUpAnswer_;
+        const bool ownNext = x == PageRequest::Next && noneOwedBefore && gaveUpAnswers_ == 0;
         if (!ownNext) {
             ++repeatedPages_;
             if (!answered || answered->epoch < epoch_) {

@@ -125,10 +125,10 @@ public:
     // How long a request's answer is waited for at most: 150 ticks (15 s at
     // the 100 ms tick), or ten reply time-outs when those are longer. An
     // answer later than that (it may come after many requests have failed)
-    // is still taken, but a page equal to P is no longer stored for the
-    // rest of the download, as the answers can no longer be told apart: a
-    // repeat is asked for and the worst end is the error end, never a
-    // history with a record twice.
+    // is still taken, but until it has shown up (as an answer that no
+    // request was owed) a page equal to P is never stored, as the answers
+    // can no longer be told apart: at worst such a page is missed and the
+    // download ends short, with the error, never with a record twice.
     static constexpr int kAnswerOwedTicks = 150;
     static constexpr int kAnswerOwedTimeouts = 10;
     static std::chrono::steady_clock::duration AnswerOwedTime();
@@ -216,9 +216,10 @@ private:
     // An acknowledgement came whose frame has not (the next frame start
     // among dropped bytes is its frame, not an answer of its own).
     bool frameOwed_ = false;
-    // A request was given up unanswered: its answer may still come, so the
+    // Requests given up unanswered whose answers have not shown up since
+    // (as answers that no request was owed): while any may still come, the
     // answers seen may belong to later requests than they seem.
-    bool gaveUpAnswer_ = false;
+    long gaveUpAnswers_ = 0;
     std::optional<std::chrono::steady_clock::time_point> sentAt_;
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.

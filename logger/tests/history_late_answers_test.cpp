@@ -126,6 +126,24 @@ TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 21));
 }
 
+TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
+    // Answers later than a request is owed one, once and three times in a
+    // row, on a history with equal pages (whose copies could be taken for
+    // pages) and on one without.
+    platform::SetTickLength(5ms);
+    ConnectDirect(210);
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
+    const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
+    const std::vector<testsupport::LateAnswerCase> cases = {
+        {late + "2", testsupport::LateOutcome::ExactOrError},
+        {late + "6*3", testsupport::LateOutcome::ExactOrError},
+        {late + "4," + late + "7", testsupport::LateOutcome::ExactOrError},
+    };
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::CopyHistoryPage(*logger_, 4, 4);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+}
+
 TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
     // A logger whose clock has stopped and whose readings hold steady
     // stores pages byte for byte the same: two in a row, then six.
