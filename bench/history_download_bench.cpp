@@ -4,10 +4,13 @@
 // with the main window's 100 ms tick running. The emulator is a process of
 // its own; the CPU figures are this whole process's, every thread.
 //
-//   history_download_bench [--baud B] [--records N] [--engine 1]
+//   history_download_bench [--baud B] [--records N] [--engine 1] [--lost P]
 //
 // Without --baud it runs at 38400 and at 115200 baud. --engine 1 drives the
-// download steps without the window, for the link's share alone.
+// download steps without the window, for the link's share alone. --lost P
+// measures a lossy line instead: P in a hundred of the page requests lost
+// (the same seeded choice every run), through the download steps, by
+// default over 10000 records at 38400 baud; it adds the failed exchanges.
 //
 // Reported per run: the bytes that crossed the port both ways, the wire's
 // time for them (x 10 bits / baud), wall time and wall / wire, the
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +28,11 @@
 #include <vector>
 
 #include "bench/EmulatorProcess.h"
+#include "emulators/lib/LoggerFaults.h"
 #include "logger/Comm.h"
 #include "logger/History.h"
 #include "logger/Localize.h"
+#include "logger/Protocol.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger_app/frmGetHistoryData.h"
@@ -36,12 +42,16 @@ namespace {
 
 constexpr int kPort = 47;
 
+// The failed exchanges of the last download through the steps.
+int gFailedExchanges = 0;
+
 bool Download(bool window) {
     if (!window) {
         HistoryDownload download(gRecordCount);
         download.Begin();
         while (download.Step() == DownloadEnd::None) {
         }
+        gFailedExchanges = download.TotalFailures();
         return download.End() == DownloadEnd::Complete;
     }
     frmGetHistoryData dlg;
@@ -54,13 +64,24 @@ bool Download(bool window) {
     return dlg.ShowViewer();
 }
 
-int Run(int baud, long records, bool window) {
+int Run(int baud, long records, bool window, int lost) {
     char tmpl[] = "/tmp/tavimo-bench-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     const std::string link = dir + "/logger";
-    bench::EmulatorProcess logger({TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--analog", "3", "--pulse", "1",
-                                   "--records", std::to_string(records), "--baud", std::to_string(baud)});
+    std::vector<std::string> args{TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--analog", "3", "--pulse", "1",
+                                  "--records", std::to_string(records), "--baud", std::to_string(baud)};
+    std::string faults;
+    if (lost > 0) {
+        // Page requests with the retries: 20 records a page.
+        const int requests = static_cast<int>(2 * (records / 20) + 200);
+        faults = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, lost, requests, 8);
+        if (!faults.empty()) {
+            args.push_back("--fault");
+            args.push_back(faults);
+        }
+    }
+    bench::EmulatorProcess logger(args);
     if (!logger.Running()) {
         std::fprintf(stderr, "history_download_bench: the emulator did not start\n");
         return 1;
@@ -93,6 +114,11 @@ int Run(int baud, long records, bool window) {
     std::printf("history download, %s: %ld records (3+1 channels) at %d baud\n",
                 window ? "Get History Data window" : "download steps, no window", static_cast<long>(gHistoryCount), baud);
     std::printf("  complete            %s\n", complete && gHistoryCount == records ? "yes" : "NO");
+    if (lost > 0) {
+        const long lostRequests = static_cast<long>(std::count(faults.begin(), faults.end(), ',')) + (faults.empty() ? 0 : 1);
+        std::printf("  lossy line          %d %% of the page requests lost (%ld of the first listed)\n", lost, lostRequests);
+        std::printf("  failed exchanges    %d\n", gFailedExchanges);
+    }
     std::printf("  bytes on the line   %ld (both directions)\n", bytes);
     std::printf("  wire limit          %s s (bytes x 10 / baud)\n", bench::Fixed(wire, 2).c_str());
     std::printf("  wall time           %s s\n", bench::Fixed(wall, 2).c_str());
@@ -118,10 +144,12 @@ int main(int argc, char** argv) {
     });
     tick.start(100);
 
-    const long records = bench::Arg(argc, argv, "--records", 20000);
-    const bool window = bench::Arg(argc, argv, "--engine", 0) == 0;
-    const int baud = bench::Arg(argc, argv, "--baud", 0);
+    const int lost = bench::Arg(argc, argv, "--lost", 0);
+    const long records = bench::Arg(argc, argv, "--records", lost > 0 ? 10000 : 20000);
+    const bool window = lost == 0 && bench::Arg(argc, argv, "--engine", 0) == 0;
+    const int baud = bench::Arg(argc, argv, "--baud", lost > 0 ? 38400 : 0);
     int failed = 0;
-    for (int b : baud > 0 ? std::vector<int>{baud} : std::vector<int>{38400, 115200}) failed += Run(b, records, window);
+    for (int b : baud > 0 ? std::vector<int>{baud} : std::vector<int>{38400, 115200})
+        failed += Run(b, records, window, lost);
     return failed ? 1 : 0;
 }

@@ -46,9 +46,11 @@ bool HistoryDownload::Begin() {
     repeatedPages_ = 0;
     stalePages_ = 0;
     resync_ = false;
-    owed_ = 0;
-    owedBeforeNext_ = 0;
-    earlierAnswer_ = false;
+    owed_.clear();
+    epoch_ = 0;
+    frameOwed_ = false;
+    gaveUpAnswers_ = 0;
+    sentAt_.reset();
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
@@ -59,26 +61,51 @@ std::vector<uint8_t> HistoryDownload::NextRequest() const {
     return {protocol::kCmdHistoryPage, static_cast<uint8_t>(x)};
 }
 
-void HistoryDownload::RequestSent() {
-    // The answers owed to the requests before an x = 1 come before its own.
-    if (NextRequest()[1] == static_cast<uint8_t>(PageRequest::Next)) owedBeforeNext_ = owed_;
-    ++owed_;
-    earlierAnswer_ = false;
+std::chrono::steady_clock::duration HistoryDownload::AnswerOwedTime() {
+    return platform::TickLength() * std::max(kAnswerOwedTicks, kAnswerOwedTimeouts * gCommTimeout);
 }
 
-void HistoryDownload::AckSeen() {
-    earlierAnswer_ = owedBeforeNext_ > 0;
-    AcksSeen(1);
+std::optional<HistoryDownload::Owed> HistoryDownload::Answered() {
+    if (owed_.empty()) {
+        // An answer no request is owed: one given up on has come after all.
+        if (gaveUpAnswers_ > 0) --gaveUpAnswers_;
+        return std::nullopt;
+    }
+    const Owed oldest = owed_.front();
+    owed_.pop_front();
+    return oldest;
 }
 
-void HistoryDownload::AcksSeen(long n) {
-    owed_ = std::max(0L, owed_ - n);
-    owedBeforeNext_ = std::max(0L, owedBeforeNext_ - n);
+void HistoryDownload::SettleEarlierEpochs(const std::optional<Owed>& answered) {
+    while (!owed_.empty() && owed_.front().epoch < epoch_) owed_.pop_front();
+    // The answer was taken for an earlier request's, whose own answer went
+    // by unseen: the new page's request is the oldest of this epoch or a
+    // later one, and that one has been answered too.
+    if (answered && answered->epoch < epoch_ && !owed_.empty()) owed_.pop_front();
 }
 
-DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> reply) {
+void HistoryDownload::ForgetExpired() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!owed_.empty() && now - owed_.front().sentAt > AnswerOwedTime()) {
+        owed_.pop_front();
+        ++gaveUpAnswers_;
+    }
+}
+
+DownloadEnd HistoryDownload::Accept(bool acknowledged, std::span<const uint8_t> reply) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
-    if (!exchanged || reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
+    const auto x = static_cast<PageRequest>(NextRequest()[1]);
+    if (x == PageRequest::Next) ++epoch_;
+    // Whether the request is the only one owed an answer: then an
+    // acknowledgement in its own exchange is its own.
+    const bool noneOwedBefore = owed_.empty();
+    owed_.push_back({x, epoch_, sentAt_.value_or(std::chrono::steady_clock::now())});
+    sentAt_.reset();
+    const std::optional<Owed> answered = acknowledged ? Answered() : std::nullopt;
+    const bool page = acknowledged && reply.size() == static_cast<size_t>(kHistoryPageBytes);
+    // An acknowledged exchange without its page: the frame may still come.
+    if (acknowledged) frameOwed_ = !page;
+    if (!page) {
         ++totalFailures_;
         CountFailure();
         return end_;
@@ -87,22 +114,30 @@ DownloadEnd HistoryDownload::Accept(bool exchanged, std::span<const uint8_t> rep
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
     if (!lastStored_.empty() && std::ranges::equal(reply, lastStored_)) {
-        ++repeatedPages_;
-        if (earlierAnswer_) {
-            // A late answer: the page is asked for again on a settled line.
-            ++stalePages_;
-            ++totalFailures_;
-            CountFailure();
-        } else {
-            // The logger holds the page stored last: the x = 1 before never
-            // reached it and is sent again. No progress either: the failures
-            // in a row go on counting, so that a logger that never moves on
-            // still ends the download.
-            resync_ = false;
-            if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+        const bool ownNext = x == PageRequest::Next && noneOwedBefore && gaveUpAnswers_ == 0;
+        if (!ownNext) {
+            ++repeatedPages_;
+            if (!answered || answered->epoch < epoch_) {
+                // A late answer: the page is asked for again.
+                ++stalePages_;
+                ++totalFailures_;
+                CountFailure();
+            } else {
+                // A request sent since the last x = 1 found the logger at the
+                // page stored last: that x = 1 never reached it and is sent
+                // again. No progress either: the failures in a row go on
+                // counting, so that a logger that never moves on still ends
+                // the download.
+                resync_ = false;
+                if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+            }
+            return end_;
         }
-        return end_;
+        // The answer to x = 1 in its own exchange is the next page, equal
+        // to the one before it byte for byte (a stopped clock and steady
+        // readings): stored.
     }
+    SettleEarlierEpochs(answered);
     resync_ = false;
     consecutiveFailures_ = 0;
     const int n = reply[0];
@@ -150,6 +185,23 @@ DownloadEnd HistoryDownload::Continue() {
     return end_;
 }
 
+void HistoryDownload::DropWaitingAnswers() {
+    auto& port = MSComm1().port;
+    if (!port.IsOpen() || !port.HasWaiting()) return;
+    // Each answer starts with its acknowledgement, and a frame start that
+    // follows no acknowledgement is an answer whose acknowledgement was
+    // lost. Neither byte stands inside a frame (it would be escaped).
+    for (const uint8_t b : port.Read()) {
+        if (b == protocol::kReplyAck) {
+            Answered();
+            frameOwed_ = true;
+        } else if (b == protocol::kFrameStart) {
+            if (!frameOwed_) Answered();
+            frameOwed_ = false;
+        }
+    }
+}
+
 DownloadEnd HistoryDownload::Step() {
     if (end_ != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
     // A closing program makes every wait fail at once: no failures to count.
@@ -159,17 +211,16 @@ DownloadEnd HistoryDownload::Step() {
     }
     const std::vector<uint8_t> request = NextRequest();
     std::vector<uint8_t> reply(kHistoryPageBytes);
-    // Late answers waiting now go in the flush before the send: their
-    // acknowledgements are counted first.
-    if (const long acks = WaitingAcks()) AcksSeen(acks);
-    RequestSent();
+    // Late answers waiting now would go in the flush before the send.
+    DropWaitingAnswers();
+    ForgetExpired();
+    sentAt_ = std::chrono::steady_clock::now();
     // One transmission: the download repeats at its own level.
-    bool exchanged = SendFrame(request, 0);
-    if (exchanged) {
-        AckSeen();
-        exchanged = ReceiveFrame(reply);
-    }
-    if (Accept(exchanged, reply) != DownloadEnd::None) return end_;
+    const bool acknowledged = SendFrame(request, 0);
+    const bool received = acknowledged && ReceiveFrame(reply);
+    if (Accept(acknowledged, received ? std::span<const uint8_t>(reply) : std::span<const uint8_t>()) !=
+        DownloadEnd::None)
+        return end_;
     if (resync_) {
         if (platform::WaitsAborted()) {
             end_ = DownloadEnd::Aborted;
@@ -177,7 +228,6 @@ DownloadEnd HistoryDownload::Step() {
         }
         if (hooks_.exchangeFailed) hooks_.exchangeFailed();
         WaitForInput(kRetryPauseTicks, 0);
-        AcksSeen(SettleLine(kQuietTicks, kSettleMaxTicks));
     }
     return Continue();
 }
@@ -193,33 +243,6 @@ void HistoryDownload::Acknowledge() {
 void HistoryDownload::Close() {
     if (end_ == DownloadEnd::Complete) Acknowledge();
     else Stop();
-}
-
-long WaitingAcks() {
-    auto& port = MSComm1().port;
-    if (!port.IsOpen() || !port.HasWaiting()) return 0;
-    port.Fill();
-    return static_cast<long>(std::ranges::count(port.Buffered(), protocol::kReplyAck));
-}
-
-long DropWaiting() {
-    auto& port = MSComm1().port;
-    if (!port.IsOpen() || !port.HasWaiting()) return 0;
-    const std::vector<uint8_t> stale = port.Read();
-    return static_cast<long>(std::ranges::count(stale, protocol::kReplyAck));
-}
-
-long SettleLine(int quietTicks, int maxTicks) {
-    long acks = 0;
-    for (int waited = 0;; waited += quietTicks) {
-        // Nothing came since the last look (or in the ticks waited before):
-        // the line is quiet.
-        auto& port = MSComm1().port;
-        if (!port.IsOpen() || !port.HasWaiting()) return acks;
-        acks += DropWaiting();
-        if (waited >= maxTicks || platform::WaitsAborted()) return acks;
-        WaitForInput(quietTicks, 0);
-    }
 }
 
 DownloadEnd RunHistoryDownload(HistoryDownload& download) {

@@ -6,8 +6,11 @@
 // Nothing here shows a window: the download dialog and the viewer drive it
 // and put its results on screen.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -94,55 +97,54 @@ public:
     // Repeat after a failed exchange, else Next.
     std::vector<uint8_t> NextRequest() const;
 
-    // The answers the logger owes. Every request the logger carries out is
-    // answered, in the order the requests came, by the acknowledgement and
-    // its page; the acknowledgement byte never stands inside a frame (it
-    // would be escaped), so each one seen on the line is one answer. Step
-    // tells the download of each request sent (RequestSent), of the
-    // acknowledgement of its exchange (AckSeen) and of those among the stale
-    // bytes it drops (AcksSeen). Bytes dropped unread make the count of
-    // answers owed too high, never too low.
-    void RequestSent();
-    void AckSeen();
-    void AcksSeen(long n);
-
-    // Takes the outcome of one exchange: exchanged false for no acceptance
-    // or no valid reply frame; reply the 241-byte page. Stores the records,
-    // counts failures and decides the end. Returns End() (None: go on; the
-    // caller settles the line after a failed or stale exchange, see
-    // NeedsResync, and then calls Continue).
+    // Takes the outcome of one exchange of Step: its request went out;
+    // acknowledged when the acknowledgement came; reply the 241-byte page
+    // (any other length, or none, is a failed exchange). Stores the records,
+    // counts failures and decides the end. Returns End() (None: go on, with
+    // Continue).
     //
-    // The logger keeps a page position: x = 0 sets it to the first page,
-    // x = 1 moves it on, x = 2 leaves it; every answer is the page at the
-    // position when the request came. x = 1 goes out only once the page at
-    // the position has been stored, so the logger is at the page stored last
-    // or at the one after it; as it answers in order, the only late answer
-    // that can still come once a page is stored is that page once more.
-    // Hence the rule: a page byte for byte equal to the page stored last is
-    // never stored again and never moves the position on; any other page is
-    // the next page and is stored. Such a copy is a late answer to a request
-    // sent before the last x = 1 while answers to those are still owed: the
-    // line is settled and the page asked for again with x = 2. Once none is
-    // owed, a copy is the answer to that x = 1 or a later request, so that
-    // x = 1 never reached the logger: it is sent again.
-    DownloadEnd Accept(bool exchanged, std::span<const uint8_t> reply);
+    // The logger keeps a page position (x = 0: the first page, x = 1: the
+    // next, x = 2: the same) and answers every request it hears, in order,
+    // with its acknowledgement and the page at the position when the
+    // request came. x = 1 goes out only once the page at the position has
+    // been stored, so the logger is at the page stored last (P) or at the
+    // one after it. Each answer seen is the answer to the oldest request
+    // still owed one; a request counts as unanswered for at most
+    // AnswerOwedTime, and every request sent before the last x = 1 is
+    // settled once a new page has come.
+    //
+    //   reply | the request it answers                     | taken as
+    //   ------+--------------------------------------------+--------------------------------
+    //   not P | any                                        | the next page: stored
+    //   P     | sent before the last x = 1, or none owed   | late: asked again with x = 2
+    //   P     | that x = 1, in its own exchange, none owed | the next page, equal to P: stored
+    //         | before it                                  |
+    //   P     | that x = 1 or a later request, otherwise   | x = 1 never heard: x = 1 again
+    DownloadEnd Accept(bool acknowledged, std::span<const uint8_t> reply);
+
+    // How long a request's answer is waited for at most: 150 ticks (15 s at
+    // the 100 ms tick), or ten reply time-outs when those are longer. An
+    // answer later than that (it may come after many requests have failed)
+    // is still taken, but until it has shown up (as an answer that no
+    // request was owed) a page equal to P is never stored, as the answers
+    // can no longer be told apart: at worst such a page is missed and the
+    // download ends short, with the error, never with a record twice.
+    static constexpr int kAnswerOwedTicks = 150;
+    static constexpr int kAnswerOwedTimeouts = 10;
+    static std::chrono::steady_clock::duration AnswerOwedTime();
 
     // After a failed exchange or a late copy of the page stored last: the
-    // line is to be settled (quiet, stale input dropped) and the page asked
-    // for again with x = 2.
+    // page is asked for again with x = 2 after the pause.
     bool NeedsResync() const { return resync_; }
 
     // Between exchanges: the Stop end when the tag is no longer Running.
     DownloadEnd Continue();
 
-    // One whole exchange over the link: request, reply, Accept, after a
-    // failed or stale exchange the pause and the settling of the line
-    // (SettleLine), Continue. While waits are aborted (the program is
-    // closing) it ends the download at once instead.
+    // One whole exchange over the link: the answers waiting dropped (and
+    // counted), request, reply, Accept, after a failed or stale exchange the
+    // pause, Continue. While waits are aborted (the program is closing) it
+    // ends the download at once instead.
     DownloadEnd Step();
-
-    static constexpr int kQuietTicks = 3;     // a settled line: nothing came for this long
-    static constexpr int kSettleMaxTicks = 50; // the settling gives up after this long
 
     // The Stop button: the tag becomes Cancel; the download notices it
     // between exchanges.
@@ -154,7 +156,6 @@ public:
 
     DownloadTag Tag() const { return tag_; }
     DownloadEnd End() const { return end_; }
-    bool LastExchangeFailed() const { return consecutiveFailures_ > 0; }
     int ConsecutiveFailures() const { return consecutiveFailures_; }
     int TotalFailures() const { return totalFailures_; }
     // Replies that repeated the page stored last, not stored: late copies
@@ -163,8 +164,6 @@ public:
     // Of them, late answers (the rest: repeats after an x = 1 the logger
     // never saw).
     int StalePages() const { return stalePages_; }
-    // Answers owed to the requests sent so far (an upper bound).
-    long AnswersOwed() const { return owed_; }
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return progressMax_; }
     const HistoryPageGeometry& Geometry() const { return geometry_; }
@@ -173,7 +172,27 @@ public:
     const Hooks& GetHooks() const { return hooks_; }
 
 private:
-    // A failed (or stale) exchange: counted, and the line settled before the next.
+    // A request still owed its answer: its x, its epoch (the x = 1 requests
+    // sent up to and including it; every x = 0 goes out before the first
+    // page is stored and is answered with that page) and when it went out.
+    struct Owed {
+        PageRequest x = PageRequest::First;
+        long epoch = 0;
+        std::chrono::steady_clock::time_point sentAt;
+    };
+
+    // The bookkeeping of Step around one exchange, in this order: the
+    // answers among the bytes dropped before the send (DropWaitingAnswers),
+    // then Accept, which enters the request (sent at sentAt_) and takes the
+    // answer its acknowledgement opens.
+    void DropWaitingAnswers();
+    void ForgetExpired();
+    // One answer seen: the oldest request owed one, if any.
+    std::optional<Owed> Answered();
+    // A new page came: it answers a request of the current epoch, so those
+    // sent before the last x = 1 are settled.
+    void SettleEarlierEpochs(const std::optional<Owed>& answered);
+    // A failed (or stale) exchange: counted, and x = 2 after the pause.
     void CountFailure();
     // The logger's last page has come: Complete, or Short below the status count.
     DownloadEnd EndOfHistory();
@@ -189,33 +208,23 @@ private:
     int repeatedPages_ = 0;
     int stalePages_ = 0;
     // The next exchange follows a failed or stale one: its request is x = 2
-    // (x = 0 while no page has come), asked on a settled line.
+    // (x = 0 while no page has come).
     bool resync_ = false;
-    // Answers owed: to every request sent, and to those sent before the last
-    // x = 1; whether the acknowledgement of the exchange under way was one of
-    // the latter.
-    long owed_ = 0;
-    long owedBeforeNext_ = 0;
-    bool earlierAnswer_ = false;
+    // The requests owed an answer, oldest first, and the current epoch.
+    std::deque<Owed> owed_;
+    long epoch_ = 0;
+    // An acknowledgement came whose frame has not (the next frame start
+    // among dropped bytes is its frame, not an answer of its own).
+    bool frameOwed_ = false;
+    // Requests given up unanswered whose answers have not shown up since
+    // (as answers that no request was owed): while any may still come, the
+    // answers seen may belong to later requests than they seem.
+    long gaveUpAnswers_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> sentAt_;
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;
 };
-
-// After a failed or stale exchange: waits, keeping the event queue running,
-// until nothing has come for quietTicks ticks (the ticks just waited count
-// as the first such stretch when nothing came in them), at most maxTicks,
-// and drops what came. A late answer still on its way when the next request
-// goes out would otherwise be taken for that request's answer. Costs nothing
-// when nothing is on its way.
-// Returns the acknowledgements among the bytes dropped.
-long SettleLine(int quietTicks, int maxTicks);
-
-// Reads and drops what is waiting, without waiting; the acknowledgements
-// among it.
-long DropWaiting();
-// The acknowledgements among what is waiting, left where it is.
-long WaitingAcks();
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure
 // taken as the error end; after completion, keeps the event queue running

@@ -1,6 +1,8 @@
 #include "emulators/lib/LoggerFaults.h"
 
+#include <cstdio>
 #include <optional>
+#include <random>
 
 #include "emulators/lib/FaultList.h"
 #include "logger/Protocol.h"
@@ -250,6 +252,36 @@ std::string FaultSyntaxHelp() {
            "    nowake          first wake-up letter not answered\n"
            "    badwake         first wake-up letter answered with a wrong letter\n"
            "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n";
+}
+
+namespace {
+
+// KIND@CC#N for one request.
+std::string OneHit(FaultKind kind, int code, int request) {
+    char target[8];
+    std::snprintf(target, sizeof target, "%02X", code & 0xFF);
+    return std::string(FaultKindName(kind)) + "@" + target + "#" + std::to_string(request);
+}
+
+void Append(std::string& list, const std::string& fault) {
+    if (!list.empty()) list += ',';
+    list += fault;
+}
+
+} // namespace
+
+std::string RandomFaults(FaultKind kind, int code, int percent, int requests, unsigned seed) {
+    std::mt19937 draw(seed);
+    std::string list;
+    for (int k = 1; k <= requests; ++k)
+        if (static_cast<int>(draw() % 100) < percent) Append(list, OneHit(kind, code, k));
+    return list;
+}
+
+std::string EveryNthFaults(FaultKind kind, int code, int n, int requests) {
+    std::string list;
+    for (int k = n; n > 0 && k <= requests; k += n) Append(list, OneHit(kind, code, k));
+    return list;
 }
 
 } // namespace emu

@@ -86,4 +86,14 @@ bool FaultAppliesTo(FaultKind kind, int code);
 // Counts one matching request; true when the fault hits it.
 bool FaultHits(Fault& f);
 
+// The fault list of a lossy line for the next `requests` requests with
+// command code `code`: each one is hit by a fault of this kind with a
+// chance of percent in a hundred, drawn from a generator seeded with seed
+// (the same list for the same arguments on every machine). Empty when none
+// is hit.
+std::string RandomFaults(FaultKind kind, int code, int percent, int requests, unsigned seed);
+// Every nth of the next `requests` requests with command code `code` hit
+// by a fault of this kind (the nth, the 2nth, ...).
+std::string EveryNthFaults(FaultKind kind, int code, int n, int requests);
+
 } // namespace emu

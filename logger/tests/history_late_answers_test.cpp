@@ -53,10 +53,10 @@ protected:
         std::string error;
         ASSERT_TRUE(logger_->Start(&error)) << error;
     }
-    void ConnectDirect(long records) {
-        StartLogger(records, 38400);
+    void ConnectDirect(long records, int baud = 38400) {
+        StartLogger(records, baud);
         ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kLoggerPort) + "=" + logger_->SlavePath()).c_str(), 1);
-        ASSERT_TRUE(OpenPort(kLoggerPort, "38400,N,8,1"));
+        ASSERT_TRUE(OpenPort(kLoggerPort, std::to_string(baud) + ",N,8,1"));
         gCommTimeout = 10;
         ASSERT_TRUE(ReadLoggerInfo());
     }
@@ -112,6 +112,50 @@ TEST_F(HistoryLateAnswersTest, ModemShortTick) {
 TEST_F(HistoryLateAnswersTest, ModemRealTick) {
     ConnectModem(70);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(4));
+}
+
+TEST_F(HistoryLateAnswersTest, DirectLineLossyShortTick) {
+    platform::SetTickLength(5ms);
+    ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 51));
+}
+
+TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
+    platform::SetTickLength(10ms);
+    ConnectModem(410); // 21 page requests, the last with 10 records
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 21));
+}
+
+TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
+    // Answers later than a request is owed one, once and three times in a
+    // row, on a history with equal pages (whose copies could be taken for
+    // pages) and on one without.
+    platform::SetTickLength(5ms);
+    ConnectDirect(210);
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
+    const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
+    const std::vector<testsupport::LateAnswerCase> cases = {
+        {late + "2", testsupport::LateOutcome::ExactOrError},
+        {late + "6*3", testsupport::LateOutcome::ExactOrError},
+        {late + "4," + late + "7", testsupport::LateOutcome::ExactOrError},
+    };
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::CopyHistoryPage(*logger_, 4, 4);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+}
+
+TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
+    // A logger whose clock has stopped and whose readings hold steady
+    // stores pages byte for byte the same: two in a row, then six.
+    platform::SetTickLength(5ms);
+    ConnectDirect(210); // 11 page requests, the last with 10 records
+    for (const auto& [first, copies] : {std::pair{2, 1}, std::pair{4, 5}}) {
+        SCOPED_TRACE(std::to_string(copies + 1) + " equal pages");
+        logger_->GenerateHistory(210);
+        testsupport::CopyHistoryPage(*logger_, first, copies);
+        ASSERT_EQ(logger_->Page(emu::kHistoryFirstPage + first), logger_->Page(emu::kHistoryFirstPage + first + copies));
+        testsupport::RunLateAnswerGrid(*logger_, kChannels, {{""}});
+    }
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {

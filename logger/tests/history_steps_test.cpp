@@ -99,7 +99,9 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
     // answers in order: a copy of the page stored last is a late answer
     // while answers to requests before the last x = 1 are owed (the page is
     // asked for again with x = 2), else the logger's repeat after an x = 1
-    // it never saw (x = 1 goes again). Either way it is not stored.
+    // it never saw (x = 1 goes again), unless it is the answer to x = 1 in
+    // that request's own exchange with nothing owed before it: then it is
+    // the next page, equal byte for byte to the one before.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
@@ -124,7 +126,10 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, 1, 1, DownloadEnd::None, 1},
         {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, 2, 1, DownloadEnd::None, 1},
         {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, 2, 2, DownloadEnd::None, 1},
-        {"nothing owed: the logger never saw x = 1", {p0, p0}, {0}, 24, 1, 0, DownloadEnd::None, 1},
+        {"nothing owed: x = 1 answered in its own exchange with an equal page", {p0, p0}, {0, 0}, 48, 0, 0,
+         DownloadEnd::None, 1},
+        {"six equal pages in a row, then the last", {p0, p0, p0, p0, p0, p0, last}, {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0,
+         DownloadEnd::Complete, 0},
         {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
         {"a repeat of the last page but one is stored", {p0, p1, F, p0}, {0, 24, 0}, 72, 0, 0, DownloadEnd::None, 1},
         {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, 1, 0, DownloadEnd::Complete, 0},
@@ -137,9 +142,7 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         DownloadEnd end = DownloadEnd::None;
         for (const auto& reply : c.replies) {
             // As Step makes an exchange: the request, its acknowledgement, the page.
-            d.RequestSent();
-            if (!reply.empty()) d.AckSeen();
-            end = d.Accept(reply.size() == kHistoryPageBytes, reply);
+            end = d.Accept(!reply.empty(), reply);
         }
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(d.RepeatedPages(), c.repeats);
@@ -156,19 +159,20 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
 }
 
 TEST_F(HistoryRulesTest, ALoggerThatNeverMovesOnEndsTheDownload) {
-    // Every x = 1 answered with the page stored: the exchanges without a new
-    // page count as failures in a row.
+    // Every x = 1 goes unanswered and its repeat brings the page stored: the
+    // exchanges without a new page count as failures in a row.
     HistoryDownload d(1000);
     ASSERT_TRUE(d.Begin());
     const std::vector<uint8_t> p0 = Page(24, d.Geometry());
+    ASSERT_EQ(d.Accept(true, p0), DownloadEnd::None);
     DownloadEnd end = DownloadEnd::None;
     int exchanges = 0;
     while (end == DownloadEnd::None && exchanges < 1000) {
-        end = d.Accept(true, p0);
+        end = RequestCode(d) == 1 ? d.Accept(false, {}) : d.Accept(true, p0);
         ++exchanges;
     }
     EXPECT_EQ(end, DownloadEnd::Error);
-    EXPECT_EQ(exchanges, 1 + 101);
+    EXPECT_EQ(exchanges, 101);
     EXPECT_EQ(gHistoryCount, 24);
 }
 

@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
+#include "emulators/lib/LoggerFaults.h"
+#include "emulators/lib/LoggerMemory.h"
 #include "logger/Comm.h"
 #include "logger/History.h"
 #include "logger/Main.h"
+#include "logger/Protocol.h"
 #include "platform/Ticks.h"
 #include "tests/support/HistoryRecords.h"
 
@@ -30,12 +33,20 @@ enum class LateOutcome {
     Exact, // Complete, every record once and in order
     Short, // the logger ended early: the error end, the records before it shown
     Error, // the logger stopped answering: the error end
+    // Complete with every record once and in order, or an error end (the
+    // user is told): never a complete history that is wrong.
+    ExactOrError,
 };
 
 struct LateAnswerCase {
     std::string fault; // for the logger emulator
     LateOutcome outcome = LateOutcome::Exact;
     long records = 0;  // the records before the end, for Short
+    // For a lossy line: the failed exchanges allowed for each request or
+    // acknowledgement lost and each late answer, and on top of them all
+    // (0: not checked). A loss costs the same however many came before it.
+    int failuresPerFault = 0;
+    int failuresBesides = 0;
 };
 
 // The grid for a link whose reply time-out is timeoutTicks, with the given
@@ -71,6 +82,63 @@ inline std::vector<LateAnswerCase> LateAnswerRealTickGrid(int pages) {
             {"lateack=2500ms@0D#" + std::to_string(pages - 1) + "*2"}};
 }
 
+// The rows of a lossy line, over a history of `pages` page requests:
+// requests lost at random, 3 and 8 in a hundred (seeded), and the
+// acknowledgement of every 3rd page request lost; each alone and with
+// answers late by about twice the time-out besides, at the second page and
+// twice in the middle.
+inline std::vector<LateAnswerCase> LossyLineGrid(int timeoutTicks, int pages) {
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
+    const std::string late = "lateack=" + std::to_string((2 * timeoutTicks + 5) * tick) + "ms@0D#";
+    const std::string lateAnswers = late + "2," + late + std::to_string(pages / 2) + "*2";
+    // The faults cover the retries too.
+    const int requests = 2 * pages + 20;
+    // The first seed from `seed` on that loses a request among the first
+    // `pages` (the list for them is the start of the longer one).
+    auto randomLoss = [&](int percent, unsigned seed) {
+        while (emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, pages, seed).empty()) ++seed;
+        return emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
+    };
+    const std::string losses[] = {
+        randomLoss(3, 3),
+        randomLoss(8, 8),
+        emu::EveryNthFaults(emu::FaultKind::LostAck, protocol::kCmdHistoryPage, 3, requests),
+    };
+    std::vector<LateAnswerCase> cases;
+    for (const std::string& loss : losses) {
+        cases.push_back({loss, LateOutcome::Exact, 0, 3, 2});
+        cases.push_back({loss + "," + lateAnswers, LateOutcome::Exact, 0, 3, 2});
+    }
+    return cases;
+}
+
+// The faults of a case that hit: requests and acknowledgements lost, and
+// late answers.
+struct FaultHits {
+    int lostRequests = 0, lostAcks = 0, lateAnswers = 0;
+    int All() const { return lostRequests + lostAcks + lateAnswers; }
+};
+inline FaultHits CountFaultHits(const emu::LoggerEmulator& logger) {
+    FaultHits hits;
+    for (const emu::Fault& f : logger.Faults()) {
+        if (f.kind == emu::FaultKind::NoAck) hits.lostRequests += f.hits;
+        else if (f.kind == emu::FaultKind::LostAck) hits.lostAcks += f.hits;
+        else if (f.kind == emu::FaultKind::LateAck) hits.lateAnswers += f.hits;
+    }
+    return hits;
+}
+
+// Makes the `copies` history pages after page `page` (0: the first) byte
+// for byte copies of it, as a logger whose clock has stopped and whose
+// readings hold steady stores them.
+inline void CopyHistoryPage(emu::LoggerEmulator& logger, int page, int copies) {
+    // The addressable bytes of a page, which hold its records.
+    std::vector<uint8_t> bytes = logger.Page(emu::kHistoryFirstPage + page);
+    bytes.resize(protocol::kAddressesPerPage);
+    for (int k = 1; k <= copies; ++k)
+        logger.WriteMemory(long{emu::kHistoryFirstPage + page + k} * protocol::kAddressesPerPage, bytes);
+}
+
 // Runs each case: the logger with its history and no fault, the fault
 // added, a whole download (ready() first, to route the link), then the
 // checks; between cases the late answers still on their way go by.
@@ -78,17 +146,28 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
                               const std::function<void()>& ready = {}) {
     const long stored = logger.RecordCount();
     for (const LateAnswerCase& c : cases) {
-        SCOPED_TRACE(c.fault + " at " +
+        SCOPED_TRACE((c.fault.empty() ? std::string("no fault") : c.fault) + " at " +
                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count()) +
                      " ms a tick");
         logger.ClearFaults();
         std::string error;
-        ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
+        if (!c.fault.empty()) {
+            ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
+        }
         if (ready) ready();
         gHistoryCount = 0;
         HistoryDownload d(stored);
         ASSERT_TRUE(d.Begin());
         while (d.Step() == DownloadEnd::None) {
+        }
+        const FaultHits hits = CountFaultHits(logger);
+        SCOPED_TRACE(std::to_string(d.TotalFailures()) + " failed exchanges for " + std::to_string(hits.lostRequests) +
+                     " lost requests, " + std::to_string(hits.lostAcks) + " lost acknowledgements and " +
+                     std::to_string(hits.lateAnswers) + " late answers; " + std::to_string(gHistoryCount) + " of " +
+                     std::to_string(stored) + " records");
+        if (c.failuresPerFault > 0) {
+            EXPECT_GT(hits.lostRequests + hits.lostAcks, 0) << "a lossy row that lost nothing";
+            EXPECT_LE(d.TotalFailures(), c.failuresPerFault * hits.All() + c.failuresBesides);
         }
         switch (c.outcome) {
         case LateOutcome::Exact:
@@ -104,8 +183,14 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.End(), DownloadEnd::Error);
             EXPECT_LE(gHistoryCount, c.records);
             break;
+        case LateOutcome::ExactOrError:
+            EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
+                        d.End() == DownloadEnd::Error);
+            break;
         }
-        EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
+        if (c.outcome != LateOutcome::ExactOrError || d.End() == DownloadEnd::Complete) {
+            EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
+        }
         // Whatever the end, never a short or doubled history called complete.
         if (d.End() == DownloadEnd::Complete) {
             EXPECT_EQ(gHistoryCount, stored);

@@ -47,6 +47,12 @@ TEST_F(RadioHistoryLateAnswersTest, RealTick) {
     Run(testsupport::LateAnswerRealTickGrid(kPages));
 }
 
+TEST_F(RadioHistoryLateAnswersTest, LossyShortTick) {
+    platform::SetTickLength(10ms);
+    ASSERT_EQ(Logger(0).GenerateHistory(410), 410); // 21 page requests, the last with 10 records
+    Run(testsupport::LossyLineGrid(gCommTimeout, 21));
+}
+
 TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     platform::SetTickLength(2ms);
     Run({{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
