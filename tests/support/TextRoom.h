@@ -12,9 +12,9 @@
 // two texts or controls of a window overlap unless one holds the other, no
 // window is larger than a 1366x768 screen, and none has a font smaller than
 // the program's. An entry box that shows a number shows all of it. A
-// finding names the window, the control and the text. A report may also
-// ask that no label inside a titled frame run into the frame's caption or
-// sit on its top border (FrameCaptionsClear).
+// finding names the window, the control and the text. No label inside a
+// titled frame runs into the frame's caption or sits on its top border
+// (FrameCaptionsClear).
 //
 // With TAVIMO_WINDOW_PICTURES set to a folder, every window checked is also
 // saved there as "<window>.png" for a person to look through.
@@ -765,15 +765,10 @@ public:
     void Check(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
         auto found = CheckWindowTexts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_, wrapsBeyond);
         clips_.insert(clips_.end(), found.begin(), found.end());
-        if (frameCaptions_) {
-            auto more = FrameCaptionsClear(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
-            clips_.insert(clips_.end(), more.begin(), more.end());
-        }
+        auto more = FrameCaptionsClear(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
+        clips_.insert(clips_.end(), more.begin(), more.end());
         ++windows_;
     }
-    // From now on every window checked also has its frames' captions clear
-    // of the labels inside them (FrameCaptionsClear).
-    void CheckFrameCaptions() { frameCaptions_ = true; }
     // Checks the window's texts, and that none has a smaller font.
     void CheckWithOneFont(QWidget* window, const QString& name, int wrapsBeyond = INT_MAX) {
         Check(window, name, wrapsBeyond);
@@ -788,7 +783,6 @@ private:
     QString tag_;
     std::vector<TextClip> clips_;
     int windows_ = 0;
-    bool frameCaptions_ = false;
 };
 
 } // namespace testsupport

@@ -77,7 +77,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        report_.CheckFrameCaptions();
         platform::SetTickLength(std::chrono::milliseconds(5));
         platform::InjectLocale(testsupport::CheckLocale(std::get<0>(GetParam())));
         book_ = dir_.path().toStdString() + "/Pumping Stations North District.tvb";
