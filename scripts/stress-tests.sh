@@ -62,7 +62,7 @@ for i in $(seq "$runs"); do
     echo "run $i/$runs: green, ${summary:-no summary}, ${secs}s ($cores cores, ctest -j $jobs, $loadname)"
   else
     failed=$((failed + 1))
-    names=$(sed -n 's/^ *[0-9]* - \(.*\) (.*)$/\1/p' "$log" | tr '\n' ' ')
+    names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$log" | tr '\n' ' ')
     echo "run $i/$runs: FAILED, ${summary:-no summary}, ${secs}s ($cores cores, ctest -j $jobs, $loadname): ${names}log $log"
   fi
 done
