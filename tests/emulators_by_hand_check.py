@@ -3,7 +3,7 @@
 demo: the commands of its block between "<!-- emulator commands -->" and
 "<!-- end of emulator commands -->", in the source folder, with HOME a fresh
 folder and /tmp/ a folder of the test's own. The build command runs on this
-build (it builds nothing in a build that is up to date); each emulator
+build and must build nothing there (the build is up to date); each emulator
 starts on its link and answers there (the logger's history, with the fault
 the README shows, through the demo's helper), and every logger memory file
 it names holds a prepared logger; each program named is there
@@ -43,9 +43,44 @@ env.pop("TAVIMO_SETTINGS_DIR", None)
 
 
 def local(command):
-    """The command on this build and in the test's own /tmp/."""
-    command = re.sub(r"(^|(?<=[ =]))build(?=/| |$)", build, command)
-    return command.replace("/tmp/", tmp + "/")
+    """The command on this build and in the test's own /tmp/. Both are
+    replaced in one pass, so that neither replacement is read again by the
+    other: a build folder under /tmp/ (a clone there) stays the build."""
+    def place(match):
+        return build if match.group("build") else tmp + "/"
+    return re.sub(r"(?P<build>(?:^|(?<=[ =]))build(?=/| |$))|/tmp/", place, command)
+
+
+# A line of ninja's about a step it runs, other than its look whether the
+# globbed source folders have changed (which it does on every build).
+STEP = re.compile(r"^\[\d+/\d+\] (?!Re-checking globbed directories)")
+
+
+def build_on_this_build(command):
+    """Runs the block's build command on this build, which is up to date:
+    the command must build nothing. A command that names another folder
+    fails before it runs, and one that starts to build fails at its first
+    step, rather than building all programs a second time."""
+    line = local(command)
+    words = shlex.split(line)
+    folders = [words[i + 1] for i, w in enumerate(words[:-1]) if w in ("-B", "--build")]
+    elsewhere = [f for f in folders if os.path.realpath(os.path.join(source, f)) != build]
+    if elsewhere:
+        failures.append(f"{command}: runs as {line!r}, on {', '.join(elsewhere)} rather than on the build {build}")
+        return
+    process = subprocess.Popen(["bash", "-c", line], cwd=source, env=env, start_new_session=True,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    out = []
+    for text in process.stdout:
+        out.append(text)
+        if STEP.match(text):
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            failures.append(f"{command}: builds again on an up-to-date build ({text.strip()}); "
+                            f"stopped there\n{''.join(out)}")
+            return
+    if process.wait() != 0:
+        failures.append(f"{command}: exit {process.returncode}\n{''.join(out)}")
 
 
 def wait_for(path, process, within=10):
@@ -83,9 +118,7 @@ for command in commands:
     words = shlex.split(command)
     if "--build" in words:
         built = True
-        run = subprocess.run(local(command), shell=True, cwd=source, env=env, capture_output=True, text=True)
-        if run.returncode != 0:
-            failures.append(f"{command}: exit {run.returncode}\n{run.stdout}{run.stderr}")
+        build_on_this_build(command)
         continue
     if not built:
         failures.append(f"{command}: runs before the block builds anything")

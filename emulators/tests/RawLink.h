@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logger/Frame.h"
@@ -21,6 +22,19 @@ namespace rawlink {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
+
+// Waits until done() holds or the limit passes; true as soon as it holds.
+// For what an emulator's thread does with bytes already written, which a
+// busy machine delays by however long a fixed pause would have been.
+template <class Done>
+bool WaitUntil(Done done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
 
 class RawLink {
 public:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,7 @@ using namespace emu;
 using namespace protocol;
 using rawlink::Bytes;
 using rawlink::RawLink;
+using rawlink::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -294,6 +296,8 @@ TEST_F(EmulatorLine, RefusesMalformedRequestsWithoutAnAnswer) {
     for (const auto& r : refused) {
         EXPECT_EQ(link_->Request(r, 100ms), -1) << ::testing::PrintToString(r);
     }
+    // The logger has taken every request once it has logged the last one.
+    EXPECT_TRUE(WaitUntil([&] { return logger_->Requests().size() == std::size(refused); }));
     EXPECT_EQ(logger_->Counters(0x04).refused, 2);
     EXPECT_EQ(logger_->Counters(0x04).acked, 0);
     EXPECT_EQ(logger_->RecordCount(), 50); // nothing was erased
@@ -303,6 +307,7 @@ TEST_F(EmulatorLine, RefusesMalformedRequestsWithoutAnAnswer) {
     wire[2] ^= 0x01;
     link_->Write(wire);
     EXPECT_TRUE(link_->Quiet().empty());
+    EXPECT_TRUE(WaitUntil([&] { return logger_->BadFrames() == 1; }));
     EXPECT_EQ(logger_->BadFrames(), 1);
     EXPECT_EQ(link_->Exchange({0x0C}, 5).size(), 5u);
 }
@@ -311,6 +316,9 @@ TEST_F(EmulatorLine, DropsAFrameWhoseRestNeverComes) {
     Bytes wire = frame::Encode(Bytes{0x0F});
     link_->Write(Bytes(wire.begin(), wire.begin() + 3)); // start, LEN, code
     EXPECT_TRUE(link_->Quiet(300ms).empty());
+    // Dropped once the logger has read the bytes and the gap has passed
+    // (before the rest is written, so that the rest is never read with them).
+    EXPECT_TRUE(WaitUntil([&] { return logger_->BadFrames() == 1; }));
     EXPECT_EQ(logger_->BadFrames(), 1);
     // The rest, arriving late, is loose bytes; a new frame is answered.
     link_->Write(Bytes(wire.begin() + 3, wire.end()));

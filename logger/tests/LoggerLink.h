@@ -12,6 +12,7 @@
 #include "logger/Comm.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/QuietLink.h"
 
 namespace testlink {
 
@@ -39,8 +40,11 @@ protected:
         std::string error;
         ASSERT_TRUE(logger_.AddFaults(faults, &error)) << error;
     }
-    // Lets stale bytes of a damaged exchange go by before the next case.
+    // Lets stale bytes of a damaged exchange go by before the next case:
+    // the answers the logger still holds (late ones) are sent and whatever
+    // is on its way has arrived (bounded), then the ticks pass.
     void Settle(int ticks = 2) {
+        EXPECT_TRUE(testsupport::WaitForQuietLink(logger_)) << "the logger's link did not fall quiet";
         WaitForInput(ticks, 0);
         MSComm1().port.DiscardInput();
     }

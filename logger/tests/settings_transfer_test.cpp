@@ -195,8 +195,11 @@ TEST_F(TransferTest, ReadSettingsWithAFailedFirstReadDecodesNothing) {
 TEST_F(TransferTest, ReadSettingsDecodesTheOxygenBlockOnlyWhenItWasRead) {
     // The oxygen block's read (the third) read as the logger holds it, read
     // erased, or lost, refused or answered late in every send of both
-    // attempts. (Late answers go on arriving while the status and the clock
-    // are read, so the test of them comes last and does not look at those.)
+    // attempts. A late answer comes seconds after its send, long after the
+    // last of the six however busy the machine (the first one must not come
+    // while the read is still being sent again, or it would be taken as the
+    // answer). The late answers hold back those of the status and the clock
+    // behind them, so the test of them comes last and does not look at those.
     struct Case {
         const char* name;
         const char* fault;
@@ -207,7 +210,7 @@ TEST_F(TransferTest, ReadSettingsDecodesTheOxygenBlockOnlyWhenItWasRead) {
         {"read erased", "", true, true},
         {"lost", "noack@08#3*6", false, false},
         {"refused", "badack@08#3*6", false, false},
-        {"late", "lateack=400ms@08#3*6", false, false},
+        {"late", "lateack=5s@08#3*6", false, false},
     };
     std::vector<ReadingsChange> heard;
     SetReadingsObserver([&](ReadingsChange what) { heard.push_back(what); });

@@ -184,9 +184,13 @@ TEST_F(SetupCommandTest, AnOxygenBlockThatCannotBeReadOpensNoEditorOnOtherSettin
     ASSERT_EQ(AirPressureManual, 1234.0);
     ASSERT_EQ(ConductivityManual, 555.0);
 
-    // Setup's read of the oxygen block (its third read) late, lost or
-    // refused in every send of both attempts.
-    for (const char* fault : {"lateack=2s@08#3*6", "noack@08#3*6", "badack@08#3*6"}) {
+    // Setup's read of the oxygen block (its third read) lost, refused or
+    // late in every send of both attempts. A late answer comes long after
+    // the last of the six sends however busy the machine (one that came
+    // while the read is still being sent again would be taken as the
+    // answer); late answers hold back all that the logger says after them,
+    // so that case comes last.
+    for (const char* fault : {"noack@08#3*6", "badack@08#3*6", "lateack=30s@08#3*6"}) {
         SCOPED_TRACE(fault);
         logger_->ClearFaults();
         ASSERT_TRUE(logger_->AddFaults(fault));

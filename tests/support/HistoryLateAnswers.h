@@ -26,6 +26,7 @@
 #include "logger/Protocol.h"
 #include "platform/Ticks.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/QuietLink.h"
 
 namespace testsupport {
 
@@ -196,8 +197,11 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(gHistoryCount, stored);
         }
         logger.ClearFaults();
-        // The late answers of this case go by before the next one asks.
-        while (logger.OutputPending()) WaitForInput(5, 0);
+        // The late answers of this case, and whatever is still on its way to
+        // the logger (a request sent again, bytes the modem holds), go by
+        // before the next case adds its fault: a request that reached the
+        // logger after that would take the fault's turn.
+        EXPECT_TRUE(WaitForQuietLink(logger)) << "the logger's link did not fall quiet after the case";
         WaitForInput(10, 0);
         MSComm1().port.DiscardInput();
     }

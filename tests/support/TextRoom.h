@@ -59,7 +59,9 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -674,14 +676,33 @@ private:
     std::vector<std::pair<QComboBox*, int>> lists_;
 };
 
-// Lets a shown window settle (layouts, polish, queued resizes).
+// Where a window and each of its controls are, and the size its platform
+// window has.
+inline std::vector<QRect> WindowPlaces(QWidget* window) {
+    std::vector<QRect> places{window->geometry()};
+    if (const QWindow* handle = window->windowHandle()) places.push_back(handle->geometry());
+    for (const QWidget* w : window->findChildren<QWidget*>()) places.push_back(w->geometry());
+    return places;
+}
+
+// Lets a shown window settle (layouts, polish, queued resizes, the texts'
+// refit, and on a real window system the server's answers to the resizes
+// asked of it, which a busy machine delivers late): the event queue runs in
+// step with the window system until a whole pass leaves the window and every
+// control in it where they were. Bounded: a window that never settles is
+// checked as it is then.
 inline void SettleWindow(QWidget* window) {
-    for (int i = 0; i < 3; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<QRect> before;
+    for (int pass = 0;; ++pass) {
         QCoreApplication::sendPostedEvents();
+        QGuiApplication::sync(); // runs the event queue, waits for the server, runs it again
+        if (window->layout()) window->layout()->activate();
         QApplication::processEvents();
+        std::vector<QRect> after = WindowPlaces(window);
+        if ((pass >= 2 && after == before) || std::chrono::steady_clock::now() > end) break;
+        before = std::move(after);
     }
-    if (window->layout()) window->layout()->activate();
-    QApplication::processEvents();
 }
 
 // Saves the window as a picture when TAVIMO_WINDOW_PICTURES names a folder.

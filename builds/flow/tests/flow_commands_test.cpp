@@ -273,8 +273,9 @@ TEST_F(FlowCommandsTest, FlashInitialisationWaitsSixtyTicks) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), (std::vector<uint8_t>{0x06, 0x69, 0x96, 0x00, 0x00, 0x00, 0x02}));
 
-    // Done after 90 ticks' worth (as 7 s are to 6 s): too late.
-    logger_.SetFlashInitDelay(450ms);
+    // Done long after the 60 ticks (ten times as long, so that a busy
+    // machine cannot stretch the wait to it): too late.
+    logger_.SetFlashInitDelay(3s);
     EXPECT_FALSE(flow::InitializeFlash());
     Settle(60);
 

@@ -54,6 +54,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/QuietLink.h"
 #include "tests/support/SetupReadBack.h"
 #include "tests/support/SharedMainWindowCases.h"
 
@@ -939,9 +940,10 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
     };
     {
         // Stop while the second page is awaited, whose acknowledgement
-        // comes too late: the download ends after that failed exchange and
-        // its pause, and the first page is viewed.
-        ASSERT_TRUE(logger_->AddFaults("lateack=400ms@0D#2*"));
+        // comes too late (seconds after the wait for it has ended, however
+        // busy the machine): the download ends after that failed exchange
+        // and its pause, and the first page is viewed.
+        ASSERT_TRUE(logger_->AddFaults("lateack=5s@0D#2*"));
         DialogAnswer<frmFlowGetHistoryData> stop([](frmFlowGetHistoryData& d) {
             auto* poll = new QTimer(&d);
             QObject::connect(poll, &QTimer::timeout, &d, [&d, poll] {
@@ -963,7 +965,7 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
         // A page that claims more than fits ends the download with an
         // error; the records before it are not viewed.
         logger_->ClearFaults();
-        WaitForInput(25, 0); // the late acknowledgements go by
+        ASSERT_TRUE(testsupport::WaitForQuietLink(*logger_)); // the late acknowledgements go by
         MSComm1().port.DiscardInput();
         ASSERT_TRUE(logger_->AddFaults("overfull@0D#2"));
         DownloadOkay download;
