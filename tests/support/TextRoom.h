@@ -57,12 +57,15 @@
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -70,6 +73,7 @@
 #include <vector>
 
 #include "platform/LocaleInfo.h"
+#include "tests/support/WindowServer.h"
 
 namespace testsupport {
 
@@ -685,12 +689,22 @@ inline std::vector<QRect> WindowPlaces(QWidget* window) {
     return places;
 }
 
+// True when the window shows the size the window system has for it now. A
+// window that grew while shown (its texts' refit) first hears of the size it
+// had before from the server, late on a busy machine, and of its new size
+// only after that: till then it stands at the old size, which no pass of the
+// event queue moves, however many run before the notice comes.
+inline bool AtServerSize(QWidget* window) {
+    const std::optional<QSize> server = ServerSize(window);
+    return !server || *server == window->size();
+}
+
 // Lets a shown window settle (layouts, polish, queued resizes, the texts'
 // refit, and on a real window system the server's answers to the resizes
 // asked of it, which a busy machine delivers late): the event queue runs in
 // step with the window system until a whole pass leaves the window and every
-// control in it where they were. Bounded: a window that never settles is
-// checked as it is then.
+// control in it where they were, and the window has the size the server
+// gives it. Bounded: a window that never settles is checked as it is then.
 inline void SettleWindow(QWidget* window) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<QRect> before;
@@ -700,7 +714,16 @@ inline void SettleWindow(QWidget* window) {
         if (window->layout()) window->layout()->activate();
         QApplication::processEvents();
         std::vector<QRect> after = WindowPlaces(window);
-        if ((pass >= 2 && after == before) || std::chrono::steady_clock::now() > end) break;
+        if (std::chrono::steady_clock::now() > end) break;
+        if (pass >= 2 && after == before) {
+            if (AtServerSize(window)) break;
+            // The server's notice of the size is on its way: wait for it
+            // (or for the bound) with the event queue running.
+            QTimer wake;
+            wake.start(5);
+            while (!AtServerSize(window) && std::chrono::steady_clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
         before = std::move(after);
     }
 }
