@@ -12,7 +12,8 @@
 #
 # FUZZ_RUNS=N runs each target for N executions instead of a time;
 # FUZZ_TARGETS="frame texts" runs only those targets; FUZZ_CORPUS=DIR takes
-# the corpora from DIR/<name>/ in place of fuzz/corpus/.
+# the corpora from DIR/<name>/ in place of fuzz/corpus/; FUZZ_JOBS=N runs N
+# targets at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
@@ -40,38 +41,70 @@ else
   for exe in "$build"/fuzz/fuzz_*; do [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$exe"); done
 fi
 
+# One target: its report goes to $scratch/NAME.report, and the file
+# $scratch/NAME.failed is left when it failed.
+fuzz_one() {
+  local exe=$1 name=${1##*/fuzz_}
+  local corpus="$corpora/$name" report="$scratch/$name.report"
+  {
+    if [ ! -d "$corpus" ]; then
+      echo "fuzz: $name has no corpus at $corpus"
+      : >"$scratch/$name.failed"
+      return
+    fi
+    mkdir -p "$scratch/$name"
+    local limit log="$scratch/$name.log"
+    if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
+    if "$exe" "${limit[@]}" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+         -artifact_prefix="$findings/$name-" "$scratch/$name" "$corpus" >"$log" 2>&1; then
+      local execs
+      execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+      echo "fuzz: $name: ${execs:-?} executions, nothing found"
+      return
+    fi
+    : >"$scratch/$name.failed"
+    echo "fuzz: $name FAILED; its log ends:"
+    tail -n 60 "$log"
+    # The input libFuzzer saved ("Test unit written to PATH"), run alone.
+    local input
+    input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+    if [ -z "$input" ] || [ ! -f "$input" ]; then
+      echo "fuzz: $name: no failing input was saved; nothing to replay"
+      return
+    fi
+    echo "fuzz: $name: failing input $input"
+    local replay="$scratch/$name.replay.log"
+    if "$exe" -timeout=30 -rss_limit_mb=3072 "$input" >"$replay" 2>&1; then
+      echo "fuzz: $name: the input does NOT fail when replayed alone: a fault of the target (its verdict depends on more than its input)"
+    else
+      echo "fuzz: $name: the input fails again when replayed alone; the replay's log ends:"
+      tail -n 20 "$replay"
+    fi
+  } >"$report" 2>&1
+}
+
+# Each target takes one core: as many run at once as there are cores
+# (FUZZ_JOBS=N to choose), and each still has its whole time.
+jobs=${FUZZ_JOBS:-$(nproc)}
+running=0
+for exe in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  fuzz_one "$exe" &
+  running=$((running + 1))
+done
+wait
+
+# The reports in the targets' order: a failure's on standard error.
 passed=0
 failed=0
 for exe in "${targets[@]}"; do
   name=${exe##*/fuzz_}
-  corpus="$corpora/$name"
-  [ -d "$corpus" ] || { echo "fuzz: $name has no corpus at $corpus" >&2; failed=$((failed + 1)); continue; }
-  mkdir -p "$scratch/$name"
-  if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
-  log="$scratch/$name.log"
-  if "$exe" "${limit[@]}" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
-       -artifact_prefix="$findings/$name-" "$scratch/$name" "$corpus" >"$log" 2>&1; then
-    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "fuzz: $name: ${execs:-?} executions, nothing found"
-    passed=$((passed + 1))
-  else
-    echo "fuzz: $name FAILED; its log ends:" >&2
-    tail -n 60 "$log" >&2
+  if [ -e "$scratch/$name.failed" ]; then
+    cat "$scratch/$name.report" >&2
     failed=$((failed + 1))
-    # The input libFuzzer saved ("Test unit written to PATH"), run alone.
-    input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
-    if [ -z "$input" ] || [ ! -f "$input" ]; then
-      echo "fuzz: $name: no failing input was saved; nothing to replay" >&2
-      continue
-    fi
-    echo "fuzz: $name: failing input $input" >&2
-    replay="$scratch/$name.replay.log"
-    if "$exe" -timeout=30 -rss_limit_mb=3072 "$input" >"$replay" 2>&1; then
-      echo "fuzz: $name: the input does NOT fail when replayed alone: a fault of the target (its verdict depends on more than its input)" >&2
-    else
-      echo "fuzz: $name: the input fails again when replayed alone; the replay's log ends:" >&2
-      tail -n 20 "$replay" >&2
-    fi
+  else
+    cat "$scratch/$name.report"
+    passed=$((passed + 1))
   fi
 done
 echo "fuzz: $passed passed, $failed failed"

@@ -82,5 +82,16 @@ expect replays 1 "replays FAILED" "failing input $scratch/build/fuzz-findings/re
 expect flaky 1 "flaky FAILED" "failing input $scratch/build/fuzz-findings/flaky-crash-1234" \
   "does NOT fail when replayed alone: a fault of the target" "0 passed, 1 failed"
 expect nosave 1 "nosave FAILED" "no failing input was saved" "0 passed, 1 failed"
+# All four at once, two at a time: each report whole, in the targets' order.
+out=$(FUZZ_TARGETS="clean replays flaky nosave" FUZZ_JOBS=2 FUZZ_CORPUS="$scratch/corpus" "$fuzz_sh" "$scratch/build" 1 2>&1) && status=0 || status=$?
+want=$'clean: 42 executions\nreplays FAILED\nreplays: failing input\nfails again when replayed alone\nflaky FAILED\nflaky: failing input\nNOT fail when replayed alone\nnosave FAILED\nno failing input was saved\n1 passed, 3 failed'
+got=$(grep -oF -e "clean: 42 executions" -e "replays FAILED" -e "replays: failing input" -e "fails again when replayed alone" \
+  -e "flaky FAILED" -e "flaky: failing input" -e "NOT fail when replayed alone" -e "nosave FAILED" \
+  -e "no failing input was saved" -e "1 passed, 3 failed" <<<"$out" || true)
+if [ "$status" -ne 1 ] || [ "$got" != "$want" ]; then
+  echo "FAIL: four targets at once: exit status $status, expected 1; output:"; echo "$out"; fails=$((fails + 1))
+else
+  echo "ok: four targets at once"
+fi
 
 [ "$fails" -eq 0 ]

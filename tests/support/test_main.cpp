@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QtGlobal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/PeerGate.h"
 #include "tests/support/QtMessages.h"
@@ -38,17 +40,31 @@ static void Handler(QtMsgType type, const QMessageLogContext& ctx, const QString
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A runtime folder of this process's own when the caller gave none,
+    // removed again at exit (one test is one process: thousands a run).
+    std::string runtimeDir;
     if (!std::getenv("XDG_RUNTIME_DIR")) {
-        static char dir[] = "/tmp/tavimo-test-runtime-XXXXXX";
-        if (::mkdtemp(dir)) ::setenv("XDG_RUNTIME_DIR", dir, 1);
+        char dir[] = "/tmp/tavimo-test-runtime-XXXXXX";
+        if (::mkdtemp(dir)) {
+            runtimeDir = dir;
+            ::setenv("XDG_RUNTIME_DIR", dir, 1);
+        }
     }
     // The user's own data files (help files, flume and weir lists, flow
     // tables) never reach a test: a data folder that is not there. A test
     // that needs one sets its own.
     ::setenv("XDG_DATA_HOME", "/nonexistent/tavimo-tests", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    testsupport::gPrevious = qInstallMessageHandler(testsupport::Handler);
-    testsupport::InstallPeerGate();
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        testsupport::gPrevious = qInstallMessageHandler(testsupport::Handler);
+        testsupport::InstallPeerGate();
+        result = RUN_ALL_TESTS();
+    }
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+    }
+    return result;
 }
