@@ -42,14 +42,14 @@ else
 fi
 
 # One target: its report goes to $scratch/NAME.report, and the file
-# $scratch/NAME.failed is left when it failed.
+# $scratch/NAME.passed is left only when it passed; a target that ends any
+# other way counts as failed.
 fuzz_one() {
   local exe=$1 name=${1##*/fuzz_}
   local corpus="$corpora/$name" report="$scratch/$name.report"
   {
     if [ ! -d "$corpus" ]; then
       echo "fuzz: $name has no corpus at $corpus"
-      : >"$scratch/$name.failed"
       return
     fi
     mkdir -p "$scratch/$name"
@@ -60,9 +60,9 @@ fuzz_one() {
       local execs
       execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       echo "fuzz: $name: ${execs:-?} executions, nothing found"
+      : >"$scratch/$name.passed"
       return
     fi
-    : >"$scratch/$name.failed"
     echo "fuzz: $name FAILED; its log ends:"
     tail -n 60 "$log"
     # The input libFuzzer saved ("Test unit written to PATH"), run alone.
@@ -99,12 +99,13 @@ passed=0
 failed=0
 for exe in "${targets[@]}"; do
   name=${exe##*/fuzz_}
-  if [ -e "$scratch/$name.failed" ]; then
-    cat "$scratch/$name.report" >&2
-    failed=$((failed + 1))
-  else
+  if [ -e "$scratch/$name.passed" ]; then
     cat "$scratch/$name.report"
     passed=$((passed + 1))
+  else
+    [ -s "$scratch/$name.report" ] && cat "$scratch/$name.report" >&2 \
+      || echo "fuzz: $name FAILED: its run ended without a report" >&2
+    failed=$((failed + 1))
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
