@@ -329,10 +329,18 @@ bool RadioNetwork::Start(std::string* error) {
     return radio_->Start(error);
 }
 
-void RadioNetwork::Stop() {
+bool RadioNetwork::Stop(std::string* error) {
     if (radio_) radio_->Stop();
-    for (auto& c : clients_)
-        if (c.logger) c.logger->Stop();
+    bool saved = true;
+    std::string failures;
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        std::string why;
+        if (!clients_[i].logger || clients_[i].logger->Stop(&why)) continue;
+        saved = false;
+        failures += (failures.empty() ? "c" : "; c") + std::to_string(i + 1) + ": " + why;
+    }
+    if (!saved && error) *error = failures;
+    return saved;
 }
 
 LoggerEmulator& RadioNetwork::Logger(int client) { return *clients_.at(static_cast<size_t>(client)).logger; }

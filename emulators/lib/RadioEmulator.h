@@ -116,7 +116,9 @@ public:
     int AddLine(const RadioClientSettings& radio, const std::string& path);
 
     bool Start(std::string* error = nullptr);
-    void Stop();
+    // Stops the radio and every client's logger; false when a logger's
+    // memory file could not be saved (error names each such client).
+    bool Stop(std::string* error = nullptr);
 
     RadioEmulator& Radio() { return *radio_; }
     // The logger emulator of a client added by AddLogger.

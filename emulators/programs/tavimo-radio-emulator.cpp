@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     signals.Wait();
-    network.Stop();
+    if (!network.Stop(&error)) {
+        std::fprintf(stderr, "tavimo-radio-emulator: memory not saved: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

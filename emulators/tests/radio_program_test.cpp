@@ -133,6 +133,18 @@ TEST_F(RadioProgramTest, AClientLoggerKeepsItsMemoryFile) {
     Route(line, 0x11, 0x00, 0x00, 0x02);
     EXPECT_EQ(recordCount(line), 7);
     EXPECT_EQ(p.Exit(SIGINT), 0);
+
+    // A client's memory file whose folder goes while the emulator runs
+    // cannot be saved at exit: the exit says so, and which client it was.
+    const std::string folder = dir_ + "/going";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Program going({"--link", dir_ + "/radio2", "--client", "10:000001", "--client",
+                   "11:000002:memory=" + folder + "/x.bin"});
+    ASSERT_TRUE(going.Started());
+    going.Line();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(going.Exit(SIGTERM), 1);
+    EXPECT_NE(going.AllOutput().find("memory not saved: c2: "), std::string::npos) << going.AllOutput();
 }
 
 TEST_F(RadioProgramTest, RadioFaultsFromTheCommandLine) {
