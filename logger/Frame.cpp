@@ -73,6 +73,49 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
     return k;
 }
 
+void ShapeWatch::Broken(uint8_t b) { state_ = b == kFrameStart ? State::Len : State::Idle; }
+
+bool ShapeWatch::Feed(uint8_t b) {
+    switch (state_) {
+    case State::Idle:
+        if (b == kFrameStart) state_ = State::Len;
+        return false;
+    case State::Len:
+        if (static_cast<size_t>(b) == size_ + 2) {
+            state_ = State::Body;
+            taken_ = 0;
+            escape_ = false;
+        } else {
+            Broken(b);
+        }
+        return false;
+    case State::Body:
+        if (taken_ == size_ + 2) {
+            if (b == kFrameEnd) {
+                state_ = State::Idle;
+                return true;
+            }
+            Broken(b);
+        } else if (escape_) {
+            if (b <= kFrameEscape - kFrameStart) {
+                escape_ = false;
+                ++taken_;
+            } else {
+                Broken(b);
+            }
+        } else if (b == kFrameEscape) {
+            escape_ = true;
+        } else if (b >= kFrameStart && b < kFrameEscape) {
+            // A mark byte stands in a body only escaped.
+            Broken(b);
+        } else {
+            ++taken_;
+        }
+        return false;
+    }
+    return false;
+}
+
 Decoded Decode(std::span<const uint8_t> bytes, int expectedPayload) {
     Decoded d;
     size_t i = 0;

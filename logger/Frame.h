@@ -53,6 +53,32 @@ private:
     DecodeError error_ = DecodeError::None;
 };
 
+// Watches a stream of bytes for whole frames of one payload length: the
+// start byte, that LEN, the body with every mark byte escaped, and the end
+// byte where the LEN puts it. The CRC is not looked at: a frame whose check
+// fails still shows that its sender answered. A lone byte never makes one,
+// so line noise cannot pass for an answer; a frame that noise breaks is
+// missed rather than counted. Fed byte by byte, across as many reads as the
+// bytes take.
+class ShapeWatch {
+public:
+    explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize) {}
+    // True when b ends a whole frame.
+    bool Feed(uint8_t b);
+    // A start and a LEN that fits have come, and not yet the frame's end.
+    bool InFrame() const { return state_ == State::Body; }
+    void Reset() { state_ = State::Idle; }
+
+private:
+    enum class State { Idle, Len, Body };
+    // A byte that breaks the frame under way: a start byte begins the next.
+    void Broken(uint8_t b);
+    size_t size_;
+    State state_ = State::Idle;
+    size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
+    bool escape_ = false;
+};
+
 struct Decoded {
     DecodeError error = DecodeError::None;
     std::vector<uint8_t> payload;

@@ -48,9 +48,17 @@ bool HistoryDownload::Begin() {
     resync_ = false;
     owed_.clear();
     epoch_ = 0;
-    frameOwed_ = false;
-    gaveUpAnswers_ = 0;
-    sentAt_.reset();
+    nextAnswered_ = false;
+    lastAnswer_.reset();
+    answersSeen_ = 0;
+    settled_ = 0;
+    slowestAnswer_ = {};
+    givenUp_ = 0;
+    takenUnheard_ = 0;
+    storedInDoubt_ = false;
+    doubtConfirmed_ = false;
+    pending_.reset();
+    watch_.Reset();
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
@@ -65,15 +73,49 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerOwedTime() {
     return platform::TickLength() * std::max(kAnswerOwedTicks, kAnswerOwedTimeouts * gCommTimeout);
 }
 
-std::optional<HistoryDownload::Owed> HistoryDownload::Answered() {
-    if (owed_.empty()) {
-        // An answer no request is owed: one given up on has come after all.
-        if (gaveUpAnswers_ > 0) --gaveUpAnswers_;
-        return std::nullopt;
+std::chrono::steady_clock::duration HistoryDownload::AnswerWindow() {
+    return platform::TickLength() * (gCommTimeout + 3);
+}
+
+void HistoryDownload::ForgetExpired() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!owed_.empty() && now - owed_.front().sentAt > AnswerOwedTime()) {
+        owed_.pop_front();
+        ++givenUp_;
     }
-    const Owed oldest = owed_.front();
+}
+
+void HistoryDownload::RequestSent() {
+    if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
+    ForgetExpired();
+    const auto x = static_cast<PageRequest>(NextRequest()[1]);
+    if (x == PageRequest::Next) {
+        ++epoch_;
+        nextAnswered_ = false;
+    }
+    owed_.push_back({x, epoch_, std::chrono::steady_clock::now()});
+}
+
+void HistoryDownload::AnswerSeen() {
+    ++answersSeen_;
+    if (owed_.empty()) {
+        lastAnswer_.reset();
+        // An answer no request is owed: one given up or taken as unheard
+        // has come after all.
+        if (givenUp_ > 0) {
+            --givenUp_;
+        } else if (takenUnheard_ > 0) {
+            --takenUnheard_;
+            // The answers since may have been taken for the requests after
+            // their own: a copy of P stored since cannot be trusted.
+            if (storedInDoubt_) doubtConfirmed_ = true;
+        }
+        return;
+    }
+    lastAnswer_ = owed_.front();
     owed_.pop_front();
-    return oldest;
+    ++settled_;
+    if (lastAnswer_->x == PageRequest::Next && lastAnswer_->epoch == epoch_) nextAnswered_ = true;
 }
 
 void HistoryDownload::SettleEarlierEpochs(const std::optional<Owed>& answered) {
@@ -84,28 +126,14 @@ void HistoryDownload::SettleEarlierEpochs(const std::optional<Owed>& answered) {
     if (answered && answered->epoch < epoch_ && !owed_.empty()) owed_.pop_front();
 }
 
-void HistoryDownload::ForgetExpired() {
-    const auto now = std::chrono::steady_clock::now();
-    while (!owed_.empty() && now - owed_.front().sentAt > AnswerOwedTime()) {
-        owed_.pop_front();
-        ++gaveUpAnswers_;
-    }
-}
-
-DownloadEnd HistoryDownload::Accept(bool acknowledged, std::span<const uint8_t> reply) {
+DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
-    const auto x = static_cast<PageRequest>(NextRequest()[1]);
-    if (x == PageRequest::Next) ++epoch_;
-    // Whether the request is the only one owed an answer: then an
-    // acknowledgement in its own exchange is its own.
-    const bool noneOwedBefore = owed_.empty();
-    owed_.push_back({x, epoch_, sentAt_.value_or(std::chrono::steady_clock::now())});
-    sentAt_.reset();
-    const std::optional<Owed> answered = acknowledged ? Answered() : std::nullopt;
-    const bool page = acknowledged && reply.size() == static_cast<size_t>(kHistoryPageBytes);
-    // An acknowledged exchange without its page: the frame may still come.
-    if (acknowledged) frameOwed_ = !page;
-    if (!page) {
+    if (doubtConfirmed_) {
+        end_ = DownloadEnd::Error;
+        return end_;
+    }
+    pending_.reset();
+    if (reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
         ++totalFailures_;
         CountFailure();
         return end_;
@@ -113,30 +141,63 @@ DownloadEnd HistoryDownload::Accept(bool acknowledged, std::span<const uint8_t> 
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
-    if (!lastStored_.empty() && std::ranges::equal(reply, lastStored_)) {
-        const bool ownNext = x == PageRequest::Next && noneOwedBefore && gaveUpAnswers_ == 0;
-        if (!ownNext) {
-            ++repeatedPages_;
-            if (!answered || answered->epoch < epoch_) {
-                // A late answer: the page is asked for again.
-                ++stalePages_;
-                ++totalFailures_;
-                CountFailure();
-            } else {
-                // A request sent since the last x = 1 found the logger at the
-                // page stored last: that x = 1 never reached it and is sent
-                // again. No progress either: the failures in a row go on
-                // counting, so that a logger that never moves on still ends
-                // the download.
-                resync_ = false;
-                if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
-            }
-            return end_;
-        }
-        // The answer to x = 1 in its own exchange is the next page, equal
-        // to the one before it byte for byte (a stopped clock and steady
-        // readings): stored.
+    const std::optional<Owed> answered = lastAnswer_;
+    if (lastStored_.empty() || !std::ranges::equal(reply, lastStored_)) return StorePage(reply, answered);
+    if (!answered || answered->epoch < epoch_) {
+        // A late answer: the page is asked for again.
+        ++repeatedPages_;
+        ++stalePages_;
+        ++totalFailures_;
+        CountFailure();
+        return end_;
     }
+    // Whether the logger moved on before this answer: decided once the
+    // requests still owed have answered or had their time.
+    pending_ = Pending{std::vector<uint8_t>(reply.begin(), reply.end()), *answered, owed_.size(), settled_};
+    if (owed_.empty()) return Decide();
+    return end_;
+}
+
+DownloadEnd HistoryDownload::Decide() {
+    if (!pending_) return end_;
+    const Pending p = std::move(*pending_);
+    pending_.reset();
+    if (end_ != DownloadEnd::None) return end_;
+    // The requests whose answers did not come are taken as unheard.
+    takenUnheard_ += static_cast<long>(owed_.size());
+    owed_.clear();
+    const bool allAnswered = settled_ - p.settledBefore == static_cast<long>(p.owedAfter);
+    if (doubtConfirmed_) {
+        end_ = DownloadEnd::Error;
+        return end_;
+    }
+    if (allAnswered && nextAnswered_ && givenUp_ == 0) {
+        // Every request since the last x = 1 answered, that x = 1 among
+        // them: the logger had moved on, and its next page equals P byte for
+        // byte (a stopped clock and steady readings).
+        if (takenUnheard_ > 0) storedInDoubt_ = true;
+        return StorePage(p.reply, p.answered);
+    }
+    // The x = 1 is taken as unheard and sent again. No progress either:
+    // the failures go on counting, so that a logger that never moves on
+    // still ends the download.
+    ++repeatedPages_;
+    ++totalFailures_;
+    resync_ = false;
+    if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+    return end_;
+}
+
+DownloadEnd HistoryDownload::Accept(bool answered, std::span<const uint8_t> reply) {
+    if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
+    RequestSent();
+    if (answered) AnswerSeen();
+    else lastAnswer_.reset();
+    Take(reply);
+    return Decide();
+}
+
+DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply, const std::optional<Owed>& answered) {
     SettleEarlierEpochs(answered);
     resync_ = false;
     consecutiveFailures_ = 0;
@@ -185,20 +246,102 @@ DownloadEnd HistoryDownload::Continue() {
     return end_;
 }
 
-void HistoryDownload::DropWaitingAnswers() {
-    auto& port = MSComm1().port;
-    if (!port.IsOpen() || !port.HasWaiting()) return;
-    // Each answer starts with its acknowledgement, and a frame start that
-    // follows no acknowledgement is an answer whose acknowledgement was
-    // lost. Neither byte stands inside a frame (it would be escaped).
-    for (const uint8_t b : port.Read()) {
-        if (b == protocol::kReplyAck) {
-            Answered();
-            frameOwed_ = true;
-        } else if (b == protocol::kFrameStart) {
-            if (!frameOwed_) Answered();
-            frameOwed_ = false;
+// The link as the download sees it for one Step: every byte handed on or
+// dropped goes through the frame watch, each whole frame an answer; the
+// request is owed from the moment it is written.
+class HistoryDownload::LineWatch final : public platform::PortTap {
+public:
+    LineWatch(HistoryDownload& d, std::vector<uint8_t> wire) : d_(d), wire_(std::move(wire)) {
+        MSComm1().port.SetTap(this);
+    }
+    ~LineWatch() { MSComm1().port.SetTap(nullptr); }
+    LineWatch(const LineWatch&) = delete;
+    LineWatch& operator=(const LineWatch&) = delete;
+
+    void Taken(std::span<const uint8_t> bytes) override {
+        if (sent_ && !firstAfterWrite_ && !bytes.empty()) firstAfterWrite_ = std::chrono::steady_clock::now();
+        for (const uint8_t b : bytes) {
+            frameEnded_ = d_.watch_.Feed(b);
+            if (frameEnded_) d_.AnswerSeen();
+            if (frameEnded_ || d_.watch_.InFrame()) lastFrameByte_ = std::chrono::steady_clock::now();
         }
+    }
+    void Written(std::span<const uint8_t> bytes) override {
+        if (sent_ || !std::ranges::equal(bytes, wire_)) return;
+        sent_ = true;
+        aloneOwed_ = d_.owed_.empty();
+        d_.RequestSent();
+        writtenAt_ = std::chrono::steady_clock::now();
+    }
+    // How long the logger took to begin answering the request, when it was
+    // the only one owed an answer and the bytes after it were its answer.
+    std::optional<std::chrono::steady_clock::duration> Latency() const {
+        if (!sent_ || !aloneOwed_ || !firstAfterWrite_) return std::nullopt;
+        return *firstAfterWrite_ - writtenAt_;
+    }
+
+    // The last byte handed on ended a whole frame.
+    bool FrameEnded() const { return frameEnded_; }
+    std::chrono::steady_clock::time_point LastFrameByte() const { return lastFrameByte_; }
+    // Reads what is waiting, through the watch.
+    static void TakeWaiting() {
+        auto& port = MSComm1().port;
+        if (port.IsOpen() && port.HasWaiting()) port.Read();
+    }
+    // Waits, keeping the event queue running, until a byte comes or the
+    // moment `until` has passed.
+    static void WaitForByteUntil(std::chrono::steady_clock::time_point until) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        const auto tick = platform::TickLength();
+        const auto ticks = static_cast<int>((left + tick - std::chrono::nanoseconds(1)) / tick);
+        WaitForInput(std::max(ticks, 1), 1);
+    }
+
+private:
+    HistoryDownload& d_;
+    std::vector<uint8_t> wire_;
+    bool sent_ = false;
+    bool aloneOwed_ = false;
+    std::chrono::steady_clock::time_point writtenAt_{};
+    std::optional<std::chrono::steady_clock::time_point> firstAfterWrite_;
+    bool frameEnded_ = false;
+    std::chrono::steady_clock::time_point lastFrameByte_{};
+};
+
+std::chrono::steady_clock::duration HistoryDownload::AnswerGap() const {
+    const std::chrono::steady_clock::duration least = 2 * platform::TickLength();
+    return std::clamp<std::chrono::steady_clock::duration>(2 * slowestAnswer_, least, std::max(least, AnswerWindow()));
+}
+
+void HistoryDownload::WaitForOwedAnswers(LineWatch& watch) {
+    // Answers come in order, each right after the one before once the
+    // logger has heard its request: one not begun within AnswerGap of both
+    // its request and the last frame is not coming.
+    while (pending_ && !owed_.empty() && tag_ == DownloadTag::Running && !platform::WaitsAborted()) {
+        const Owed& oldest = owed_.front();
+        const auto due = std::min(std::max(oldest.sentAt, watch.LastFrameByte()) + AnswerGap(),
+                                  oldest.sentAt + AnswerOwedTime());
+        if (std::chrono::steady_clock::now() >= due) {
+            owed_.pop_front();
+            ++takenUnheard_;
+            continue;
+        }
+        LineWatch::WaitForByteUntil(due);
+        LineWatch::TakeWaiting();
+        if (!MSComm1().port.IsOpen()) break;
+    }
+}
+
+void HistoryDownload::ListenAfterLastPage(LineWatch& watch) {
+    // Until the line has shown no frame for AnswerGap, and never longer
+    // than AnswerOwedTime.
+    const auto start = std::chrono::steady_clock::now();
+    while (!doubtConfirmed_ && MSComm1().port.IsOpen() && !platform::WaitsAborted()) {
+        const auto due = std::min(std::max(start, watch.LastFrameByte()) + AnswerGap(), start + AnswerOwedTime());
+        if (std::chrono::steady_clock::now() >= due) return;
+        LineWatch::WaitForByteUntil(due);
+        LineWatch::TakeWaiting();
     }
 }
 
@@ -210,23 +353,51 @@ DownloadEnd HistoryDownload::Step() {
         return end_;
     }
     const std::vector<uint8_t> request = NextRequest();
+    LineWatch watch(*this, frame::Encode(request));
+    const int failuresBefore = totalFailures_;
+    // The answers that came since the last exchange are counted as they go.
+    LineWatch::TakeWaiting();
+    lastAnswer_.reset();
     std::vector<uint8_t> reply(kHistoryPageBytes);
-    // Late answers waiting now would go in the flush before the send.
-    DropWaitingAnswers();
-    ForgetExpired();
-    sentAt_ = std::chrono::steady_clock::now();
     // One transmission: the download repeats at its own level.
     const bool acknowledged = SendFrame(request, 0);
     const bool received = acknowledged && ReceiveFrame(reply);
-    if (Accept(acknowledged, received ? std::span<const uint8_t>(reply) : std::span<const uint8_t>()) !=
-        DownloadEnd::None)
-        return end_;
+    // A reply the receive took whole is an answer, whatever the watch made
+    // of it.
+    if (received && !watch.FrameEnded()) {
+        watch_.Reset();
+        AnswerSeen();
+    }
+    // The slowest answer in its own exchange sets how long an answer owed
+    // is waited for beside a copy of P.
+    if (received) {
+        if (const auto latency = watch.Latency(); latency && *latency > slowestAnswer_) slowestAnswer_ = *latency;
+    }
+    Take(received ? std::span<const uint8_t>(reply) : std::span<const uint8_t>());
+    if (pending_) {
+        WaitForOwedAnswers(watch);
+        if (platform::WaitsAborted()) {
+            end_ = DownloadEnd::Aborted;
+            return end_;
+        }
+        if (tag_ != DownloadTag::Running) {
+            pending_.reset();
+            return Continue();
+        }
+        Decide();
+    }
+    // After a copy of P stored in doubt, an answer still on its way would
+    // show that the answers were taken for the wrong requests.
+    if (end_ == DownloadEnd::Complete && storedInDoubt_ && takenUnheard_ > 0) ListenAfterLastPage(watch);
+    if (doubtConfirmed_ && (end_ == DownloadEnd::None || end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short))
+        end_ = DownloadEnd::Error;
+    if (end_ != DownloadEnd::None) return end_;
+    if (totalFailures_ > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();
     if (resync_) {
         if (platform::WaitsAborted()) {
             end_ = DownloadEnd::Aborted;
             return end_;
         }
-        if (hooks_.exchangeFailed) hooks_.exchangeFailed();
         WaitForInput(kRetryPauseTicks, 0);
     }
     return Continue();

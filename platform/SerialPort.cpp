@@ -298,25 +298,37 @@ bool SerialPort::HasWaiting(int count) {
     return static_cast<int>(buf_.size() - head_) >= count;
 }
 
+void SerialPort::Take(size_t n) {
+    n = std::min(n, buf_.size() - head_);
+    if (tap_ && n > 0) tap_->Taken(std::span<const uint8_t>(buf_.data() + head_, n));
+    head_ += n;
+}
+
+void SerialPort::Consume(size_t n) { Take(n); }
+
 std::vector<uint8_t> SerialPort::Read(int max) {
     Fill();
     size_t avail = buf_.size() - head_;
     size_t n = max < 0 ? avail : std::min(avail, static_cast<size_t>(max));
     std::vector<uint8_t> out(buf_.begin() + static_cast<std::ptrdiff_t>(head_),
                              buf_.begin() + static_cast<std::ptrdiff_t>(head_ + n));
-    head_ += n;
+    Take(n);
     return out;
 }
 
 int SerialPort::ReadByte() {
     if (head_ == buf_.size()) Fill();
     if (head_ == buf_.size()) return -1;
-    return buf_[head_++];
+    const uint8_t b = buf_[head_];
+    Take(1);
+    return b;
 }
 
 PortError SerialPort::Write(std::span<const uint8_t> bytes) {
     if (fd_ < 0) return PortError::NotOpen;
     Trace('>', bytes);
+    // Shown before it goes: an answer to it can only come after.
+    if (tap_) tap_->Written(bytes);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -345,6 +357,14 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
 
 void SerialPort::DiscardInput() {
     if (fd_ < 0) return;
+    if (tap_) {
+        // Read rather than flushed, so the tap sees what goes.
+        Fill();
+        Take(buf_.size() - head_);
+        buf_.clear();
+        head_ = 0;
+        return;
+    }
     ::tcflush(fd_, TCIFLUSH);
     // A pseudo-terminal may keep bytes that tcflush did not reach: drop them.
     uint8_t tmp[4096];

@@ -42,6 +42,18 @@ std::string TraceLine(std::chrono::system_clock::time_point when, std::string_vi
 //   14:03:27.512084 /dev/ttyUSB0 ! COM9 (/dev/ttyUSB0) did not open: port in use
 std::string TraceNote(std::chrono::system_clock::time_point when, std::string_view device, std::string_view text);
 
+// Sees the bytes of a port as they go: every byte the port hands to a
+// reader or throws away, in the order the bytes came, and every block
+// written. A download counts its peer's answers with it, whoever reads them.
+class PortTap {
+public:
+    virtual void Taken(std::span<const uint8_t> bytes) = 0;
+    virtual void Written(std::span<const uint8_t> bytes) = 0;
+
+protected:
+    ~PortTap() = default;
+};
+
 class SerialPort {
 public:
     SerialPort() = default;
@@ -76,13 +88,15 @@ public:
     // The bytes already taken in from the kernel, without asking it again,
     // and taking the first n of them off.
     std::span<const uint8_t> Buffered() const { return {buf_.data() + head_, buf_.size() - head_}; }
-    void Consume(size_t n) { head_ += std::min(n, buf_.size() - head_); }
+    void Consume(size_t n);
     // The descriptor reads as readable to poll() only once count bytes are
     // in the kernel's queue (VMIN of a terminal line), so a wait for many
     // bytes wakes once rather than for each; 1 is the usual. The reads stay
     // non-blocking and take what there is.
     void SetWakeCount(int count);
     PortError Write(std::span<const uint8_t> bytes);
+    // Empties the kernel's queue and our own buffer. With a tap the bytes
+    // are read and shown to it rather than flushed unseen.
     void DiscardInput();
     PortError DrainOutput();
 
@@ -93,6 +107,10 @@ public:
     // Waits (keeping the event queue running) until at least count bytes
     // are waiting or the deadline passes, or stop() holds.
     bool WaitForBytes(int count, Deadline deadline);
+
+    // One tap at a time (nullptr: none); the caller keeps it alive while set.
+    void SetTap(PortTap* tap) { tap_ = tap; }
+    PortTap* Tap() const { return tap_; }
 
     // Bytes that crossed the port since it was opened, each way.
     long BytesIn() const { return bytesIn_; }
@@ -110,6 +128,8 @@ public:
 private:
     PortError SetModemLine(int bit, bool on);
     void Trace(char dir, std::span<const uint8_t> bytes) const;
+    // Takes n bytes off the front of the buffer, showing them to the tap.
+    void Take(size_t n);
 
     int fd_ = -1;
     std::string device_;
@@ -125,6 +145,7 @@ private:
     int baud_ = 0;
     long bytesIn_ = 0;
     long bytesOut_ = 0;
+    PortTap* tap_ = nullptr;
 };
 
 } // namespace platform

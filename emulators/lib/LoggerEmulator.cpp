@@ -384,6 +384,11 @@ void LoggerEmulator::OnRequest(const std::vector<uint8_t>& p, TimePoint now) {
     }
     Request r{p, code, now, now, {}, {}};
     PickFaults(r);
+    for (const Fault& f : r.hit) {
+        if (f.kind != FaultKind::Stray) continue;
+        const auto stray = static_cast<uint8_t>(f.count);
+        Send(std::span<const uint8_t>(&stray, 1), now + f.delay);
+    }
     if (!Acknowledge(r)) return;
 
     using Handler = void (LoggerEmulator::*)(const Request&);
@@ -413,17 +418,19 @@ void LoggerEmulator::OnRequest(const std::vector<uint8_t>& p, TimePoint now) {
 void LoggerEmulator::PickFaults(Request& r) {
     // A request that is lost (or refused with a wrong byte) is seen by no
     // other fault: those count the requests the logger carries out.
+    // A stray byte is line noise, not the logger's doing: it goes with a
+    // lost request too.
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& f : faults_) {
             const bool refusal = f.kind == FaultKind::NoAck || f.kind == FaultKind::BadAck;
-            if (refusal != (pass == 0)) continue;
+            if (f.kind == FaultKind::Stray ? pass != 0 : refusal != (pass == 0)) continue;
             if ((f.target != kAnyRequest && f.target != r.code) || !FaultAppliesTo(f.kind, r.code)) continue;
             if (!FaultHits(f)) continue;
             r.kinds.push_back(f.kind);
             r.hit.push_back(f);
             if (opt_.trace) std::fprintf(stderr, "logger-emulator fault %s\n", FaultKindName(f.kind));
         }
-        if (!r.kinds.empty()) break;
+        if (r.has(FaultKind::NoAck) || r.has(FaultKind::BadAck)) break;
     }
 }
 
@@ -433,7 +440,11 @@ bool LoggerEmulator::Acknowledge(Request& r) {
         Send(std::span<const uint8_t>(&kWrongAnswer, 1), r.now);
         return false;
     }
-    r.at = r.now + (r.has(FaultKind::LateAck) ? r.find(FaultKind::LateAck)->delay : 0ms);
+    // Requests are taken up one after the other, each once the answer
+    // before it has gone.
+    const TimePoint takenUp =
+        opt_.turnaround > 0ms ? std::max(r.now, line_.OutputFreeAt()) + opt_.turnaround : r.now;
+    r.at = r.has(FaultKind::LateAck) ? std::max(takenUp, r.now + r.find(FaultKind::LateAck)->delay) : takenUp;
     if (!r.has(FaultKind::LostAck)) {
         const uint8_t ack = kReplyAck;
         Send(std::span<const uint8_t>(&ack, 1), r.at);
@@ -716,6 +727,11 @@ void LoggerEmulator::SetBaud(int baud) {
 void LoggerEmulator::SetFlashInitDelay(std::chrono::milliseconds delay) {
     std::lock_guard lk(mu_);
     opt_.flashInitDelay = delay;
+}
+
+void LoggerEmulator::SetTurnaround(std::chrono::milliseconds turnaround) {
+    std::lock_guard lk(mu_);
+    opt_.turnaround = turnaround;
 }
 
 // ---- Faults ----

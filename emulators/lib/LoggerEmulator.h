@@ -44,6 +44,10 @@ struct LoggerOptions {
     std::string memoryFile;         // image loaded at Start when it exists, saved at Stop
     std::string linkPath;           // symbolic link to the slave side
     std::chrono::milliseconds flashInitDelay{0}; // before the done-byte of 06
+    // The logger's own time to take a request up: its answer begins this
+    // long after the request came, or after the answer before it has left
+    // the line, whichever is later (a real logger reads its flash first).
+    std::chrono::milliseconds turnaround{0};
     uint16_t statusWord = 0x0080;   // logging
     bool clock12Hour = false;       // the clock chip's 12-hour mode
     std::optional<CivilTime> clock; // the clock at Start; default: the PC's local time
@@ -91,6 +95,7 @@ public:
     void SetSampleOnDemand(bool on);
     void SetBaud(int baud);
     void SetFlashInitDelay(std::chrono::milliseconds delay);
+    void SetTurnaround(std::chrono::milliseconds turnaround);
 
     // ---- Faults ----
     bool AddFaults(std::string_view text, std::string* error = nullptr);

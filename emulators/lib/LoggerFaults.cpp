@@ -18,7 +18,7 @@ namespace {
 struct KindInfo {
     FaultKind kind;
     const char* name;
-    enum Arg { None, Duration, Count, ChannelPair, Length } arg;
+    enum Arg { None, Duration, Count, ChannelPair, Length, ByteAndDelay } arg;
     bool argRequired;
 };
 
@@ -44,6 +44,7 @@ constexpr KindInfo kKinds[] = {
     {FaultKind::BadByte, "badbyte", KindInfo::None, false},
     {FaultKind::NoWake, "nowake", KindInfo::None, false},
     {FaultKind::BadWake, "badwake", KindInfo::None, false},
+    {FaultKind::Stray, "stray", KindInfo::ByteAndDelay, true},
 };
 
 const KindInfo* FindKind(std::string_view name) {
@@ -143,6 +144,20 @@ bool ParseOne(std::string_view item, Fault& f, std::string* error) {
             f.count = *n;
             break;
         }
+        case KindInfo::ByteAndDelay: {
+            const size_t slash = arg->find('/');
+            const std::string_view hex = arg->substr(0, slash);
+            const auto value = Number(hex, 16);
+            if (!value || hex.empty() || hex.size() > 2)
+                return Fail(error, item, "a stray byte is two hex digits, e.g. FA or FA/300ms");
+            f.count = *value;
+            if (slash != std::string_view::npos) {
+                const auto d = Duration(arg->substr(slash + 1));
+                if (!d) return Fail(error, item, "the delay must be a number with ms or s, e.g. FA/300ms");
+                f.delay = *d;
+            }
+            break;
+        }
         case KindInfo::ChannelPair: {
             size_t slash = arg->find('/');
             auto a = Number(arg->substr(0, slash));
@@ -193,7 +208,8 @@ bool FaultAppliesTo(FaultKind kind, int code) {
     case FaultKind::NoAck:
     case FaultKind::LateAck:
     case FaultKind::BadAck:
-    case FaultKind::LostAck: return IsCommand(code);
+    case FaultKind::LostAck:
+    case FaultKind::Stray: return IsCommand(code);
     case FaultKind::BadCrc:
     case FaultKind::WrongLen:
     case FaultKind::Garbage:
@@ -251,7 +267,10 @@ std::string FaultSyntaxHelp() {
            "    badbyte         command 0A: a wrong byte in place of 0xFA or 0xFD, and no frame\n"
            "    nowake          first wake-up letter not answered\n"
            "    badwake         first wake-up letter answered with a wrong letter\n"
-           "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n";
+           "    stray=XX[/DUR]  one stray byte XX (hex) on the line DUR (default 0) after the request,\n"
+           "                    ahead of what follows it; the request itself is handled as ever\n"
+           "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n"
+           "            stray=FA/1200ms@0D#4\n";
 }
 
 namespace {

@@ -14,7 +14,8 @@
 // Examples: noack@08#2 (the second read-memory request is not acknowledged),
 // noack* (a silent logger), badcrc@0D*5, lateack=300ms@0F, channels=9/0,
 // nosample*3, emptypage#1, nowake*10, cut=0@0A (the acknowledgement and no
-// reply frame).
+// reply frame), stray=FA/1200ms@0D#4 (a lone 0xFA 1.2 s after the fourth
+// page request).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ enum class FaultKind {
     BadByte,   // command 0A: a wrong byte where 0xFA or 0xFD belongs, and no frame
     NoWake,    // the first wake-up letter is not answered
     BadWake,   // the first wake-up letter is answered with a wrong letter
+    Stray,     // one stray byte of a given value on the line (=XX[/DUR]), DUR after the request came and
+               // before anything the logger sends after it; the request itself is handled as ever
 };
 
 // Targets besides the command codes 0x00..0x0F.
@@ -61,8 +64,8 @@ struct Fault {
     int target = kAnyRequest;
     int first = 1;  // the first matching request that is hit, 1 = the next
     int times = 1;  // how many matching requests from there, or kEvery
-    std::chrono::milliseconds delay{0}; // LateAck, Stall
-    int count = 3;                      // Garbage: number of bytes; Cut: bytes sent, or kCutHalf
+    std::chrono::milliseconds delay{0}; // LateAck, Stall, Stray
+    int count = 3;                      // Garbage: number of bytes; Cut: bytes sent, or kCutHalf; Stray: the byte
     int analog = 0, pulse = 0;          // Channels
 
     // Progress, kept by the emulator.

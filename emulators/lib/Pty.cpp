@@ -245,6 +245,12 @@ void PacedLine::PutBack(std::span<const uint8_t> bytes, TimePoint now) {
     for (size_t i = bytes.size(); i-- > 0;) out_.push_front({bytes[i], now});
 }
 
+TimePoint PacedLine::OutputFreeAt() const {
+    TimePoint free = outLineFree_;
+    for (const auto& b : out_) free = std::max(free, b.at) + byteTime_;
+    return free;
+}
+
 std::optional<TimePoint> PacedLine::NextQueued() const {
     if (out_.empty()) return std::nullopt;
     return out_.front().at;
@@ -258,9 +264,7 @@ std::optional<TimePoint> PacedLine::NextArrival() const {
 std::optional<TimePoint> PacedLine::LastEvent() const {
     std::optional<TimePoint> t;
     if (!in_.empty()) t = in_.back().at;
-    TimePoint free = outLineFree_;
-    for (const auto& b : out_) free = std::max(free, b.at) + byteTime_;
-    if (!out_.empty()) t = t ? std::max(*t, free) : free;
+    if (!out_.empty()) t = t ? std::max(*t, OutputFreeAt()) : OutputFreeAt();
     return t;
 }
 

@@ -139,6 +139,9 @@ public:
     // Puts bytes that could not be written back in front, due at once.
     void PutBack(std::span<const uint8_t> bytes, TimePoint now);
     bool OutputPending() const { return !out_.empty(); }
+    // When the last byte now queued will have left the line (the line idle:
+    // when its last byte left).
+    TimePoint OutputFreeAt() const;
     // The time the first queued byte may go, if any.
     std::optional<TimePoint> NextQueued() const;
     void DropOutput() { out_.clear(); }

@@ -34,6 +34,8 @@ const char* kUsage =
     "                     another emulator keeps its memory there\n"
     "  --flash-delay MS   milliseconds before flash initialisation reports done\n"
     "                     (default 3000)\n"
+    "  --turnaround MS    milliseconds the logger takes to take up a request, from\n"
+    "                     its arrival or the end of the answer before (default 0)\n"
     "  --status WORD      logging status word, decimal or 0x hex (default 0x0080)\n"
     "  --clock12          the clock runs in 12-hour mode until it is set\n"
     "  --fault LIST       inject faults (may be repeated; see below)\n"
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
             opt.memoryFile = args.Value("--memory");
         } else if (a == "--flash-delay") {
             opt.flashInitDelay = std::chrono::milliseconds(args.Number("--flash-delay", 0, 600000));
+        } else if (a == "--turnaround") {
+            opt.turnaround = std::chrono::milliseconds(args.Number("--turnaround", 0, 60000));
         } else if (a == "--status") {
             opt.statusWord = static_cast<uint16_t>(args.Number("--status", 0, 0xFFFF));
         } else if (a == "--clock12") {

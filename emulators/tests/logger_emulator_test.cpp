@@ -84,6 +84,8 @@ TEST(FaultSyntax, ParsesKindArgumentTargetAndOccurrences) {
         {"cut=0@0A", FaultKind::Cut, 0x0A, 1, 1, 0, 0},
         {"cut=9", FaultKind::Cut, kAnyRequest, 1, 1, 0, 9},
         {"badbyte@0A*", FaultKind::BadByte, 0x0A, 1, kEvery},
+        {"stray=FA", FaultKind::Stray, kAnyRequest, 1, 1, 0, 0xFA},
+        {"stray=f8/1200ms@0D#4", FaultKind::Stray, 0x0D, 4, 1, 1200, 0xF8},
     };
     for (const auto& c : cases) {
         std::vector<Fault> out;
@@ -111,6 +113,7 @@ TEST(FaultSyntax, RefusesWhatItCannotDo) {
         "nowake@08", "noack@wake", "lateack", "lateack=300", "lateack=-5ms", "stall=fast@08",
         "noack=3", "garbage=0", "garbage=500", "channels", "channels=a/b", "noack#0", "noack*0",
         "noack*x", "overfull@0C", "nodone@00", "cut@01", "cut=-1", "cut=256", "cut=half", "badbyte@0F",
+        "stray", "stray=FAB", "stray=G1", "stray=FA/12", "stray=/300ms",
     };
     for (const char* text : bad) {
         std::vector<Fault> out{Fault{}};
@@ -434,6 +437,41 @@ TEST_F(EmulatorLine, ARepeatedPageIsThePageTheLoggerSentLast) {
     ASSERT_EQ(p2.size(), 241u);
     EXPECT_EQ(p2[0], 16);
     EXPECT_EQ(firstRecord(p2), logger_->Record(34));
+}
+
+TEST_F(EmulatorLine, AStrayByteComesAheadOfTheAnswerAndBesideALostRequest) {
+    // Line noise: one byte of the given value, after the given delay and
+    // before anything the logger sends after it; the request is handled as
+    // ever, a lost one too.
+    ASSERT_TRUE(logger_->AddFaults("stray=F8/150ms@0D"));
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(link_->Request({0x0D, 0}), kFrameStart);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 150ms);
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
+    EXPECT_EQ(link_->ReplyFrame(241).size(), 241u);
+
+    ASSERT_TRUE(logger_->AddFaults("noack@0D,stray=FA@0D"));
+    EXPECT_EQ(link_->Request({0x0D, 1}), kReplyAck); // the stray byte, not an answer
+    EXPECT_TRUE(link_->Quiet().empty());
+}
+
+TEST_F(EmulatorLine, TakesUpEachRequestATurnaroundAfterTheAnswerBefore) {
+    // Two page requests sent together: the first answered a turnaround
+    // after it came, the second a turnaround after the first answer left.
+    logger_->SetTurnaround(200ms);
+    Bytes two = frame::Encode(Bytes{0x0D, 0});
+    const Bytes next = frame::Encode(Bytes{0x0D, 1});
+    two.insert(two.end(), next.begin(), next.end());
+    const auto sent = std::chrono::steady_clock::now();
+    link_->Write(two);
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 200ms);
+    EXPECT_EQ(link_->ReplyFrame(241).size(), 241u);
+    const auto firstDone = std::chrono::steady_clock::now();
+    EXPECT_TRUE(link_->Read(1, 150ms).empty()); // not before the turnaround
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
+    EXPECT_GE(std::chrono::steady_clock::now() - firstDone, 190ms);
+    EXPECT_EQ(link_->ReplyFrame(241).size(), 241u);
 }
 
 TEST_F(EmulatorLine, RunsTheClockSetsItAndAnswersIn12HourMode) {

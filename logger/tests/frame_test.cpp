@@ -275,3 +275,57 @@ TEST(FrameBodyDecoder, CountsTheBytesStillDue) {
     d.Feed(std::span<const uint8_t>(wire).subspan(3, 1), payload);
     EXPECT_EQ(d.Due(), 3u);
 }
+
+// Counting answers: only a whole frame of the length looked for counts, its
+// check aside; no lone byte does, so line noise cannot pass for an answer.
+TEST(FrameShapeWatch, CountsWholeFramesOnlyHoweverTheBytesArrive) {
+    Bytes payload(241);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(0xF0 + i); // escapes and 0xFF
+    const Bytes whole = frame::Encode(payload);
+    Bytes badCheck = whole;
+    badCheck[60] ^= 0x01; // a plain payload byte: the check fails, the shape holds
+    const Bytes shortFrame = frame::Encode(Bytes(240));
+    Bytes noEnd(whole.begin(), whole.end() - 1);
+    Bytes withNoise = whole;
+    withNoise.insert(withNoise.begin() + 40, 0x55); // a byte more: the end is out of place
+    Bytes bareAck = whole;
+    bareAck[60] = protocol::kReplyAck;
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Bytes ack{protocol::kReplyAck}, start{protocol::kFrameStart}, noise{0x55, 0x00, 0xF9};
+    struct Case {
+        const char* name;
+        Bytes line;
+        int frames;
+    } cases[] = {
+        {"an answer: acknowledgement and frame", cat({ack, whole}), 1},
+        {"a frame whose acknowledgement was lost", whole, 1},
+        {"a frame with a bad check", cat({ack, badCheck}), 1},
+        {"lone acknowledgement bytes", cat({ack, ack, ack}), 0},
+        {"lone start bytes and noise", cat({start, noise, start, start, noise}), 0},
+        {"a stray start byte before an answer", cat({start, ack, whole}), 1},
+        {"a stray acknowledgement before an answer", cat({ack, ack, whole}), 1},
+        {"a frame of another length", cat({ack, shortFrame}), 0},
+        {"a frame without its end, then the next", cat({noEnd, ack, whole}), 1},
+        {"a frame broken by a byte more", cat({ack, withNoise}), 0},
+        {"a bare mark byte inside a frame", cat({ack, bareAck}), 0},
+        {"a frame cut short by the next frame's start", cat({Bytes(whole.begin(), whole.begin() + 100), whole}), 1},
+        {"two answers back to back", cat({ack, whole, ack, whole}), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::ShapeWatch watch(241);
+        int frames = 0;
+        for (const uint8_t b : c.line) frames += watch.Feed(b) ? 1 : 0;
+        EXPECT_EQ(frames, c.frames);
+    }
+    // A frame under way is seen as one until its end.
+    frame::ShapeWatch watch(241);
+    for (size_t k = 0; k + 1 < whole.size(); ++k) EXPECT_FALSE(watch.Feed(whole[k]));
+    EXPECT_TRUE(watch.InFrame());
+    EXPECT_TRUE(watch.Feed(whole.back()));
+    EXPECT_FALSE(watch.InFrame());
+}

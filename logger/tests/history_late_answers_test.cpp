@@ -158,6 +158,104 @@ TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
     }
 }
 
+// A lone byte on the line beside an answer a second or more late, at the
+// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
+// are no answer; 0x55 is the control. 400 records: 20 pages.
+TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswer) {
+    ConnectDirect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 10));
+}
+
+TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswer) {
+    ConnectDirect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 10));
+}
+
+TEST_F(HistoryLateAnswersTest, StrayByteOfAnotherValueBesideALateAnswer) {
+    ConnectDirect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0x55, gCommTimeout, 10));
+}
+
+TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
+    platform::SetTickLength(5ms);
+    ConnectDirect(210);
+    for (uint8_t value : {0xFA, 0xF8, 0x55})
+        for (auto turnaround : {0ms, 20ms})
+            testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                           testsupport::StrayByteGrid(value, gCommTimeout, 6, {}, turnaround));
+}
+
+// Through the modem: answers 1.6 s, 2.2 s and 3 s late.
+TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswerThroughTheModem) {
+    ConnectModem(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 6, {16, 22, 30}));
+}
+
+TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswerThroughTheModem) {
+    ConnectModem(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 6, {16, 22, 30}));
+}
+
+// One fault beside a run of pages equal byte for byte (a logger whose clock
+// stopped and whose readings held steady): each download complete and exact.
+TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
+    platform::SetTickLength(5ms);
+    ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
+    for (int copies : {5, 19}) {
+        SCOPED_TRACE(std::to_string(copies + 1) + " equal pages");
+        logger_->GenerateHistory(1010);
+        testsupport::CopyHistoryPage(*logger_, 10, copies);
+        auto grid = testsupport::EqualPagesGrid(10, copies);
+        if (copies == 5) {
+            // And from a logger that takes its time over each request.
+            for (auto c : testsupport::EqualPagesGrid(10, copies)) {
+                c.turnaround = 20ms;
+                grid.push_back(c);
+            }
+        }
+        testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+    }
+    SCOPED_TRACE("20 equal pages, 3 in a hundred requests lost");
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {testsupport::RandomLossInRun(3, 3, 10, 19, 51)});
+}
+
+TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
+    platform::SetTickLength(10ms);
+    ConnectModem(410); // 21 page requests
+    testsupport::CopyHistoryPage(*logger_, 6, 5);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::EqualPagesGrid(6, 5));
+}
+
+// The smallest case: two equal pages of 25, the request for the second one
+// lost; on the direct line and through the modem, at both ticks.
+TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
+    for (bool modem : {false, true})
+        for (auto tick : {modem ? 10ms : 5ms, 100ms}) {
+            SCOPED_TRACE(std::string(modem ? "through the modem" : "direct") + ", " + std::to_string(tick.count()) +
+                         " ms a tick");
+            platform::SetTickLength(tick);
+            if (modem) ConnectModem(500);
+            else ConnectDirect(500);
+            testsupport::CopyHistoryPage(*logger_, 12, 1);
+            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14"}});
+            ClosePort();
+            if (modem_) modem_->Stop();
+            logger_->Stop();
+        }
+}
+
+TEST_F(HistoryLateAnswersTest, ALoggerLateOnEveryPage) {
+    // Every answer later than the time-out: each is taken when it comes, in
+    // order. Later than AnswerOwedTime, no exactness is promised, but never
+    // a wrong history called complete.
+    platform::SetTickLength(5ms);
+    ConnectDirect(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   {{"lateack=250ms@0D*"},
+                                    {"lateack=650ms@0D*"},
+                                    {"lateack=900ms@0D*", testsupport::LateOutcome::ExactOrError}});
+}
+
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     platform::SetTickLength(2ms);
     ConnectDirect(210);

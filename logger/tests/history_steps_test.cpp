@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -54,7 +55,10 @@ protected:
         NumDigitalChannels = 0;
         gHistoryCount = 0;
     }
-    void TearDown() override { platform::InjectLocale(std::nullopt); }
+    void TearDown() override {
+        platform::InjectLocale(std::nullopt);
+        platform::SetTickLength(100ms);
+    }
 };
 
 TEST(HistoryPageGeometryTest, RecordSizeAndRecordsPerPage) {
@@ -106,8 +110,8 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
     p0Changed.back() ^= 0x01;
-    const std::vector<uint8_t> F;         // no acknowledgement: the answer is owed
-    const std::vector<uint8_t> B{0xBA};   // acknowledged, the page damaged
+    const std::vector<uint8_t> F;         // no answer: it is owed
+    const std::vector<uint8_t> B{0xBA};   // a whole frame came, its page damaged
     struct Case {
         const char* name;
         std::vector<std::vector<uint8_t>> replies;
@@ -141,7 +145,7 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         ASSERT_TRUE(d.Begin());
         DownloadEnd end = DownloadEnd::None;
         for (const auto& reply : c.replies) {
-            // As Step makes an exchange: the request, its acknowledgement, the page.
+            // As Step makes an exchange: the request, its answer's frame, the page.
             end = d.Accept(!reply.empty(), reply);
         }
         EXPECT_EQ(end, c.end);
@@ -173,7 +177,136 @@ TEST_F(HistoryRulesTest, ALoggerThatNeverMovesOnEndsTheDownload) {
     }
     EXPECT_EQ(end, DownloadEnd::Error);
     EXPECT_EQ(exchanges, 101);
+    // Every one of them is a failure the window counts, the x = 1 sent again
+    // as much as the x = 2 that failed.
+    EXPECT_EQ(d.TotalFailures(), 101);
     EXPECT_EQ(gHistoryCount, 24);
+}
+
+// One exchange as the line shows it: whole frames that come before the
+// request goes (answers no request may be owed), after it and before its
+// page, the page (empty: none came whole), and the frames that come while
+// the download waits for the answers still owed; `pastBound`: the request
+// goes once the requests owed have been owed longer than AnswerOwedTime.
+struct LineExchange {
+    int early = 0;
+    int before = 0;
+    std::vector<uint8_t> page;
+    int after = 0;
+    bool pastBound = false;
+};
+
+DownloadEnd RunExchanges(HistoryDownload& d, const std::vector<LineExchange>& exchanges) {
+    DownloadEnd end = DownloadEnd::None;
+    for (const LineExchange& e : exchanges) {
+        if (end != DownloadEnd::None) break;
+        if (e.pastBound) std::this_thread::sleep_for(HistoryDownload::AnswerOwedTime() + 20ms);
+        for (int k = 0; k < e.early; ++k) d.AnswerSeen();
+        d.RequestSent();
+        for (int k = 0; k < e.before; ++k) d.AnswerSeen();
+        if (!e.page.empty()) d.AnswerSeen();
+        end = d.Take(e.page);
+        for (int k = 0; k < e.after; ++k) d.AnswerSeen();
+        end = d.Decide();
+    }
+    return end;
+}
+
+TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsTakenOnlyWhenEveryAnswerOwedHasCome) {
+    // The logger is at the page stored last (P) or the one after it, and
+    // answers every request it hears, in order. A copy of P answering the
+    // last x = 1 or a request after it is the next page, equal to P, only
+    // when every request owed answered: else a lost request cannot be told
+    // from a late answer, and that x = 1 is taken as unheard (x = 1 again).
+    const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
+    const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    const LineExchange start{0, 0, p0}, failed{}, lostAck{0, 1, {}};
+    struct Case {
+        const char* name;
+        std::vector<LineExchange> exchanges;
+        std::vector<int> stored; // the first value of each page stored, in order
+        DownloadEnd end;
+        int next;     // the next request's x while the download goes on
+        int failures; // as the window counts them
+    };
+    const Case cases[] = {
+        {"a lost request: the copy is the logger's repeat", {start, failed, {0, 0, p0}}, {0}, DownloadEnd::None, 1, 2},
+        {"a lost request, then the x = 1 sent again", {start, failed, {0, 0, p0}, {0, 0, p1}, {0, 0, last}},
+         {0, 24, 48}, DownloadEnd::Complete, 0, 2},
+        {"a late answer, then the answer of the repeat: an equal page", {start, failed, {0, 0, p0, 1}}, {0, 0},
+         DownloadEnd::None, 1, 1},
+        {"three late answers, each then answered", {start, failed, failed, failed, {0, 0, p0, 3}}, {0, 0},
+         DownloadEnd::None, 1, 3},
+        {"three requests owed, one answer short", {start, failed, failed, {0, 0, p0, 1}}, {0}, DownloadEnd::None, 1,
+         3},
+        {"a lost acknowledgement or a bad check: its frame answered x = 1", {start, lostAck, {0, 0, p0}}, {0, 0},
+         DownloadEnd::None, 1, 1},
+        {"the frame of a later request is no answer of x = 1", {start, failed, {0, 1, {}}, {0, 0, p0}}, {0},
+         DownloadEnd::None, 1, 3},
+        {"an answer no request was owed, before x = 1: nothing owed, an equal page", {start, {1, 0, p0}}, {0, 0},
+         DownloadEnd::None, 1, 0},
+        {"a copy answering a request before the last x = 1 is late", {{0, 0, {}}, {0, 0, p0}, {0, 0, p0}}, {0},
+         DownloadEnd::None, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gHistoryCount = 0;
+        HistoryDownload d(0);
+        ASSERT_TRUE(d.Begin());
+        const DownloadEnd end = RunExchanges(d, c.exchanges);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(d.TotalFailures(), c.failures);
+        ASSERT_EQ(gHistoryCount, static_cast<int>(c.stored.size() * 24 - (c.end == DownloadEnd::Complete ? 19 : 0)));
+        for (int k = 0; k < gHistoryCount; ++k)
+            ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[0], c.stored[static_cast<size_t>(k / 24)] + k % 24)
+                << "record " << k;
+        if (end == DownloadEnd::None) {
+            EXPECT_EQ(RequestCode(d), c.next);
+        }
+    }
+}
+
+TEST_F(HistoryRulesTest, AnAnswerAfterItsRequestWasGivenUpOrTakenAsUnheard) {
+    // With a 10 ms tick a request is given up after 1.5 s.
+    platform::SetTickLength(10ms);
+    const HistoryPageGeometry g = PageGeometry(3, 0);
+    const std::vector<uint8_t> p0 = Page(24, g, 0), last = Page(5, g, 24);
+    const LineExchange start{0, 0, p0}, failed{};
+    struct Case {
+        const char* name;
+        std::vector<LineExchange> exchanges;
+        int count;
+        DownloadEnd end;
+    };
+    const Case cases[] = {
+        // x = 1 owed past the bound is given up: the late frame that comes
+        // is taken for the x = 2, and no x = 1 is known to have been heard.
+        {"given up at the bound: its late answer is no answer of x = 1", {start, failed, {0, 0, p0, 1, true}}, 24,
+         DownloadEnd::None},
+        // Until the answer given up has come, no copy of P is stored, even one
+        // answering its own x = 1: the answers may belong to later requests.
+        {"given up: a copy of P kept out until its answer shows up",
+         {start, failed, {0, 0, {}, 0, true}, {0, 0, p0}, {0, 0, p0}}, 24, DownloadEnd::None},
+        {"given up, its answer come: a copy of P stored again",
+         {start, failed, {0, 0, {}, 0, true}, {0, 0, p0}, {1, 0, p0}}, 48, DownloadEnd::None},
+        // A request taken as unheard whose answer comes after a copy of P
+        // was stored: the answers were taken for the wrong requests.
+        {"taken as unheard, its answer come after a copy was stored: the error",
+         {start, failed, {0, 0, p0}, {0, 0, p0}, {1, 0, last}}, 48, DownloadEnd::Error},
+        {"taken as unheard, its answer come before any copy was stored: on",
+         {start, failed, {0, 0, p0}, {1, 0, p0}, {0, 0, last}}, 53, DownloadEnd::Complete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gHistoryCount = 0;
+        HistoryDownload d(0);
+        ASSERT_TRUE(d.Begin());
+        EXPECT_EQ(RunExchanges(d, c.exchanges), c.end);
+        EXPECT_EQ(gHistoryCount, c.count);
+        if (c.end == DownloadEnd::None) {
+            EXPECT_EQ(RequestCode(d), 1);
+        }
+    }
 }
 
 TEST_F(HistoryRulesTest, AReplyOfAnotherLengthIsAFailedExchange) {

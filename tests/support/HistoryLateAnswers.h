@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,8 @@ struct LateAnswerCase {
     // (0: not checked). A loss costs the same however many came before it.
     int failuresPerFault = 0;
     int failuresBesides = 0;
+    // The logger's time to take up each request (LoggerOptions::turnaround).
+    std::chrono::milliseconds turnaround{0};
 };
 
 // The grid for a link whose reply time-out is timeoutTicks, with the given
@@ -113,6 +117,72 @@ inline std::vector<LateAnswerCase> LossyLineGrid(int timeoutTicks, int pages) {
     return cases;
 }
 
+// Stray bytes of one value beside an answer late by a second or more, at
+// the request for page `page` (1: the first): the byte lands in the gap
+// after the failed exchange, or in the next exchange while it waits for the
+// acknowledgement; with and without the answer after it late as well. Late
+// by the time-out and 6 ticks, twice it and 2, three times it (1.6 s, 2.2 s
+// and 3 s at the 100 ms tick with the direct line's time-out), unless
+// lateTicks names the delays. The logger takes `turnaround` to take up each
+// request, as one that reads its flash first does: the answer after a late
+// one then comes a little after it, not on its heels.
+inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks, int page,
+                                                 std::vector<int> lateTicks = {},
+                                                 std::chrono::milliseconds turnaround = std::chrono::milliseconds(20)) {
+    if (lateTicks.empty()) lateTicks = {timeoutTicks + 6, 2 * timeoutTicks + 2, 3 * timeoutTicks};
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
+    auto ms = [&](int ticks) { return std::to_string(ticks * tick) + "ms"; };
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", value);
+    const std::string at = "@0D#" + std::to_string(page);
+    const std::string next = "@0D#" + std::to_string(page + 1);
+    // The failed exchange ends a time-out after the request; the next
+    // request goes 5 ticks (the pause) later.
+    const int gap = timeoutTicks + 2;
+    const int inside = timeoutTicks + 5 + 2;
+    std::vector<LateAnswerCase> cases;
+    for (int late : lateTicks)
+        for (int stray : {gap, inside})
+            for (bool secondLate : {false, true}) {
+                std::string fault = "lateack=" + ms(late) + at + ",stray=" + hex + "/" + ms(stray) + at;
+                if (secondLate) fault += ",lateack=" + ms(late) + next;
+                LateAnswerCase c{fault};
+                c.turnaround = turnaround;
+                cases.push_back(c);
+            }
+    return cases;
+}
+
+// One fault beside a run of pages equal byte for byte to page `first` (0:
+// the first page), `copies` of them after it: the request for the first
+// copy or for one inside the run lost, the acknowledgement of the page the
+// copies repeat or of one inside the run lost, an answer 2 s late (20
+// ticks), a reply with a bad check. Each must end complete and exact.
+inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
+    const std::string late = "lateack=" + std::to_string(20 * tick) + "ms";
+    // Request #n asks for page n - 1 while nothing fails.
+    const std::string before = "@0D#" + std::to_string(first + 1);
+    const std::string firstCopy = "@0D#" + std::to_string(first + 2);
+    const std::string inside = "@0D#" + std::to_string(first + 2 + copies / 2);
+    return {{"noack" + firstCopy},  {"noack" + inside},   {"lostack" + before},  {"lostack" + inside},
+            {late + firstCopy},     {late + inside},      {"badcrc" + firstCopy}, {"badcrc" + inside}};
+}
+
+// Requests lost at random, `percent` in a hundred (seeded), the first seed
+// from `seed` on that loses at least one request for a page of the run of
+// copies (pages first + 1 .. first + copies).
+inline LateAnswerCase RandomLossInRun(int percent, unsigned seed, int first, int copies, int pages) {
+    const int requests = 2 * pages + 20;
+    for (;; ++seed) {
+        const std::string list = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
+        for (size_t at = list.find('#'); at != std::string::npos; at = list.find('#', at + 1)) {
+            const int n = std::atoi(list.c_str() + at + 1);
+            if (n >= first + 2 && n <= first + 1 + copies) return {list};
+        }
+    }
+}
+
 // The faults of a case that hit: requests and acknowledgements lost, and
 // late answers.
 struct FaultHits {
@@ -147,10 +217,12 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
                               const std::function<void()>& ready = {}) {
     const long stored = logger.RecordCount();
     for (const LateAnswerCase& c : cases) {
-        SCOPED_TRACE((c.fault.empty() ? std::string("no fault") : c.fault) + " at " +
+        SCOPED_TRACE((c.fault.empty() ? std::string("no fault") : c.fault) + ", turnaround " +
+                     std::to_string(c.turnaround.count()) + " ms, at " +
                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count()) +
                      " ms a tick");
         logger.ClearFaults();
+        logger.SetTurnaround(c.turnaround);
         std::string error;
         if (!c.fault.empty()) {
             ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
@@ -197,6 +269,7 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(gHistoryCount, stored);
         }
         logger.ClearFaults();
+        logger.SetTurnaround(std::chrono::milliseconds(0));
         // The late answers of this case, and whatever is still on its way to
         // the logger (a request sent again, bytes the modem holds), go by
         // before the next case adds its fault: a request that reached the
