@@ -173,7 +173,8 @@ source scripts/lib/emulator.sh
 # The program's settings in the demo's folder, never over your own.
 demo_settings
 # A logger with three analog channels and one pulse channel, prepared as the
-# program prepares one, with three days of readings every 15 minutes.
+# program prepares one and set to sample every 15 minutes, with three days
+# of those readings.
 "$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"
 start_emulator run-demo "logger emulator" "$tmp/logger" - \
   "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 \
