@@ -436,6 +436,8 @@ void frmSetup::BuildGeneralFrame(QWidget* frame) {
         chkAlarm[k] = MakeCheck(frame, Indexed("chkAlarm", a), PxRect(240, top, 4440, kControlHeight));
         lblAlarm[k] = MakeLabel(frame, Indexed("lblAlarm", a), PxRect(4800, top, 1920, kControlHeight));
         txtAlarm[k] = MakeText(frame, Indexed("txtAlarm", a), PxRect(6840, top, 1200, kControlHeight));
+        // An alarm time read from a logger shows whole, erased memory's too.
+        fittext::BoxShows(txtAlarm[k], setup::WidestAlarmTexts());
         cmbAlarm[k] = MakeCombo(frame, Indexed("cmbAlarm", a), PxRect(8160, top, 1080, kControlHeight), false);
         cmbAlarm[k]->addItem(QStringLiteral("A.M."));
         cmbAlarm[k]->addItem(QStringLiteral("P.M."));

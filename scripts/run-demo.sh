@@ -61,9 +61,11 @@ program_name=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --help|-h) usage; exit 0 ;;
-    --xvfb) [ $use_xvfb -eq 0 ] || break; use_xvfb=1; shift ;;
+    --xvfb) [ $use_xvfb -eq 0 ] || refuse "--xvfb is given twice (once is enough)"
+            use_xvfb=1; shift ;;
     TavimoDOMonitor|TavimoLoggerII|TavimoFlowMonitor|TavimoAccess)
-      [ -z "$program_name" ] || break; program_name=$1; shift ;;
+      [ -z "$program_name" ] || refuse "two programs, $program_name and $1: the demo starts one of them"
+      program_name=$1; shift ;;
     *) break ;;
   esac
 done
@@ -73,10 +75,13 @@ done
 # The first word for the program must be one of its switches: anything
 # else is a program name mistyped (DOMonitor) or an option of the script it
 # does not have.
-case "${1:-}" in
-  ''|-[A-Za-z]*) ;;
-  *) refuse "there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" ;;
-esac
+if [ $# -gt 0 ]; then
+  case "$1" in
+    ''|-[A-Za-z]*) ;;
+    --*) refuse "there is no option $1 (the script's options are --xvfb and --help)" ;;
+    *) refuse "there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" ;;
+  esac
+fi
 program_name=${program_name:-TavimoDOMonitor}
 
 # Every word for the program, checked as the program reads its command line:
@@ -93,14 +98,27 @@ words=("$@")
 i=0
 while [ $i -lt ${#words[@]} ]; do
   word=${words[$i]}
+  # An empty word (a quoted "" or an unset variable) would reach the
+  # program as a switch of no letters.
+  if [ -z "$word" ]; then
+    if [ -z "$switches" ]; then
+      refuse "an empty word (\"\") for $program_name, which takes no switches"
+    fi
+    refuse "an empty word (\"\") for $program_name, which takes $switches"
+  fi
   if [ -z "$switches" ]; then
     refuse "$program_name takes no switches, not $word"
   fi
   case "$word" in
     -d|-i) i=$((i + 1)); continue ;;
     -l*) [ "$program_name" != TavimoFlowMonitor ] || refuse "$program_name has no switch $word (it takes $switches)"
-         name=-l lowest=0 highest=32767 what="a language number" ;;
-    -w*|-W*) name=${word:0:2} lowest=1 highest=32000 what="a number of tenths of a second, 1 to 32000" ;;
+         name=-l lowest=0 highest=32767 what="a language number" example="-l7 (German) or -l9 (English)" ;;
+    -w*|-W*) name=${word:0:2} lowest=1 highest=32000 what="a number of tenths of a second, 1 to 32000"
+             example="${word:0:2}8" ;;
+    --xvfb) others=("${words[@]:0:$i}" "${words[@]:$((i + 1))}")
+            refuse "--xvfb goes before $program_name's switches, not among them: scripts/run-demo.sh --xvfb $program_name ${others[*]}" ;;
+    TavimoDOMonitor|TavimoLoggerII|TavimoFlowMonitor|TavimoAccess)
+      refuse "two programs, $program_name and $word: the demo starts one of them" ;;
     *) refuse "$program_name has no switch $word (it takes $switches)" ;;
   esac
   # The number: the rest of the word (-l7) or the next word (-l 7), and
@@ -113,7 +131,7 @@ while [ $i -lt ${#words[@]} ]; do
     typed="$word $number"
     rest=$((rest + 1))
   fi
-  [ -n "$number" ] || refuse "$name needs a number after it ($what), e.g. ${name}8"
+  [ -n "$number" ] || refuse "$name needs a number after it ($what), e.g. $example"
   if ! [[ "$number" =~ ^[0-9]+$ ]] || [ ${#number} -gt 5 ] || [ $((10#$number)) -lt $lowest ] ||
      [ $((10#$number)) -gt $highest ]; then
     refuse "$name takes $what, not $number"
@@ -155,7 +173,8 @@ source scripts/lib/emulator.sh
 # The program's settings in the demo's folder, never over your own.
 demo_settings
 # A logger with three analog channels and one pulse channel, prepared as the
-# program prepares one, with three days of readings every 15 minutes.
+# program prepares one and set to sample every 15 minutes, with three days
+# of those readings.
 "$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"
 start_emulator run-demo "logger emulator" "$tmp/logger" - \
   "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 \

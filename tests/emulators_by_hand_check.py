@@ -166,7 +166,8 @@ for command in commands:
         probe = subprocess.run([os.path.join(build, "tests", "tavimo-logger-demo"), "probe", link],
                                capture_output=True, text=True, timeout=120)
         records = re.search(r"--records (\d+)", command)
-        want = f"{records.group(1)} records; downloaded {records.group(1)} records with 1 retries" if records else "?"
+        want = (f"{records.group(1)} records, sampling every 15 minutes; downloaded {records.group(1)} records "
+                f"with 1 retries") if records else "?"
         if "id TL2 " not in probe.stdout or want not in probe.stdout:
             failures.append(f"{command}: the logger is not prepared, or its history does not show the fault "
                             f"(\"{want}\"): {probe.stdout}{probe.stderr}")

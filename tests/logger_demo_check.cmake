@@ -1,6 +1,7 @@
 # scripts/run-demo.sh with each logger program, as far as the program: the
 # program it starts finds COM9 attached to a logger that is prepared (our
-# id) and holds the demo's history, and runs with a settings folder of the
+# id), holds the demo's history and samples as often as that history shows
+# (every 15 minutes), and runs with a settings folder of the
 # demo's own, so that the user's settings stay untouched (its own and Qt's
 # file-dialog history), while it sees the desktop's. The script runs
 # on this build (TAVIMO_DEMO_BUILT=1) with the program replaced by a
@@ -54,7 +55,7 @@ foreach(entry IN LISTS programs)
     string(APPEND failures "  ${program}: run-demo.sh exit ${rc}:\n${stdout}${stderr}${report}\n")
     continue()
   endif()
-  foreach(want "settings folder exists" "switches=${switch}" "desktop settings seen" "id TL2 " ", 288 records")
+  foreach(want "settings folder exists" "switches=${switch}" "desktop settings seen" "id TL2 " ", 288 records, sampling every 15 minutes")
     string(FIND "${report}" "${want}" at)
     if(at EQUAL -1)
       string(APPEND failures "  ${program}: the program was not given \"${want}\":\n${report}\n")

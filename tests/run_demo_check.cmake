@@ -20,7 +20,13 @@ set(cases
   "TavimoMonitor|2|there is no program TavimoMonitor"
   "--xvfb DOMonitor|2|there is no program DOMonitor (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)"
   "DOMonitor -l7|2|there is no program DOMonitor"
-  "TavimoLoggerII --xvfb --xvfb|2|there is no program --xvfb"
+  "--foo|2|there is no option --foo (the script's options are --xvfb and --help)"
+  # Each mistake is named as it is.
+  "TavimoLoggerII --xvfb --xvfb|2|--xvfb is given twice (once is enough)"
+  "--xvfb --xvfb TavimoLoggerII|2|--xvfb is given twice"
+  "TavimoLoggerII TavimoDOMonitor|2|two programs, TavimoLoggerII and TavimoDOMonitor: the demo starts one of them"
+  "TavimoLoggerII --xvfb TavimoAccess|2|two programs, TavimoLoggerII and TavimoAccess"
+  "TavimoLoggerII -d TavimoAccess|2|two programs, TavimoLoggerII and TavimoAccess"
   "-l7|1|TavimoDOMonitor is a desktop program"
   "TavimoFlowMonitor -d -w8|1|TavimoFlowMonitor is a desktop program"
   # Every word for the program is checked, not only the first.
@@ -29,10 +35,11 @@ set(cases
   "TavimoDOMonitor -dx|2|TavimoDOMonitor has no switch -dx"
   "TavimoDOMonitor -D|2|TavimoDOMonitor has no switch -D"
   "TavimoLoggerII -L7|2|TavimoLoggerII has no switch -L7"
-  "TavimoLoggerII -i --xvfb|2|TavimoLoggerII has no switch --xvfb"
+  "TavimoLoggerII -i --xvfb -l7|2|--xvfb goes before TavimoLoggerII's switches, not among them: scripts/run-demo.sh --xvfb TavimoLoggerII -i -l7"
   "TavimoLoggerII -l7 -w8|2|-w8 follows -l7"
   "TavimoLoggerII -w8 -d|2|-d follows -w8"
-  "TavimoLoggerII -l|2|-l needs a number after it"
+  "TavimoLoggerII -l|2|-l needs a number after it (a language number), e.g. -l7 (German) or -l9 (English)"
+  "TavimoLoggerII -w|2|-w needs a number after it (a number of tenths of a second, 1 to 32000), e.g. -w8"
   "TavimoLoggerII -d -l 7 -i|2|-i follows -l 7"
   "TavimoLoggerII -lx|2|-l takes a language number, not x"
   "TavimoLoggerII -w0|2|-w takes a number of tenths of a second, 1 to 32000, not 0"
@@ -75,6 +82,18 @@ foreach(case IN LISTS cases)
   if(EXISTS "${build}")
     string(APPEND failures "  run-demo.sh ${args}: configured ${build} before saying so\n")
     file(REMOVE_RECURSE "${build}")
+  endif()
+endforeach()
+# An empty word ("" on the command line) is named as such, wherever it
+# stands.
+foreach(case IN ITEMS "TavimoDOMonitor" "TavimoLoggerII;-d" "TavimoAccess")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY "BUILD_DIR=${build}"
+                          bash "${SOURCE_DIR}/scripts/run-demo.sh" ${case} ""
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  list(GET case 0 program)
+  string(FIND "${err}" "an empty word (\"\") for ${program}, which takes" at)
+  if(NOT rc EQUAL 2 OR at EQUAL -1)
+    string(APPEND failures "  run-demo.sh ${case} \"\": exit ${rc}, not named as an empty word:\n${out}${err}\n")
   endif()
 endforeach()
 if(failures)

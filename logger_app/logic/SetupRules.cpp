@@ -306,6 +306,16 @@ bool AlarmFromEntries(const AlarmEntries& a, bool use24Hour, int& hour, int& min
     return true;
 }
 
+std::vector<std::string> WidestAlarmTexts() {
+    std::vector<std::string> texts;
+    for (int v = 100; v <= FromBcd(0xFF); ++v) {
+        AlarmEntries a;
+        AlarmToEntries(v, v, v, true, a);
+        texts.push_back(a.time);
+    }
+    return texts;
+}
+
 void IntervalToEntries(std::string_view interval, std::string& count, int& unit) {
     count = FormatInvariant(LeadingNumber(interval));
     if (interval.find("sec") != std::string_view::npos) unit = 0;

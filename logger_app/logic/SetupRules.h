@@ -150,6 +150,11 @@ void AlarmToEntries(int hour, int minute, int second, bool use24Hour, AlarmEntri
 // The alarm text back into hour, minute and second; false when a number
 // does not fit an int.
 bool AlarmFromEntries(const AlarmEntries& a, bool use24Hour, int& hour, int& minute, int& second);
+// The widest alarm time texts the settings may hold, on either clock: a
+// stored field is a BCD byte, which decodes to as much as 165 (erased
+// memory's 0xFF shows as "165:165:165"); one text for each three-digit
+// field value, all three fields alike.
+std::vector<std::string> WidestAlarmTexts();
 // The interval text ("15 minutes") into the count text and unit index.
 void IntervalToEntries(std::string_view interval, std::string& count, int& unit);
 // The count text and unit index back into the interval text: "1 minute",

@@ -283,6 +283,25 @@ TEST_F(SetupEditorTest, KeepsOneSizeAcrossItsTabsInALargerFont) {
     }
 }
 
+// Erased memory's alarm times decode as 165:165:165, the widest an alarm
+// box may show: both boxes show it whole in the platform's font and in a
+// larger one.
+TEST_F(SetupEditorTest, AnErasedLoggersAlarmTimesShowWhole) {
+    logger_.WriteMemory(8, std::vector<uint8_t>(242, 0xFF));
+    logger_.WriteMemory(256, std::vector<uint8_t>(48, 0xFF));
+    for (int size : testsupport::kCheckFontSizes) {
+        SCOPED_TRACE(testsupport::FontName(size));
+        testsupport::ApplicationFont font(size);
+        SetDefaultSettings();
+        ReadSettings();
+        frmSetup& w = Open();
+        for (QLineEdit* box : w.txtAlarm) EXPECT_EQ(box->text(), QStringLiteral("165:165:165"));
+        // The window settled, its texts fitted, every text and number box checked.
+        EXPECT_EQ(testsupport::DescribeClips(testsupport::CheckWindowTexts(&w, QStringLiteral("frmSetup"))), "");
+        editor_.reset();
+    }
+}
+
 TEST_F(SetupEditorTest, ClickingTheTabShownChangesNothing) {
     frmSetup& w = Open();
     ShowTab(0);

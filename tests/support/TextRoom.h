@@ -11,7 +11,7 @@
 // for its text, a tab bar as tall as its style asks for its captions. No
 // two texts or controls of a window overlap unless one holds the other, no
 // window is larger than a 1366x768 screen, and none has a font smaller than
-// the program's. An entry box that shows a number shows all of it. A
+// the program's. An entry box that shows a number or a time shows all of it. A
 // finding names the window, the control and the text. No label inside a
 // titled frame runs into the frame's caption or sits on its top border
 // (FrameCaptionsClear).
@@ -595,12 +595,14 @@ inline std::vector<TextClip> FrameCaptionsClear(QWidget* window, const QString& 
     return found;
 }
 
-// The entry boxes of a window that show a number (typed or read from a
-// logger) but not all of it: the number is wider than the room the box's
-// style leaves for its text (so it scrolls, and its sign or last digits
-// leave the view), or taller (so it rides over the box's edges).
+// The entry boxes of a window that show a number or a time of day such as
+// an alarm's "165:165:165" (typed or read from a logger) but not all of it:
+// the text is wider than the room the box's style leaves for it (so it
+// scrolls, and its sign or last digits leave the view), or taller (so it
+// rides over the box's edges).
 inline std::vector<TextClip> NumberBoxesCut(QWidget* window, const QString& name) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?|[0-9]+(:[0-9]+)+)$"));
     std::vector<TextClip> found;
     for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
         if (e->window() != window->window() || !e->isVisibleTo(window) || e->isReadOnly()) continue;

@@ -5,15 +5,18 @@
 //       Writes the memory image (.bin) of a logger with three analog
 //       channels and one pulse channel as PROGRAM (TavimoDOMonitor,
 //       TavimoLoggerII or TavimoFlowMonitor) leaves it after preparing it:
-//       our id and that program's default settings. The emulator loads it
+//       our id and that program's default settings, with the sample
+//       interval set to the spacing of the emulator's history records (15
+//       minutes), as an operator would set it. The emulator loads it
 //       (--memory) and stores its history after them (--records), so the
 //       program finds a prepared logger, and a preparation, which erases
 //       the flash, does not take the history away before it can be shown.
 //       An IMAGE that is there already is left as it is.
 //   tavimo-logger-demo probe LINK
-//       Reads the id, the record count and the history of the logger on
-//       LINK, as bytes on the line, and prints "id ID, N records;
-//       downloaded M records with K retries" (for the demo's tests).
+//       Reads the id, the record count, the sample interval and the
+//       history of the logger on LINK, as bytes on the line, and prints
+//       "id ID, N records, sampling every INTERVAL; downloaded M records
+//       with K retries" (for the demo's tests).
 //
 // The settings are written by the programs' own encoders, so they are what
 // the program itself would write.
@@ -32,6 +35,7 @@
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowImage.h"
 #include "builds/oxygen/Oxygen.h"
+#include "emulators/lib/LoggerEmulator.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
@@ -51,22 +55,44 @@ void StoreImage(emu::LoggerMemory& memory, std::span<const uint8_t> image, long 
         memory.Write(blockAddress, image.subspan(static_cast<size_t>(kGeneralImageSize)));
 }
 
+// The emulator's records are this far apart (its default), as a settings
+// interval text: "15 minutes".
+std::string RecordSpacing() {
+    const int seconds = emu::LoggerOptions{}.historyInterval;
+    struct Unit {
+        int seconds;
+        const char* word;
+    };
+    for (const Unit u : {Unit{86400, "day"}, Unit{3600, "hour"}, Unit{60, "minute"}, Unit{1, "second"}})
+        if (seconds % u.seconds == 0) {
+            const int n = seconds / u.seconds;
+            return std::to_string(n) + " " + u.word + (n == 1 ? "" : "s");
+        }
+    return {};
+}
+
 int Prepare(const std::string& program, const std::string& path) {
     NumAnalogChannels = kAnalog;
     NumDigitalChannels = kPulse;
     std::vector<uint8_t> image;
     long blockAddress = 0;
     bool encoded = false;
+    // The defaults sample once a day; the history the emulator adds holds a
+    // record every 15 minutes, and the logger's settings say so too.
+    auto spacing = [] { SampleInterval = RecordSpacing(); };
     if (program == "TavimoDOMonitor") {
         oxygen::SetDefaultSettings();
+        spacing();
         encoded = oxygen::EncodeSettings(image);
         blockAddress = 768; // the oxygen block
     } else if (program == "TavimoLoggerII") {
         SetGeneralDefaultSettings();
+        spacing();
         image.assign(kGeneralImageSize, 0);
         encoded = EncodeGeneralSettings(image);
     } else if (program == "TavimoFlowMonitor") {
         flow::SetDefaultSettings();
+        spacing();
         encoded = flow::EncodeSettings(image);
         blockAddress = flow::kFlowBlockAddress;
     } else {
@@ -143,6 +169,26 @@ int Probe(const std::string& link) {
         std::fprintf(stderr, "tavimo-logger-demo: no logger answered on %s\n", link.c_str());
         return 1;
     }
+    // The settings' general part, decoded as the program decodes it.
+    Bytes settings;
+    for (const auto& [address, count] : {std::pair<long, int>{8, 242}, std::pair<long, int>{256, 48}}) {
+        const Bytes r = line.Exchange({protocol::kCmdReadMemory, static_cast<uint8_t>(address & 0xFF),
+                                       static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address >> 16),
+                                       static_cast<uint8_t>(count)},
+                                      count + 3);
+        if (r.size() != static_cast<size_t>(count + 3)) {
+            std::fprintf(stderr, "tavimo-logger-demo: the settings of the logger on %s could not be read\n",
+                         link.c_str());
+            return 1;
+        }
+        settings.insert(settings.end(), r.begin() + 3, r.end());
+    }
+    NumAnalogChannels = info[1];
+    NumDigitalChannels = info[2];
+    if (!DecodeGeneralSettings(settings)) {
+        std::fprintf(stderr, "tavimo-logger-demo: the settings of the logger on %s do not decode\n", link.c_str());
+        return 1;
+    }
     // The history as the download asks for it: the first page, the next,
     // or the same again after a failed exchange.
     const int perPage = 240 / (2 * (info[1] + info[2]) + 4);
@@ -159,9 +205,9 @@ int Probe(const std::string& link) {
         if (page[0] < perPage) break;
         x = 1;
     }
-    std::printf("id %s, %d records; downloaded %ld records with %d retries\n",
-                std::string(id.begin() + 3, id.end()).c_str(), status[0] | status[1] << 8 | status[2] << 16, records,
-                retries);
+    std::printf("id %s, %d records, sampling every %s; downloaded %ld records with %d retries\n",
+                std::string(id.begin() + 3, id.end()).c_str(), status[0] | status[1] << 8 | status[2] << 16,
+                SampleInterval.c_str(), records, retries);
     return 0;
 }
 
