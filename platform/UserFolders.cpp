@@ -1,9 +1,11 @@
 #include "platform/UserFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,14 @@ bool IsFolder(const std::string& path) {
 bool IsFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+// Whether something is at the path, of whatever kind: a folder, a pipe, a
+// file that may not be read, a loop of links. Only nothing there (a missing
+// name, or a file where a folder on the way should be) is nothing.
+bool IsSomething(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string Joined(std::string_view folder, std::string_view relative) {
@@ -79,8 +89,13 @@ std::string UserDataFolder() {
 std::string FindDataFile(std::string_view programFolder, std::string_view relative) {
     std::string beside = Joined(programFolder, relative);
     if (IsFile(beside)) return beside;
-    if (std::string own = Joined(UserDataFolder(), relative); IsFile(own)) return own;
-    return beside;
+    std::string own = Joined(UserDataFolder(), relative);
+    if (IsFile(own)) return own;
+    // No file in either: what stands in a file's place (a folder, a pipe, a
+    // loop of links) is given, so that its reader can say why it read
+    // nothing; the program's folder first, as for files.
+    if (IsSomething(beside) || !IsSomething(own)) return beside;
+    return own;
 }
 
 } // namespace platform

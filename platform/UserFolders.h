@@ -36,8 +36,11 @@ void ForgetDialogFolders();
 // an absolute path.
 std::string UserDataFolder();
 // The data file at relative (a name, or a path below the folder) in the
-// program's folder when a file is there; else in the user's data folder
-// when a file is there; else the program's folder's path, as before.
+// program's folder when a regular file is there; else in the user's data
+// folder when one is there; else where something else stands in its place
+// (a folder, a pipe, a file that cannot be reached), the program's folder
+// first, so that the reader can say why it is no file; else the program's
+// folder's path, as before.
 std::string FindDataFile(std::string_view programFolder, std::string_view relative);
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/UserFolders.h"
 #include "tests/support/EnvGuard.h"
@@ -127,16 +128,31 @@ TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
     Make(own + "/tables/creek.tbl");
     Make(own + "/weirs.lst");
     Make(program + "/weirs.lst");
-    fs::create_directories(own + "/TavimoLoggerII.chm"); // a folder is no file
+    // A folder, a pipe or a loop of links is no file; it is given where no
+    // file is, so that its reader can say why it read nothing.
+    fs::create_directories(own + "/TavimoLoggerII.chm");
+    ASSERT_EQ(::mkfifo((own + "/pipe.lst").c_str(), 0644), 0);
+    fs::create_symlink(own + "/loop.tbl", own + "/loop.tbl");
+    fs::create_directories(program + "/both.lst");
+    fs::create_directories(own + "/both.lst");
+    fs::create_directories(program + "/folder.tbl");
+    Make(own + "/folder.tbl");
+    Make(root_ + "/a-file");
     struct Case {
         const char* relative;
         std::string found;
     } cases[] = {
         {"flumes.lst", own + "/flumes.lst"},
         {"tables/creek.tbl", own + "/tables/creek.tbl"},
-        {"weirs.lst", program + "/weirs.lst"},                   // the program's own comes first
-        {"TavimoLoggerII.chm", program + "/TavimoLoggerII.chm"}, // in neither: as before
-        {"missing.tbl", program + "/missing.tbl"},
+        {"weirs.lst", program + "/weirs.lst"}, // the program's own comes first
+        {"TavimoLoggerII.chm", own + "/TavimoLoggerII.chm"},
+        {"pipe.lst", own + "/pipe.lst"},
+        {"loop.tbl", own + "/loop.tbl"},
+        {"both.lst", program + "/both.lst"},
+        {"folder.tbl", own + "/folder.tbl"}, // a file in either comes before anything else
+        {"missing.tbl", program + "/missing.tbl"}, // in neither: as before
+        {"tables/missing/x.tbl", program + "/tables/missing/x.tbl"},
+        {"flumes.lst/x.tbl", program + "/flumes.lst/x.tbl"}, // below a file: nothing there
     };
     for (const Case& c : cases) EXPECT_EQ(platform::FindDataFile(program, c.relative), c.found) << c.relative;
 }
