@@ -4,19 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <system_error>
 
 namespace platform {
 
 namespace {
 
-std::array<std::optional<std::string>, kFileKindCount>& Remembered() {
-    static std::array<std::optional<std::string>, kFileKindCount> folders;
+// The folder each kind remembers, by kind: looked up, never indexed, so a
+// value cast from a number that is no kind finds nothing.
+std::map<FileKind, std::string>& Remembered() {
+    static std::map<FileKind, std::string> folders;
     return folders;
 }
 
@@ -66,18 +68,18 @@ std::string HomeFolder() {
 }
 
 std::string DialogFolder(FileKind kind, std::string_view known) {
-    if (const auto& last = Remembered()[static_cast<size_t>(kind)]; last && IsFolder(*last)) return *last;
+    if (const auto last = Remembered().find(kind); last != Remembered().end() && IsFolder(last->second))
+        return last->second;
     if (std::string folder = FolderOf(known); IsFolder(folder)) return folder;
     return HomeFolder();
 }
 
 void RememberDialogFile(FileKind kind, std::string_view chosen) {
-    if (std::string folder = FolderOf(chosen); !folder.empty()) Remembered()[static_cast<size_t>(kind)] = folder;
+    const bool isKind = std::find(kFileKinds.begin(), kFileKinds.end(), kind) != kFileKinds.end();
+    if (std::string folder = FolderOf(chosen); isKind && !folder.empty()) Remembered()[kind] = folder;
 }
 
-void ForgetDialogFolders() {
-    for (auto& f : Remembered()) f.reset();
-}
+void ForgetDialogFolders() { Remembered().clear(); }
 
 std::string UserDataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");

@@ -4,7 +4,7 @@
 // Windows (help files, flume and weir lists, flow tables) may be kept
 // instead, since the folder of an installed program is not the user's to
 // write in.
-#include <cstddef>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,9 +16,12 @@ namespace platform {
 std::string HomeFolder();
 
 // The kinds of file the programs' file dialogs choose; each kind keeps its
-// own folder. Count is no kind: it stays last, a new kind goes before it.
-enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable, Count };
-inline constexpr std::size_t kFileKindCount = static_cast<std::size_t>(FileKind::Count);
+// own folder. No count stands among the kinds, to be passed by mistake; a
+// value forced into the type that is no kind has no folder of its own.
+enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
+// Every kind, once.
+inline constexpr std::array kFileKinds{FileKind::HistoryExport, FileKind::AddressBook, FileKind::ModemCommands,
+                                       FileKind::LoggerImage, FileKind::FlowTable};
 
 // Where a file dialog for that kind of file opens: the folder of the file of
 // that kind last chosen in this run; else the folder of known (a file of that

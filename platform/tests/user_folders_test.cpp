@@ -69,20 +69,38 @@ TEST_F(UserFoldersTest, DialogsOpenInTheLastFolderOfTheirKindElseAtHome) {
     EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), home_);
 }
 
+// The kinds of file have no count among them that a caller could pass as
+// a kind.
+template <class Kind>
+concept HasACountOfKinds = requires { Kind::Count; };
+static_assert(!HasACountOfKinds<FileKind>);
+
 TEST_F(UserFoldersTest, EveryKindOfFileKeepsAFolderOfItsOwn) {
     EnvScope home("HOME", home_);
     // Each kind, the last one too, remembers a folder of its own; none
     // overwrites another's.
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k) {
+    for (std::size_t k = 0; k < platform::kFileKinds.size(); ++k) {
         const std::string folder = root_ + "/kind" + std::to_string(k);
         fs::create_directories(folder);
-        platform::RememberDialogFile(static_cast<FileKind>(k), folder + "/chosen.file");
+        platform::RememberDialogFile(platform::kFileKinds[k], folder + "/chosen.file");
     }
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), root_ + "/kind" + std::to_string(k)) << k;
+    for (std::size_t k = 0; k < platform::kFileKinds.size(); ++k)
+        EXPECT_EQ(platform::DialogFolder(platform::kFileKinds[k]), root_ + "/kind" + std::to_string(k)) << k;
     platform::ForgetDialogFolders();
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), home_) << k;
+    for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), home_);
+}
+
+// A value forced into the type from a number is no kind: it has no folder
+// of its own, opens at home, and remembers nothing.
+TEST_F(UserFoldersTest, AValueThatIsNoKindHasNoFolder) {
+    EnvScope home("HOME", home_);
+    fs::create_directories(root_ + "/chosen");
+    for (int value : {static_cast<int>(platform::kFileKinds.size()), 1 << 24, -1}) {
+        const auto noKind = static_cast<FileKind>(value);
+        platform::RememberDialogFile(noKind, root_ + "/chosen/x.file");
+        EXPECT_EQ(platform::DialogFolder(noKind), home_) << value;
+    }
+    for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), home_);
 }
 
 // A HOME that names no folder (missing, or a file) counts as no HOME: the
@@ -100,8 +118,7 @@ TEST_F(UserFoldersTest, AHomeThatIsNoFolderCountsAsNone) {
     for (const auto& h : homes) {
         EnvScope home("HOME", h);
         EXPECT_EQ(platform::HomeFolder(), withoutHome) << *h;
-        for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-            EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), withoutHome) << *h;
+        for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), withoutHome) << *h;
         EXPECT_EQ(platform::DialogFolder(FileKind::FlowTable, root_ + "/gone/creek.tbl"), withoutHome) << *h;
         EnvScope data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(platform::UserDataFolder(), (fs::path(withoutHome) / ".local/share/tavimo").string()) << *h;
