@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
+
+#include "platform/SettingsStore.h"
 
 namespace platform {
 
@@ -65,6 +68,40 @@ std::string HomeFolder() {
     if (const passwd* pw = ::getpwuid(::getuid()); pw && IsAbsolute(pw->pw_dir) && IsFolder(pw->pw_dir))
         return pw->pw_dir;
     return "/";
+}
+
+namespace {
+
+// A HOME that is set but names no folder, and why.
+struct UnusedHome {
+    std::string home;
+    std::string reason;
+};
+
+std::optional<UnusedHome> HomeNotUsed() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    auto unused = [home](std::string reason) { return UnusedHome{home, std::move(reason)}; };
+    if (!IsAbsolute(home)) return unused("it is not an absolute path");
+    struct stat st {};
+    if (::stat(home, &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return unused("it does not exist");
+        return unused(std::string("it cannot be reached (") + std::strerror(errno) + ")");
+    }
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    return unused(S_ISREG(st.st_mode) ? "it is a file" : "it is not a folder");
+}
+
+} // namespace
+
+std::optional<HomeMessage> SettleHomeFolder() {
+    const std::optional<UnusedHome> unused = HomeNotUsed();
+    const std::string home = HomeFolder();
+    if (const char* now = std::getenv("HOME"); !now || home != now) ::setenv("HOME", home.c_str(), 1);
+    if (!unused) return std::nullopt;
+    return HomeMessage{"Home Folder Not Used", "Error: the home folder (HOME)\r\n\r\n" + unused->home +
+                                                   "\r\n\r\nis not used: " + unused->reason +
+                                                   ".\r\nThe settings are kept in " + SettingsFolder() + "."};
 }
 
 std::string DialogFolder(FileKind kind, std::string_view known) {

@@ -5,6 +5,7 @@
 // instead, since the folder of an installed program is not the user's to
 // write in.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,21 @@ namespace platform {
 // that exists, else the password database's when that folder exists, else
 // "/".
 std::string HomeFolder();
+
+// The message that a HOME the programs do not use (set, but naming no
+// folder) gets once a run: the HOME, the reason ("it is a file", "it does
+// not exist", ...), and where the settings are kept instead. Fixed English,
+// lines joined by CR LF; shown with an OK button and the exclamation icon.
+struct HomeMessage {
+    std::string title;
+    std::string text;
+};
+// Makes this process's HOME the folder HomeFolder() gives, when HOME is not
+// that folder already (unset, or naming no folder), so that what Qt keeps
+// for itself (its QtProject.conf, the file dialogs' places) goes where the
+// programs' own settings go, and no missing HOME is made. The message for
+// the HOME so replaced, if it was set; nothing after the first call.
+std::optional<HomeMessage> SettleHomeFolder();
 
 // The kinds of file the programs' file dialogs choose; each kind keeps its
 // own folder. No count stands among the kinds, to be passed by mistake; a

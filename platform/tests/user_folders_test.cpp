@@ -3,6 +3,8 @@
 // then the user's data folder).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "tests/support/EnvGuard.h"
 
@@ -123,6 +126,58 @@ TEST_F(UserFoldersTest, AHomeThatIsNoFolderCountsAsNone) {
         EnvScope data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(platform::UserDataFolder(), (fs::path(withoutHome) / ".local/share/tavimo").string()) << *h;
     }
+}
+
+// The settings, Qt's own files (its QtProject.conf) and the file dialogs
+// follow one home: a HOME that names no folder is none of theirs, and is
+// not made one. A HOME that is set but not used is named, with the reason,
+// once.
+TEST_F(UserFoldersTest, OneHomeForTheSettingsQtAndTheDialogs) {
+    EnvScope settings("TAVIMO_SETTINGS_DIR", std::nullopt);
+    EnvScope config("XDG_CONFIG_HOME", std::nullopt);
+    std::string withoutHome;
+    {
+        EnvScope home("HOME", std::nullopt);
+        withoutHome = platform::HomeFolder();
+    }
+    const std::string file = Make(root_ + "/a-file");
+    struct Case {
+        std::optional<std::string> home;
+        std::string used;
+        std::string reason; // empty: nothing to say
+    } cases[] = {
+        {home_, home_, ""},
+        {std::nullopt, withoutHome, ""},
+        {std::string(), withoutHome, ""},
+        {root_ + "/missing", withoutHome, "it does not exist"},
+        {file, withoutHome, "it is a file"},
+        {file + "/below", withoutHome, "it does not exist"},
+        {std::string("relative"), withoutHome, "it is not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(unset)"));
+        EnvScope home("HOME", c.home);
+        const std::string configFolder = (c.used == "/" ? "" : c.used) + "/.config";
+        EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
+        EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook), c.used);
+        const auto message = platform::SettleHomeFolder();
+        // What Qt keeps for itself goes there too.
+        EXPECT_EQ(QDir::homePath().toStdString(), c.used);
+        EXPECT_EQ(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).toStdString(),
+                  configFolder);
+        EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
+        if (c.reason.empty()) {
+            EXPECT_FALSE(message);
+        } else {
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->title, "Home Folder Not Used");
+            EXPECT_EQ(message->text, "Error: the home folder (HOME)\r\n\r\n" + *c.home + "\r\n\r\nis not used: " +
+                                         c.reason + ".\r\nThe settings are kept in " + configFolder + "/tavimo.");
+        }
+        // Said once a run: the home is settled now.
+        EXPECT_FALSE(platform::SettleHomeFolder());
+    }
+    EXPECT_FALSE(fs::exists(root_ + "/missing"));
 }
 
 TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
