@@ -26,6 +26,7 @@
 #include "logger_app/frmHistory.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
+#include "platform/UserFolders.h"
 
 using namespace mainwindow;
 using namespace windowparts;
@@ -276,7 +277,12 @@ void frmMain::CopyReadingTexts() {
     ShowRelayIndicators();
 }
 
-void frmMain::LoadSettings() { LoadUserSettings(); }
+void frmMain::LoadSettings() {
+    // A HOME that names no folder is not where the settings are kept: said once.
+    if (const auto home = platform::SettleHomeFolder())
+        LocalMsgBox(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
+    LoadUserSettings();
+}
 
 // The per-user settings of the run, all but the language.
 void frmMain::SaveSettings() { SaveUserSettings(); }

@@ -151,6 +151,13 @@ bool IsValidUtf8(std::string_view bytes) {
     return CheckUtf8(bytes, multiByte);
 }
 
+bool IsUtf16Text(std::string_view bytes) {
+    if (bytes.size() < 2) return false;
+    const std::string_view start = bytes.substr(0, 2);
+    if (start == "\xFF\xFE" || start == "\xFE\xFF") return true;
+    return (start[0] == '\0') != (start[1] == '\0');
+}
+
 std::string TextFileToUtf8(std::string_view bytes) {
     const std::string_view text = WithoutUtf8Mark(bytes);
     const bool marked = text.size() != bytes.size();

@@ -32,6 +32,11 @@ bool IsValidUtf8(std::string_view bytes);
 // The bytes without a UTF-8 byte-order mark at their start.
 std::string_view WithoutUtf8Mark(std::string_view bytes);
 
+// True when the bytes are text saved as UTF-16: a UTF-16 byte-order mark at
+// the start, or a first character that is ASCII in UTF-16 (one of its two
+// bytes zero, the other not). No text in Windows-1252 or UTF-8 starts so.
+bool IsUtf16Text(std::string_view bytes);
+
 // The text of a file that the programs read as Windows-1252 but that an
 // editor may have saved as UTF-8, as UTF-8. A UTF-8 byte-order mark at the
 // start is dropped, and the rest is taken as UTF-8 when it is well-formed;

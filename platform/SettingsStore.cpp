@@ -8,6 +8,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFolders.h"
 #include "platform/WholeFile.h"
 
 namespace platform {
@@ -209,7 +210,13 @@ std::string SettingsFolder() {
     if (dir.isEmpty()) {
         QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         // The XDG base directory rules ignore a relative value.
-        if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + "/.config";
+        // The home folder by the rule that the file dialogs follow too: a HOME
+        // that names no folder is not made one.
+        if (config.isEmpty() || QDir::isRelativePath(config)) {
+            std::string home = HomeFolder();
+            if (home.back() != '/') home += '/';
+            config = QString::fromStdString(home + ".config");
+        }
         dir = config + "/tavimo";
     }
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);

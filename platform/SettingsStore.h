@@ -4,8 +4,9 @@
 //
 // One file per application, "<application>.ini", in the settings folder:
 // $TAVIMO_SETTINGS_DIR when set, else $XDG_CONFIG_HOME/tavimo, else
-// ~/.config/tavimo. The file holds "[section]" lines and "key=value" lines;
-// a value is the whole rest of its line (commas, "=" and blanks included),
+// ~/.config/tavimo, with ~ the home folder of HomeFolder() (UserFolders.h).
+// The file holds "[section]" lines and "key=value" lines; a value is the
+// whole rest of its line (commas, "=" and blanks included),
 // with "\\", "\r", "\n" and "\xHH" standing for a backslash, CR, LF and other
 // control bytes. Sections and keys match without regard to ASCII case, as
 // the registry's do. A file that cannot be read or is not in this form reads

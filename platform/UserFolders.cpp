@@ -1,20 +1,27 @@
 #include "platform/UserFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <system_error>
+
+#include "platform/SettingsStore.h"
 
 namespace platform {
 
 namespace {
 
-std::array<std::optional<std::string>, kFileKindCount>& Remembered() {
-    static std::array<std::optional<std::string>, kFileKindCount> folders;
+// The folder each kind remembers, by kind: looked up, never indexed, so a
+// value cast from a number that is no kind finds nothing.
+std::map<FileKind, std::string>& Remembered() {
+    static std::map<FileKind, std::string> folders;
     return folders;
 }
 
@@ -36,6 +43,14 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// Whether something is at the path, of whatever kind: a folder, a pipe, a
+// file that may not be read, a loop of links. Only nothing there (a missing
+// name, or a file where a folder on the way should be) is nothing.
+bool IsSomething(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 std::string Joined(std::string_view folder, std::string_view relative) {
     std::string path(folder);
     if (path.empty() || path.back() != '/') path += '/';
@@ -55,19 +70,53 @@ std::string HomeFolder() {
     return "/";
 }
 
+namespace {
+
+// A HOME that is set but names no folder, and why.
+struct UnusedHome {
+    std::string home;
+    std::string reason;
+};
+
+std::optional<UnusedHome> HomeNotUsed() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    auto unused = [home](std::string reason) { return UnusedHome{home, std::move(reason)}; };
+    if (!IsAbsolute(home)) return unused("it is not an absolute path");
+    struct stat st {};
+    if (::stat(home, &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return unused("it does not exist");
+        return unused(std::string("it cannot be reached (") + std::strerror(errno) + ")");
+    }
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    return unused(S_ISREG(st.st_mode) ? "it is a file" : "it is not a folder");
+}
+
+} // namespace
+
+std::optional<HomeMessage> SettleHomeFolder() {
+    const std::optional<UnusedHome> unused = HomeNotUsed();
+    const std::string home = HomeFolder();
+    if (const char* now = std::getenv("HOME"); !now || home != now) ::setenv("HOME", home.c_str(), 1);
+    if (!unused) return std::nullopt;
+    return HomeMessage{"Home Folder Not Used", "Error: the home folder (HOME)\r\n\r\n" + unused->home +
+                                                   "\r\n\r\nis not used: " + unused->reason +
+                                                   ".\r\nThe settings are kept in " + SettingsFolder() + "."};
+}
+
 std::string DialogFolder(FileKind kind, std::string_view known) {
-    if (const auto& last = Remembered()[static_cast<size_t>(kind)]; last && IsFolder(*last)) return *last;
+    if (const auto last = Remembered().find(kind); last != Remembered().end() && IsFolder(last->second))
+        return last->second;
     if (std::string folder = FolderOf(known); IsFolder(folder)) return folder;
     return HomeFolder();
 }
 
 void RememberDialogFile(FileKind kind, std::string_view chosen) {
-    if (std::string folder = FolderOf(chosen); !folder.empty()) Remembered()[static_cast<size_t>(kind)] = folder;
+    const bool isKind = std::find(kFileKinds.begin(), kFileKinds.end(), kind) != kFileKinds.end();
+    if (std::string folder = FolderOf(chosen); isKind && !folder.empty()) Remembered()[kind] = folder;
 }
 
-void ForgetDialogFolders() {
-    for (auto& f : Remembered()) f.reset();
-}
+void ForgetDialogFolders() { Remembered().clear(); }
 
 std::string UserDataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -79,8 +128,13 @@ std::string UserDataFolder() {
 std::string FindDataFile(std::string_view programFolder, std::string_view relative) {
     std::string beside = Joined(programFolder, relative);
     if (IsFile(beside)) return beside;
-    if (std::string own = Joined(UserDataFolder(), relative); IsFile(own)) return own;
-    return beside;
+    std::string own = Joined(UserDataFolder(), relative);
+    if (IsFile(own)) return own;
+    // No file in either: what stands in a file's place (a folder, a pipe, a
+    // loop of links) is given, so that its reader can say why it read
+    // nothing; the program's folder first, as for files.
+    if (IsSomething(beside) || !IsSomething(own)) return beside;
+    return own;
 }
 
 } // namespace platform

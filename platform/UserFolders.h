@@ -4,7 +4,8 @@
 // Windows (help files, flume and weir lists, flow tables) may be kept
 // instead, since the folder of an installed program is not the user's to
 // write in.
-#include <cstddef>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,28 @@ namespace platform {
 // "/".
 std::string HomeFolder();
 
+// The message that a HOME the programs do not use (set, but naming no
+// folder) gets once a run: the HOME, the reason ("it is a file", "it does
+// not exist", ...), and where the settings are kept instead. Fixed English,
+// lines joined by CR LF; shown with an OK button and the exclamation icon.
+struct HomeMessage {
+    std::string title;
+    std::string text;
+};
+// Makes this process's HOME the folder HomeFolder() gives, when HOME is not
+// that folder already (unset, or naming no folder), so that what Qt keeps
+// for itself (its QtProject.conf, the file dialogs' places) goes where the
+// programs' own settings go, and no missing HOME is made. The message for
+// the HOME so replaced, if it was set; nothing after the first call.
+std::optional<HomeMessage> SettleHomeFolder();
+
 // The kinds of file the programs' file dialogs choose; each kind keeps its
-// own folder. Count is no kind: it stays last, a new kind goes before it.
-enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable, Count };
-inline constexpr std::size_t kFileKindCount = static_cast<std::size_t>(FileKind::Count);
+// own folder. No count stands among the kinds, to be passed by mistake; a
+// value forced into the type that is no kind has no folder of its own.
+enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
+// Every kind, once.
+inline constexpr std::array kFileKinds{FileKind::HistoryExport, FileKind::AddressBook, FileKind::ModemCommands,
+                                       FileKind::LoggerImage, FileKind::FlowTable};
 
 // Where a file dialog for that kind of file opens: the folder of the file of
 // that kind last chosen in this run; else the folder of known (a file of that
@@ -36,8 +55,11 @@ void ForgetDialogFolders();
 // an absolute path.
 std::string UserDataFolder();
 // The data file at relative (a name, or a path below the folder) in the
-// program's folder when a file is there; else in the user's data folder
-// when a file is there; else the program's folder's path, as before.
+// program's folder when a regular file is there; else in the user's data
+// folder when one is there; else where something else stands in its place
+// (a folder, a pipe, a file that cannot be reached), the program's folder
+// first, so that the reader can say why it is no file; else the program's
+// folder's path, as before.
 std::string FindDataFile(std::string_view programFolder, std::string_view relative);
 
 } // namespace platform

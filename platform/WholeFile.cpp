@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Cp1252.h"
+
 namespace platform {
 
 namespace {
@@ -70,6 +72,13 @@ FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::si
     ::close(fd);
     if (result != FileReadError::None) bytes.clear();
     return result;
+}
+
+FileReadError ReadTextFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    const FileReadError result = ReadWholeFile(path, bytes, maxBytes);
+    if (result != FileReadError::None || !IsUtf16Text(bytes)) return result;
+    bytes.clear();
+    return FileReadError::Utf16;
 }
 
 } // namespace platform

@@ -134,7 +134,8 @@ BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& ent
     case platform::FileReadError::Missing: return BookError::Missing;
     case platform::FileReadError::NotRegular: return BookError::NotRegular;
     case platform::FileReadError::TooLarge: return BookError::TooBig;
-    case platform::FileReadError::ReadError: return BookError::Unreadable;
+    case platform::FileReadError::ReadError:
+    case platform::FileReadError::Utf16: return BookError::Unreadable; // the latter from ReadTextFile only
     }
     flow::ForEachLine(bytes, [&](std::string_view line) {
         ClientEntry e;

@@ -29,6 +29,7 @@
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
+#include "platform/UserFolders.h"
 
 namespace multi {
 
@@ -374,6 +375,9 @@ void frmMain::MDIForm_Load() {
     splash->show();
     // 6. The reply time-out and the settings.
     gCommTimeout = kCommTimeout;
+    // A HOME that names no folder is not where the settings are kept: said once.
+    if (const auto home = platform::SettleHomeFolder())
+        Message(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
     LoadAccessSettings();
     // 7. No link yet.
     gLinkState = LinkState::Disconnected;

@@ -277,7 +277,8 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
 FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder) {
     list.clear();
     std::string bytes;
-    if (const FileReadError e = ReadWholeFile(path, bytes, kMaxFlowFileBytes); e != FileReadError::None) return e;
+    if (const FileReadError e = platform::ReadTextFile(path, bytes, kMaxFlowFileBytes); e != FileReadError::None)
+        return e;
     const std::string folder(appFolder);
     // Each table file is test-loaded once per list, however many entries
     // name it: a list of many lines naming one big table stays quick.
@@ -300,6 +301,7 @@ std::optional<DeviceProblemMessage> DeviceListProblemText(DeviceListKind kind, c
     case FileReadError::NotRegular: reason = "it is not a regular file"; break;
     case FileReadError::TooLarge: reason = "it is larger than " + std::to_string(kMaxFlowFileBytes >> 20) + " MB"; break;
     case FileReadError::ReadError: reason = "it cannot be read (no access, or a read error)"; break;
+    case FileReadError::Utf16: reason = "it is saved as UTF-16; save it as ANSI or UTF-8"; break;
     }
     const char* devices = kind == DeviceListKind::Flumes ? "flume" : "weir";
     DeviceProblemMessage m;

@@ -107,8 +107,8 @@ bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view app
 // true.
 FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<bool(const std::string&)>& tableLoads);
 // The device list file at path into list. A missing, unreadable or
-// oversized file gives an empty list, and the result says which (None when
-// the file was read). A table device is kept only when its file loads
+// oversized file, or one saved as UTF-16, gives an empty list, and the
+// result says which (None when the file was read). A table device is kept only when its file loads
 // (resolved against appFolder); the test loads change no other table.
 FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder);
 
@@ -142,7 +142,7 @@ struct DeviceProblemMessage {
 DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings& s);
 
 // The message box of a device list that is there but was not read (no
-// regular file, too large, no access): the file's path and the reason, in
+// regular file, too large, no access, UTF-16): the file's path and the reason, in
 // fixed English texts. Nothing for a list that was read, or is missing (no
 // list is an empty list, as ever).
 enum class DeviceListKind { Flumes, Weirs };

@@ -264,10 +264,18 @@ bool CheckImageSavable(const std::string& path, std::string* error) {
     const std::string target = ImageSaveTarget(path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    // A folder that is not there, or is no folder, is named as such.
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0)
+        return Refuse(error, "cannot save " + path + " (" + ErrnoText("folder", folder) + ")");
+    if (!S_ISDIR(st.st_mode)) return Refuse(error, "cannot save " + path + " (" + folder + " is not a folder)");
     // The save makes a new file beside the target and renames it: try that.
+    // A folder that is there may still refuse a new file (read-only, or a
+    // file system such as /proc that holds none): its own reason counts.
     std::string probe = folder + "/.tavimo-memory-XXXXXX";
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return Refuse(error, "cannot save " + path + " (" + ErrnoText("folder", folder) + ")");
+    if (fd < 0)
+        return Refuse(error, "cannot save " + path + " (" + ErrnoText("cannot create a file in folder", folder) + ")");
     ::close(fd);
     ::unlink(probe.c_str());
     return true;

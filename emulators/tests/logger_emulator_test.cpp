@@ -205,6 +205,44 @@ TEST(Memory, SavesThroughALinkToAnImage) {
     EXPECT_EQ(b.Image(), c.Image());
 }
 
+// Whether a memory file could be saved is checked at start; a refusal says
+// what the save would meet: a folder that is not there, a path through a
+// file, or a folder that is there but takes no new file, with the reason
+// the system gave for the step that failed.
+TEST(Memory, AnUnsavableFileNamesTheRealReason) {
+    TempDir dir;
+    std::ofstream(dir.File("plain"), std::ios::binary) << "x";
+    ASSERT_EQ(::mkdir(dir.File("read-only").c_str(), 0555), 0);
+    struct Case {
+        std::string path;
+        std::string says; // empty: savable
+        bool asRoot = true; // the case holds for root too
+    } cases[] = {
+        {dir.File("x.bin"), ""},
+        {dir.File("gone/x.bin"), "(folder " + dir.File("gone") + ": No such file or directory)"},
+        {dir.File("plain/x.bin"), "(" + dir.File("plain") + " is not a folder)"},
+        // Root may write in a read-only folder.
+        {dir.File("read-only/x.bin"), "(cannot create a file in folder " + dir.File("read-only") + ": Permission denied)",
+         false},
+    };
+    for (const Case& c : cases) {
+        if (!c.asRoot && ::geteuid() == 0) continue;
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(CheckImageSavable(c.path, &error), c.says.empty()) << error;
+        if (!c.says.empty()) {
+            EXPECT_EQ(error, "cannot save " + c.path + " " + c.says);
+        }
+    }
+    // /proc is there and is a folder; it holds no file of ours.
+    struct stat st{};
+    if (::stat("/proc/self", &st) == 0) {
+        std::string error;
+        EXPECT_FALSE(CheckImageSavable("/proc/x.bin", &error));
+        EXPECT_EQ(error.rfind("cannot save /proc/x.bin (cannot create a file in folder /proc: ", 0), 0u) << error;
+    }
+}
+
 TEST(History, GeneratedRecordsFillPagesFromPage8) {
     struct Case {
         int analog, pulse, size, perPage;

@@ -407,15 +407,19 @@ TEST(UsbSerialScan, MissingOrEmptyTreesGiveNothing) {
 }
 
 TEST(PortAssignmentFileTest, BesideThePerUserSettings) {
+    // A home folder that is there (a HOME that names none is not used).
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString();
     struct Case {
         std::optional<std::string> settings, xdg, home;
         std::string file;
     } cases[] = {
-        {"/s", "/x", "/h", "/s/comports"},
-        {"", "/x", "/h", "/x/tavimo/comports"},
-        {std::nullopt, "/x", "/h", "/x/tavimo/comports"},
-        {std::nullopt, "relative", "/h", "/h/.config/tavimo/comports"},
-        {std::nullopt, std::nullopt, "/h", "/h/.config/tavimo/comports"},
+        {"/s", "/x", h, "/s/comports"},
+        {"", "/x", h, "/x/tavimo/comports"},
+        {std::nullopt, "/x", h, "/x/tavimo/comports"},
+        {std::nullopt, "relative", h, h + "/.config/tavimo/comports"},
+        {std::nullopt, std::nullopt, h, h + "/.config/tavimo/comports"},
     };
     for (const Case& c : cases) {
         EnvGuard s("TAVIMO_SETTINGS_DIR", c.settings);

@@ -222,7 +222,10 @@ TEST_F(SettingsStore, ApplicationNameStaysInsideTheFolder) {
 }
 
 TEST(SettingsFolderTest, FollowsTheEnvironment) {
-    ScopedEnv home("HOME", QByteArray("/home/op"));
+    QTemporaryDir op;
+    ASSERT_TRUE(op.isValid());
+    ScopedEnv home("HOME", op.path().toUtf8());
+    const std::string opConfig = op.path().toStdString() + "/.config/tavimo";
     {
         ScopedEnv own("TAVIMO_SETTINGS_DIR", QByteArray("/tmp/own/"));
         ScopedEnv xdg("XDG_CONFIG_HOME", QByteArray("/xdg"));
@@ -237,12 +240,12 @@ TEST(SettingsFolderTest, FollowsTheEnvironment) {
     {
         ScopedEnv own("TAVIMO_SETTINGS_DIR", QByteArray(""));
         ScopedEnv xdg("XDG_CONFIG_HOME", QByteArray("relative/path")); // ignored, as the standard says
-        EXPECT_EQ(SettingsFolder(), "/home/op/.config/tavimo");
+        EXPECT_EQ(SettingsFolder(), opConfig);
     }
     {
         ScopedEnv own("TAVIMO_SETTINGS_DIR", std::nullopt);
         ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-        EXPECT_EQ(SettingsFolder(), "/home/op/.config/tavimo");
+        EXPECT_EQ(SettingsFolder(), opConfig);
     }
 }
 

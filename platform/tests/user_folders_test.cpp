@@ -3,6 +3,8 @@
 // then the user's data folder).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdlib>
@@ -10,7 +12,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
+#include "platform/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "tests/support/EnvGuard.h"
 
@@ -68,20 +72,38 @@ TEST_F(UserFoldersTest, DialogsOpenInTheLastFolderOfTheirKindElseAtHome) {
     EXPECT_EQ(platform::DialogFolder(FileKind::HistoryExport), home_);
 }
 
+// The kinds of file have no count among them that a caller could pass as
+// a kind.
+template <class Kind>
+concept HasACountOfKinds = requires { Kind::Count; };
+static_assert(!HasACountOfKinds<FileKind>);
+
 TEST_F(UserFoldersTest, EveryKindOfFileKeepsAFolderOfItsOwn) {
     EnvScope home("HOME", home_);
     // Each kind, the last one too, remembers a folder of its own; none
     // overwrites another's.
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k) {
+    for (std::size_t k = 0; k < platform::kFileKinds.size(); ++k) {
         const std::string folder = root_ + "/kind" + std::to_string(k);
         fs::create_directories(folder);
-        platform::RememberDialogFile(static_cast<FileKind>(k), folder + "/chosen.file");
+        platform::RememberDialogFile(platform::kFileKinds[k], folder + "/chosen.file");
     }
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), root_ + "/kind" + std::to_string(k)) << k;
+    for (std::size_t k = 0; k < platform::kFileKinds.size(); ++k)
+        EXPECT_EQ(platform::DialogFolder(platform::kFileKinds[k]), root_ + "/kind" + std::to_string(k)) << k;
     platform::ForgetDialogFolders();
-    for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-        EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), home_) << k;
+    for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), home_);
+}
+
+// A value forced into the type from a number is no kind: it has no folder
+// of its own, opens at home, and remembers nothing.
+TEST_F(UserFoldersTest, AValueThatIsNoKindHasNoFolder) {
+    EnvScope home("HOME", home_);
+    fs::create_directories(root_ + "/chosen");
+    for (int value : {static_cast<int>(platform::kFileKinds.size()), 1 << 24, -1}) {
+        const auto noKind = static_cast<FileKind>(value);
+        platform::RememberDialogFile(noKind, root_ + "/chosen/x.file");
+        EXPECT_EQ(platform::DialogFolder(noKind), home_) << value;
+    }
+    for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), home_);
 }
 
 // A HOME that names no folder (missing, or a file) counts as no HOME: the
@@ -99,12 +121,63 @@ TEST_F(UserFoldersTest, AHomeThatIsNoFolderCountsAsNone) {
     for (const auto& h : homes) {
         EnvScope home("HOME", h);
         EXPECT_EQ(platform::HomeFolder(), withoutHome) << *h;
-        for (std::size_t k = 0; k < platform::kFileKindCount; ++k)
-            EXPECT_EQ(platform::DialogFolder(static_cast<FileKind>(k)), withoutHome) << *h;
+        for (FileKind kind : platform::kFileKinds) EXPECT_EQ(platform::DialogFolder(kind), withoutHome) << *h;
         EXPECT_EQ(platform::DialogFolder(FileKind::FlowTable, root_ + "/gone/creek.tbl"), withoutHome) << *h;
         EnvScope data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(platform::UserDataFolder(), (fs::path(withoutHome) / ".local/share/tavimo").string()) << *h;
     }
+}
+
+// The settings, Qt's own files (its QtProject.conf) and the file dialogs
+// follow one home: a HOME that names no folder is none of theirs, and is
+// not made one. A HOME that is set but not used is named, with the reason,
+// once.
+TEST_F(UserFoldersTest, OneHomeForTheSettingsQtAndTheDialogs) {
+    EnvScope settings("TAVIMO_SETTINGS_DIR", std::nullopt);
+    EnvScope config("XDG_CONFIG_HOME", std::nullopt);
+    std::string withoutHome;
+    {
+        EnvScope home("HOME", std::nullopt);
+        withoutHome = platform::HomeFolder();
+    }
+    const std::string file = Make(root_ + "/a-file");
+    struct Case {
+        std::optional<std::string> home;
+        std::string used;
+        std::string reason; // empty: nothing to say
+    } cases[] = {
+        {home_, home_, ""},
+        {std::nullopt, withoutHome, ""},
+        {std::string(), withoutHome, ""},
+        {root_ + "/missing", withoutHome, "it does not exist"},
+        {file, withoutHome, "it is a file"},
+        {file + "/below", withoutHome, "it does not exist"},
+        {std::string("relative"), withoutHome, "it is not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(unset)"));
+        EnvScope home("HOME", c.home);
+        const std::string configFolder = (c.used == "/" ? "" : c.used) + "/.config";
+        EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
+        EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook), c.used);
+        const auto message = platform::SettleHomeFolder();
+        // What Qt keeps for itself goes there too.
+        EXPECT_EQ(QDir::homePath().toStdString(), c.used);
+        EXPECT_EQ(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).toStdString(),
+                  configFolder);
+        EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
+        if (c.reason.empty()) {
+            EXPECT_FALSE(message);
+        } else {
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->title, "Home Folder Not Used");
+            EXPECT_EQ(message->text, "Error: the home folder (HOME)\r\n\r\n" + *c.home + "\r\n\r\nis not used: " +
+                                         c.reason + ".\r\nThe settings are kept in " + configFolder + "/tavimo.");
+        }
+        // Said once a run: the home is settled now.
+        EXPECT_FALSE(platform::SettleHomeFolder());
+    }
+    EXPECT_FALSE(fs::exists(root_ + "/missing"));
 }
 
 TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
@@ -127,16 +200,31 @@ TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
     Make(own + "/tables/creek.tbl");
     Make(own + "/weirs.lst");
     Make(program + "/weirs.lst");
-    fs::create_directories(own + "/TavimoLoggerII.chm"); // a folder is no file
+    // A folder, a pipe or a loop of links is no file; it is given where no
+    // file is, so that its reader can say why it read nothing.
+    fs::create_directories(own + "/TavimoLoggerII.chm");
+    ASSERT_EQ(::mkfifo((own + "/pipe.lst").c_str(), 0644), 0);
+    fs::create_symlink(own + "/loop.tbl", own + "/loop.tbl");
+    fs::create_directories(program + "/both.lst");
+    fs::create_directories(own + "/both.lst");
+    fs::create_directories(program + "/folder.tbl");
+    Make(own + "/folder.tbl");
+    Make(root_ + "/a-file");
     struct Case {
         const char* relative;
         std::string found;
     } cases[] = {
         {"flumes.lst", own + "/flumes.lst"},
         {"tables/creek.tbl", own + "/tables/creek.tbl"},
-        {"weirs.lst", program + "/weirs.lst"},                   // the program's own comes first
-        {"TavimoLoggerII.chm", program + "/TavimoLoggerII.chm"}, // in neither: as before
-        {"missing.tbl", program + "/missing.tbl"},
+        {"weirs.lst", program + "/weirs.lst"}, // the program's own comes first
+        {"TavimoLoggerII.chm", own + "/TavimoLoggerII.chm"},
+        {"pipe.lst", own + "/pipe.lst"},
+        {"loop.tbl", own + "/loop.tbl"},
+        {"both.lst", program + "/both.lst"},
+        {"folder.tbl", own + "/folder.tbl"}, // a file in either comes before anything else
+        {"missing.tbl", program + "/missing.tbl"}, // in neither: as before
+        {"tables/missing/x.tbl", program + "/tables/missing/x.tbl"},
+        {"flumes.lst/x.tbl", program + "/flumes.lst/x.tbl"}, // below a file: nothing there
     };
     for (const Case& c : cases) EXPECT_EQ(platform::FindDataFile(program, c.relative), c.found) << c.relative;
 }

@@ -27,9 +27,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -44,7 +46,9 @@
 #include "logger_app/frmAbout.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "platform/UserFolders.h"
 #include "tests/support/EmulatedWindowTest.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/WindowEvents.h"
 
@@ -281,6 +285,30 @@ TYPED_TEST_P(SharedMainWindowTest, AboutBoxShowsTheTitleAndClosesOnEsc) {
     EXPECT_EQ(version, expected.version);
 }
 
+// ---- Start-up ----
+
+// A HOME that names a file is no home: the settings are kept where the file
+// dialogs open, and the start-up says so with the reason, once.
+TYPED_TEST_P(SharedMainWindowTest, AHomeThatIsAFileIsNamedAtStartUp) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/home-file";
+    std::ofstream(file) << "x";
+    testsupport::EnvGuard home("HOME", file);
+    MessageBoxScript script;
+    this->StartWindow("");
+    ASSERT_FALSE(script.Asked().empty());
+    EXPECT_EQ(script.Asked()[0].title, "Home Folder Not Used");
+    EXPECT_EQ(script.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(script.Asked()[0].prompt, "Error: the home folder (HOME)\r\n\r\n" + file +
+                                            "\r\n\r\nis not used: it is a file.\r\nThe settings are kept in " +
+                                            platform::SettingsFolder() + ".");
+    int said = 0;
+    for (const AskedMessage& m : script.Asked()) said += m.title == "Home Folder Not Used";
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(platform::HomeFolder(), std::getenv("HOME"));
+}
+
 // ---- Shut-down ----
 
 TYPED_TEST_P(SharedMainWindowTest, ExitLeavesTheSettingsAsTheyWere) {
@@ -343,5 +371,5 @@ REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, PreparedLoggerConnectsWithoutQ
                             FailedPreparationReportsAndDisconnects, SyncTimeSetsTheLoggerClock,
                             ClearHistoryErasesTheRecordsOnYes, ResetPulseAccumulatorsClearsTheCounts,
                             GetHistoryOfAnEmptyLogger, AboutBoxShowsTheTitleAndClosesOnEsc,
-                            ExitLeavesTheSettingsAsTheyWere,
+                            AHomeThatIsAFileIsNamedAtStartUp, ExitLeavesTheSettingsAsTheyWere,
                             ClosingWhileACommandWaitsEndsTheWaitAndThenShutsDown, ClosingDuringContinuousSampling);

@@ -47,6 +47,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
+#include "platform/UserFolders.h"
 #include "builds/flow/FlowState.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/MainWindowDriver.h"
@@ -243,6 +244,22 @@ TEST_F(AccessMainWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
     EXPECT_EQ(boxes_.Asked()[0].prompt, "Error: the weir list file\r\n\r\n" + list +
                                             "\r\n\r\nwas not read: it is larger than 8 MB.\r\nThe weir list is empty.");
     EXPECT_TRUE(flow::WeirList.empty());
+}
+
+// A HOME that names a file is no home: the settings are kept where the
+// file dialogs open, and the start-up says so, once.
+TEST_F(AccessMainWindowTest, AHomeThatIsAFileIsNamedAtStartUp) {
+    const std::string file = dir_.path().toStdString() + "/home-file";
+    std::ofstream(file) << "x";
+    testsupport::EnvGuard home("HOME", file);
+    StartConnected();
+    ASSERT_EQ(boxes_.Asked().size(), 1u);
+    EXPECT_EQ(boxes_.Asked()[0].title, "Home Folder Not Used");
+    EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(boxes_.Asked()[0].prompt, "Error: the home folder (HOME)\r\n\r\n" + file +
+                                            "\r\n\r\nis not used: it is a file.\r\nThe settings are kept in " +
+                                            platform::SettingsFolder() + ".");
+    EXPECT_EQ(platform::HomeFolder(), std::getenv("HOME"));
 }
 
 TEST_F(AccessMainWindowTest, ACancelledConnectLeavesTheProgramWithoutALink) {

@@ -16,6 +16,7 @@
 #include "builds/flow/FlowFiles.h"
 #include "builds/flow/FlowImage.h"
 #include "builds/flow/FlowState.h"
+#include "platform/Cp1252.h"
 #include "tests/support/AnotherUser.h"
 #include "tests/support/EnvGuard.h"
 
@@ -466,6 +467,83 @@ TEST(DeviceListTest, ListsThatCannotBeReadSaySo) {
     FlowDeviceList list{Equation("X", "X", 1, 1, 1)};
     EXPECT_EQ(ParseDeviceList(list, empty.path() + "/flumes.lst", empty.path()), FileReadError::Missing);
     EXPECT_TRUE(list.empty());
+}
+
+// A list that an editor saved as UTF-16 (Notepad's "Unicode") holds no
+// entry that could be read byte by byte: it is named with the reason, not
+// read as an empty list. Lists in Windows-1252 or UTF-8 are no UTF-16.
+TEST(DeviceListTest, ListsSavedAsUtf16SaySo) {
+    const std::string entry = "[V90] \"V-notch 90\" E 0 2.48 2.49\r\n";
+    auto utf16 = [&](bool bigEndian) {
+        std::string out;
+        for (char c : entry) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool utf16;
+    } cases[] = {
+        {"little-endian with its mark", "\xFF\xFE" + utf16(false), true},
+        {"big-endian with its mark", "\xFE\xFF" + utf16(true), true},
+        {"little-endian without a mark", utf16(false), true},
+        {"big-endian without a mark", utf16(true), true},
+        {"Windows-1252", entry, false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + entry, false},
+        {"one byte", "[", false},
+        {"empty", "", false},
+    };
+    TempFolder share; // no list of the user's own
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string weirs = dir.Write("weirs.lst", c.bytes);
+        WeirList = {Equation("X", "X", 1, 1, 1)};
+        const std::vector<DeviceProblemMessage> problems = LoadDeviceLists(dir.path());
+        EXPECT_EQ(platform::IsUtf16Text(c.bytes), c.utf16);
+        if (c.utf16) {
+            EXPECT_TRUE(WeirList.empty());
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].title, "Device List Not Read");
+            EXPECT_EQ(problems[0].Style(), 48);
+            EXPECT_EQ(problems[0].text, "Error: the weir list file\r\n\r\n" + weirs +
+                                            "\r\n\r\nwas not read: it is saved as UTF-16; save it as ANSI or "
+                                            "UTF-8.\r\nThe weir list is empty.");
+        } else {
+            EXPECT_TRUE(problems.empty());
+            EXPECT_EQ(WeirList.size(), c.bytes.size() > 1 ? 1u : 0u);
+        }
+    }
+    WeirList.clear();
+}
+
+// A folder or a pipe in a list's place in the user's data folder is named,
+// as one beside the program is, when no list stands beside the program;
+// a list beside the program still comes first.
+TEST(DeviceListTest, NoListInTheUserDataFolderSaysSo) {
+    TempFolder program, share;
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
+    const std::string own = share.path() + "/tavimo";
+    fs::create_directories(own + "/flumes.lst");
+    ASSERT_EQ(::mkfifo((own + "/weirs.lst").c_str(), 0644), 0);
+    std::vector<DeviceProblemMessage> problems = LoadDeviceLists(program.path());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].text, "Error: the flume list file\r\n\r\n" + own +
+                                    "/flumes.lst\r\n\r\nwas not read: it is not a regular file.\r\nThe flume list is "
+                                    "empty.");
+    EXPECT_EQ(problems[1].text, "Error: the weir list file\r\n\r\n" + own +
+                                    "/weirs.lst\r\n\r\nwas not read: it is not a regular file.\r\nThe weir list is "
+                                    "empty.");
+    EXPECT_TRUE(FlumeList.empty());
+    EXPECT_TRUE(WeirList.empty());
+
+    program.Write("weirs.lst", "[V90] \"V-notch 90\" E 0 2.48 2.49\r\n");
+    problems = LoadDeviceLists(program.path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].text.find(own + "/flumes.lst"), std::string::npos) << problems[0].text;
+    ASSERT_EQ(WeirList.size(), 1u);
+    WeirList.clear();
 }
 
 // The lists and tables a user keeps in the data folder (the program's

@@ -27,6 +27,7 @@
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
+#include "platform/UserFolders.h"
 
 namespace flow {
 
@@ -234,7 +235,12 @@ void frmFlowMain::CopyReadingTexts() {
     pair(lblRoughness, lblRoughness2, m.pipeShown, m.roughness);
 }
 
-void frmFlowMain::LoadSettings() { LoadFlowUserSettings(); }
+void frmFlowMain::LoadSettings() {
+    // A HOME that names no folder is not where the settings are kept: said once.
+    if (const auto home = platform::SettleHomeFolder())
+        Message(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
+    LoadFlowUserSettings();
+}
 
 void frmFlowMain::SaveSettings() {
     SetDeviceProblemHandler({});
