@@ -505,10 +505,10 @@ TEST_F(EmulatorLine, TakesUpEachRequestATurnaroundAfterTheAnswerBefore) {
     EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
     EXPECT_GE(std::chrono::steady_clock::now() - sent, 200ms);
     EXPECT_EQ(link_->ReplyFrame(241).size(), 241u);
-    const auto firstDone = std::chrono::steady_clock::now();
-    EXPECT_TRUE(link_->Read(1, 150ms).empty()); // not before the turnaround
+    // The second answer: a turnaround after the first, which came one after
+    // the requests; measured from the send, which no late reader shortens.
     EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
-    EXPECT_GE(std::chrono::steady_clock::now() - firstDone, 190ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 400ms);
     EXPECT_EQ(link_->ReplyFrame(241).size(), 241u);
 }
 
