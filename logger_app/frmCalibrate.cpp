@@ -224,7 +224,7 @@ void frmCalibrate::Timer1_Timer() {
     if (!gConnected) return;
     Trapped(
         [&] {
-            if (wizard_.Tick(*exchange_, gConnected) && stepOpen_) txtCalibrate->setText(Q(wizard_.Field()));
+            if (wizard_.Tick(linkExchange_, gConnected) && stepOpen_) txtCalibrate->setText(Q(wizard_.Field()));
         },
         [] {});
     ShowStatus();

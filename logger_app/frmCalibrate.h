@@ -96,11 +96,6 @@ public:
     // The entry rule of the field; false (after its message) when refused.
     bool txtCalibrate_Validate();
 
-    calibrate::Wizard& Logic() { return wizard_; }
-
-    // Exchanges of the live raw count; the default is the logger link.
-    void SetExchange(calibrate::SampleExchange* exchange) { exchange_ = exchange; }
-
 signals:
     // A step is shown (after its texts are on the page).
     void stepShown(int mode);
@@ -123,8 +118,7 @@ private:
     void ShowStatus();
 
     calibrate::Wizard wizard_;
-    calibrate::LinkSampleExchange linkExchange_;
-    calibrate::SampleExchange* exchange_ = &linkExchange_;
+    calibrate::LinkSampleExchange linkExchange_; // the live raw count's exchanges
     CalibrationPageStyle style_;
     bool stepOpen_ = false; // a step is shown and no button has closed it
     bool inRule_ = false;   // the field's rule (or Next) runs

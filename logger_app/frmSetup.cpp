@@ -447,10 +447,6 @@ void frmSetup::BuildGeneralFrame(QWidget* frame) {
 
 // ---- Field rules ----
 
-void frmSetup::ShowFormatError(long messageId) {
-    LocalMsgBox(GetString(messageId), setup::kFormatErrorStyle, GetString(setup::kFormatErrorTitle));
-}
-
 long frmSetup::Message(const std::string& prompt, long style, const std::string& title) const {
     if (build_.messageBox) return build_.messageBox(prompt, style, title);
     return LocalMsgBox(prompt, style, title);

@@ -144,8 +144,6 @@ public:
     // returns false to refuse (the focus then stays in the field). A field
     // that has a rule already gets the new one in its place.
     void AddFieldRule(QWidget* field, std::function<bool()> rule);
-    // Shows a field rule's message (style 16, title "Format Error").
-    static void ShowFormatError(long messageId);
     // A message box of this editor (the build's, or LocalMsgBox).
     long Message(const std::string& prompt, long style, const std::string& title) const;
     // Alarm times on a 24-hour clock (the locale's clock, unless the build

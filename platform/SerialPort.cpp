@@ -391,11 +391,6 @@ void SerialPort::SetWakeCount(int count) {
     }
 }
 
-PortError SerialPort::DrainOutput() {
-    if (fd_ < 0) return PortError::NotOpen;
-    return ::tcdrain(fd_) == 0 ? PortError::None : FromErrno(errno);
-}
-
 PortError SerialPort::SetModemLine(int bit, bool on) {
     if (fd_ < 0) return PortError::NotOpen;
     int b = bit;

@@ -98,7 +98,6 @@ public:
     // Empties the kernel's queue and our own buffer. With a tap the bytes
     // are read and shown to it rather than flushed unseen.
     void DiscardInput();
-    PortError DrainOutput();
 
     PortError SetDtr(bool on);
     PortError SetRts(bool on);

@@ -318,7 +318,7 @@ void LoggerCommands::CallStep(BatchRun run) {
     case BatchRun::GetSample: host_.GetSample(); break;
     case BatchRun::SyncTime: SyncTime(true); break;
     case BatchRun::ClearHistory: ClearHistory(true); break;
-    case BatchRun::RestartSampling: RestartSampling(true); break;
+    case BatchRun::RestartSampling: host_.RestartSamplingStep(); break;
     }
 }
 

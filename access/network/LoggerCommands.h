@@ -100,6 +100,10 @@ public:
     // Get Sample of the sampling engine (its own guard; in a run the window
     // in slot gBatchWindow, logging its outcome).
     virtual void GetSample() = 0;
+    // The Restart Sampling run's step for the window in slot gBatchWindow:
+    // the main window's cmdStartup_Click, which no control calls and which
+    // calls RestartSampling as a step while gBatch is set.
+    virtual void RestartSamplingStep() = 0;
     // The modal windows; each returns when it has closed.
     virtual void ShowSignalLevel(int clientIndex) = 0;
     // The history download of recordCount records: true when the viewer is

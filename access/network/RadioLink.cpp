@@ -1,7 +1,6 @@
 #include "access/network/RadioLink.h"
 
 #include <algorithm>
-#include <span>
 
 #include "logger/Comm.h"
 #include "logger/Connect.h"
@@ -208,10 +207,6 @@ bool RadioSetting(Setting what, const std::vector<uint8_t>& command, int ticks, 
 }
 
 } // namespace
-
-void SendText(std::string_view text) {
-    MSComm1().port.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
 
 bool EnterCommandMode() {
     for (int attempt = 0; attempt < 3; ++attempt) {

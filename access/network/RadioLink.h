@@ -88,8 +88,6 @@ bool SendFrame(const std::vector<uint8_t>& payload, int retries);
 bool ReceiveFrame(std::vector<uint8_t>& payload);
 
 // ---- The server radio's command mode ----
-// Sends the text as it is, one byte per character.
-void SendText(std::string_view text);
 // Up to three attempts at "AT+++"; when the radio seems to be in command
 // mode already, "ATO" in between. Leaves gLinkState 3 on success, 1 after
 // three failures. Neither tests nor sets gCommBusy.

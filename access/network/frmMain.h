@@ -88,7 +88,9 @@ public:
     void cmdSyncTime_Click();
     void cmdClearHistory_Click();
     void cmdSetup_Click();
-    void cmdStartup_Click(); // Restart Sampling
+    // Restart Sampling: no control calls it; its For All run calls it as the
+    // step of each window, with gBatch set.
+    void cmdStartup_Click();
     void mnuClientResetPulseAccs_Click();
     void mnuClientFirmwareVersion_Click();
 

@@ -102,6 +102,7 @@ public:
     bool ClearMemory() override { return ::ClearMemory(); }
     bool RestartSampling() override { return ::RestartSampling(); }
     void GetSample() override { w_->engine_.GetSample(); }
+    void RestartSamplingStep() override { w_->cmdStartup_Click(); }
     void ShowSignalLevel(int clientIndex) override {
         frmSignalLevel meter(w_);
         meter.ClientIndex = clientIndex;
@@ -518,7 +519,7 @@ void frmMain::cmdSetup_Click() {
 
 void frmMain::cmdStartup_Click() {
     const HandlerScope scope = Handling();
-    commands_->Commands().RestartSampling();
+    commands_->Commands().RestartSampling(gBatch);
 }
 
 void frmMain::mnuClientResetPulseAccs_Click() {

@@ -703,11 +703,6 @@ void LoggerEmulator::SetFirmware(int version) {
     opt_.firmware = version;
 }
 
-void LoggerEmulator::SetDeviceType(int type) {
-    std::lock_guard lk(mu_);
-    opt_.deviceType = type;
-}
-
 void LoggerEmulator::SetRelay(bool relay) {
     std::lock_guard lk(mu_);
     opt_.relay = relay;
@@ -742,11 +737,6 @@ bool LoggerEmulator::AddFaults(std::string_view text, std::string* error) {
     std::lock_guard lk(mu_);
     faults_.insert(faults_.end(), parsed.begin(), parsed.end());
     return true;
-}
-
-void LoggerEmulator::AddFault(const Fault& fault) {
-    std::lock_guard lk(mu_);
-    faults_.push_back(fault);
 }
 
 void LoggerEmulator::ClearFaults() {
@@ -845,11 +835,6 @@ bool LoggerEmulator::LoadImage(const std::string& path, std::string* error) {
     std::lock_guard lk(mu_);
     ++memoryGeneration_;
     return memory_.Load(path, error);
-}
-
-bool LoggerEmulator::SaveImage(const std::string& path, std::string* error) const {
-    std::lock_guard lk(mu_);
-    return memory_.Save(path, error);
 }
 
 void LoggerEmulator::EraseMemory() {

@@ -90,7 +90,6 @@ public:
     LoggerOptions Options() const;
     void SetChannels(int analog, int pulse);
     void SetFirmware(int version);
-    void SetDeviceType(int type);
     void SetRelay(bool relay);
     void SetSampleOnDemand(bool on);
     void SetBaud(int baud);
@@ -99,7 +98,6 @@ public:
 
     // ---- Faults ----
     bool AddFaults(std::string_view text, std::string* error = nullptr);
-    void AddFault(const Fault& fault);
     void ClearFaults();
     std::vector<Fault> Faults() const; // with their progress
 
@@ -124,7 +122,6 @@ public:
     std::vector<uint8_t> Image() const;
     bool SetImage(std::span<const uint8_t> image, std::string* error = nullptr);
     bool LoadImage(const std::string& path, std::string* error = nullptr);
-    bool SaveImage(const std::string& path, std::string* error = nullptr) const;
     void EraseMemory();
     // Erases the history and stores n generated records; returns how many fit.
     long GenerateHistory(long n);

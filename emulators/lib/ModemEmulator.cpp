@@ -69,17 +69,6 @@ std::string ModemEmulator::SlavePath() const {
     return pty_.SlavePath();
 }
 
-void ModemEmulator::SetLoggerPath(const std::string& path) {
-    std::lock_guard lock(mu_);
-    opt_.loggerPath = path;
-}
-
-void ModemEmulator::SetConnectDelay(std::chrono::milliseconds delay) {
-    std::lock_guard lock(mu_);
-    opt_.connectDelay = delay;
-    modem_.SetSettings(Settings());
-}
-
 bool ModemEmulator::AddFaults(std::string_view text, std::string* error) {
     std::vector<ModemFault> faults;
     if (!ParseModemFaults(text, faults, error)) return false;
@@ -123,16 +112,6 @@ bool ModemEmulator::Connected() const {
     return modem_.Connected();
 }
 
-long ModemEmulator::BytesToFarEnd() const {
-    std::lock_guard lock(mu_);
-    return bytesToFar_;
-}
-
-long ModemEmulator::BytesFromFarEnd() const {
-    std::lock_guard lock(mu_);
-    return bytesFromFar_;
-}
-
 void ModemEmulator::Trace(const char* dir, std::string_view bytes) const {
     if (!opt_.trace || bytes.empty()) return;
     std::string shown;
@@ -165,7 +144,6 @@ void ModemEmulator::Carry(HayesModem::Output& out) {
     toHost_ += out.toHost;
     out.toHost.clear();
     if (!out.toLine.empty() && far_ >= 0) {
-        bytesToFar_ += static_cast<long>(out.toLine.size());
         toFar_ += out.toLine;
         WriteSome(far_, toFar_);
     }
@@ -220,7 +198,6 @@ void ModemEmulator::Run() {
         if (far >= 0 && far == far_ && nfds > 3 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
             std::string in;
             bool alive = ReadSome(far_, in) && !(fds[3].revents & (POLLHUP | POLLERR));
-            bytesFromFar_ += static_cast<long>(in.size());
             modem_.FromLine(in, now, out);
             if (!alive) modem_.LineLost(now, out);
             Carry(out);

@@ -44,8 +44,6 @@ public:
     bool Running() const;
     std::string SlavePath() const;
 
-    void SetLoggerPath(const std::string& path);
-    void SetConnectDelay(std::chrono::milliseconds delay);
     bool AddFaults(std::string_view text, std::string* error = nullptr);
     void ClearFaults();
     std::vector<ModemFault> Faults() const;
@@ -56,8 +54,6 @@ public:
     int Connections() const;                   // dials that connected
     bool Online() const;                       // passing data to the far end
     bool Connected() const;                    // carrier up (online or in command mode)
-    long BytesToFarEnd() const;
-    long BytesFromFarEnd() const;
 
 private:
     HayesModem::Settings Settings();
@@ -74,8 +70,6 @@ private:
     int far_ = -1;            // the far end while the carrier is up
     std::string toHost_;      // waiting to be written to the program
     std::string toFar_;       // waiting to be written to the far end
-    long bytesToFar_ = 0;
-    long bytesFromFar_ = 0;
 
     std::thread thread_;
     WakePipe wake_;

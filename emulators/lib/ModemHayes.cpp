@@ -63,8 +63,6 @@ bool IsDialKind(ModemFaultKind k) { return Info(k).dial; }
 
 } // namespace
 
-const char* ModemFaultKindName(ModemFaultKind kind) { return Info(kind).name; }
-
 std::string ModemFaultSyntaxHelp() {
     return "  --fault FAULT[,FAULT...]   FAULT = KIND[=ARG][@COMMAND][#N][*[K]]\n"
            "    silence        no echo and no result at all (with @COMMAND: no result)\n"

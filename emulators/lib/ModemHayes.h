@@ -65,7 +65,6 @@ struct ModemFault {
 
 bool ParseModemFaults(std::string_view text, std::vector<ModemFault>& out, std::string* error = nullptr);
 std::string ModemFaultSyntaxHelp();
-const char* ModemFaultKindName(ModemFaultKind kind);
 
 // Numeric result codes.
 enum class ModemResult { Ok = 0, Connect = 1, Ring = 2, NoCarrier = 3, Error = 4, NoDialTone = 6, Busy = 7, NoAnswer = 8 };

@@ -45,7 +45,6 @@ public:
     // is cleared; while another program still holds the port, it stays.
     bool TakeCloses();
     const std::string& SlavePath() const { return slave_; }
-    const std::string& LinkPath() const { return link_; }
 
     // For tests: runs in the release on a last close, once it is known
     // whether another program still holds the port and before that is acted
@@ -144,7 +143,6 @@ public:
     TimePoint OutputFreeAt() const;
     // The time the first queued byte may go, if any.
     std::optional<TimePoint> NextQueued() const;
-    void DropOutput() { out_.clear(); }
 
     // When the next byte arrives or is due, if any.
     std::optional<TimePoint> NextEvent() const;

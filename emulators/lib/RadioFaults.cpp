@@ -87,13 +87,6 @@ const char* RadioFaultKindName(RadioFaultKind kind) {
     return "?";
 }
 
-std::string RadioTargetName(int target) {
-    if (target == kRadioAnyTarget) return "any";
-    for (const auto& t : kCommandTargets)
-        if (t.target == target) return t.name;
-    return "c" + std::to_string(target);
-}
-
 bool RadioFaultAppliesTo(RadioFaultKind kind, int target) {
     if (target == kRadioAnyTarget) return true;
     const bool client = target > 0;

@@ -66,8 +66,6 @@ bool ParseRadioFaults(std::string_view text, std::vector<RadioFault>& out, std::
 std::string RadioFaultSyntaxHelp();
 
 const char* RadioFaultKindName(RadioFaultKind kind);
-// "escape", "c2", ... or "any".
-std::string RadioTargetName(int target);
 
 // Whether a fault of this kind acts on events of this target (a command
 // target or a client number).

@@ -78,7 +78,6 @@ public:
     radio::Destination Destination() const { return destination_; }
     // The client radio that data mode reaches now, or -1.
     int Addressed() const;
-    int LastSignal() const { return lastSignal_; }
 
     // ---- What happened ----
     // The radio commands received, in order: "escape", "exit", "channel 1A",

@@ -34,7 +34,6 @@ public:
     void EscapeButton(int index);
     // The topic that F1 asks for.
     void HelpContext(long context) { helpContext_ = context; }
-    long HelpContextId() const { return helpContext_; }
 
     // The index of the last clicked button (0 at creation).
     long SelectedButton() const { return selected_; }

@@ -28,7 +28,6 @@ public:
     bool CancelFlag() const { return cancelFlag_; }
     void SetCancelFlag(bool on);
 
-    const ModemDialer& Dialer() const { return *dialer_; }
     QPlainTextEdit* Dialogue() const { return txtModem_; }
     QPushButton* CancelButton() const { return cmdCancel_; }
 

@@ -41,8 +41,6 @@ std::vector<int32_t> PackedRecords(const std::vector<HistoryColumn>& cols, int32
 
 HistoryListModel::HistoryListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-std::string HistoryListModel::DateTimeHeader() const { return dateTimeHeader_; }
-
 void HistoryListModel::Fill(bool pack, const std::function<void(int)>& progress) {
     beginResetModel();
     columns_ = HistoryColumns();

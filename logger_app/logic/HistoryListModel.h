@@ -26,7 +26,6 @@ public:
 
     // Column 0 is the date and time; data column k (from 0) is column k + 1.
     const std::vector<HistoryColumn>& DataColumns() const { return columns_; }
-    std::string DateTimeHeader() const;
     int Rows() const { return rows_; }
     // The gHistory index of row r.
     int32_t RecordOf(int row) const { return packed_ ? index_[static_cast<size_t>(row)] : row; }

@@ -90,6 +90,7 @@ public:
     std::string log;
     int hourglass = 0;
     std::vector<BatchRun> logOpenedFor;
+    LoggerCommands* commands = nullptr;
 
     bool SelectClient(const ClientEntry& e) override {
         trace_.push_back("select " + e.Name);
@@ -124,6 +125,11 @@ public:
     void GetSample() override {
         trace_.push_back(gBatch ? "sample " + std::to_string(gBatchWindow) : "sample");
         if (gBatch) LogAppend(BatchOpeningText(BatchRun::GetSample, ClientWindowAt(gBatchWindow)->Caption()) + kLogOk);
+    }
+    // As the main window's cmdStartup_Click.
+    void RestartSamplingStep() override {
+        trace_.push_back("step " + std::to_string(gBatchWindow));
+        commands->RestartSampling(gBatch);
     }
     void ShowSignalLevel(int clientIndex) override { trace_.push_back("meter " + std::to_string(clientIndex)); }
     bool RunHistoryDownload(long count) override {
@@ -177,6 +183,7 @@ protected:
         gClients = {NewEntry("North", 0x10, {}), NewEntry("South", 0x11, {}), NewEntry("East", 0x12, {}),
                     NewEntry("West", 0x13, {})};
         gConnected = true;
+        host_.commands = &commands_;
     }
     void TearDown() override {
         for (auto& w : windows_) ClientWindowUnloaded(*w);
@@ -474,13 +481,14 @@ TEST_F(LoggerCommandsTest, AForAllRunWorksOnEveryOpenWindowInSlotOrderAndGoesOnA
     EXPECT_EQ(host_.titles.back(), "Clear History");
     EXPECT_EQ(host_.styles.back(), 52);
 
-    // Restart Sampling reads the settings after a restart only.
+    // Restart Sampling goes through the window's step for each slot and
+    // reads the settings after a restart only.
     trace_.clear();
     host_.restartOk = false;
     host_.answers = {msgbox::kYes};
     commands_.RunForAll(BatchRun::RestartSampling);
-    EXPECT_EQ(trace_, (Trace{"message Restart Sampling", "select North", "restart", "select East", "restart",
-                             "select West", "restart"}));
+    EXPECT_EQ(trace_, (Trace{"message Restart Sampling", "step 0", "select North", "restart", "step 2", "select East",
+                             "restart", "step 3", "select West", "restart"}));
     EXPECT_EQ(host_.log, "Restarting sampling for client window North...FAIL\r\n"
                          "Restarting sampling for client window East...FAIL\r\n"
                          "Restarting sampling for client window West...FAIL\r\n"
@@ -489,8 +497,8 @@ TEST_F(LoggerCommandsTest, AForAllRunWorksOnEveryOpenWindowInSlotOrderAndGoesOnA
     host_.restartOk = true;
     host_.answers = {msgbox::kYes};
     commands_.RunForAll(BatchRun::RestartSampling);
-    EXPECT_EQ(trace_[2], "restart");
-    EXPECT_EQ(trace_[3], "North:settings");
+    EXPECT_EQ(trace_[3], "restart");
+    EXPECT_EQ(trace_[4], "North:settings");
 
     // Get Sample asks nothing and passes the slot to the sampling engine.
     trace_.clear();
