@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "logger/LiveReadings.h"
 #include "logger/Main.h"
 #include "logger/cmd.h"
 #include "logger/config.h"

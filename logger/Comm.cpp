@@ -5,7 +5,6 @@
 
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
-#include "logger/cmd.h"
 #include "platform/Ticks.h"
 
 using namespace protocol;
@@ -15,16 +14,10 @@ int gCommTimeout = 10;
 int gModemTimeout = 4;
 bool gErrorTrapping = true;
 
-namespace {
-std::function<bool()> gWakeCancel;
-}
-
 CommControl& MSComm1() {
     static CommControl control;
     return control;
 }
-
-void SetWakeCancelProbe(std::function<bool()> probe) { gWakeCancel = std::move(probe); }
 
 void ClosePort() {
     auto& c = MSComm1();
@@ -83,37 +76,6 @@ bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long
         request.push_back(b);
     for (int i = 0; i < count; ++i) request.push_back(buffer[static_cast<size_t>(offset + i)]);
     return SendFrame(request, 2);
-}
-
-namespace {
-
-// Sends one wake-up letter and expects exactly the answer byte.
-bool WakeStep(uint8_t send, uint8_t expect) {
-    auto& port = MSComm1().port;
-    uint8_t b = send;
-    if (port.Write(std::span<const uint8_t>(&b, 1)) != platform::PortError::None) return false;
-    WaitForInput(gCommTimeout, 1);
-    if (!port.HasWaiting()) return false;
-    auto got = port.Read();
-    return got.size() == 1 && got[0] == expect;
-}
-
-} // namespace
-
-bool WakeLogger() {
-    auto& port = MSComm1().port;
-    if (!port.IsOpen()) return false;
-    for (int attempts = 10; attempts > 0; --attempts) {
-        port.DiscardInput();
-        if (WakeStep(kWakeLetter1, kWakeLetter2) && WakeStep(kWakeLetter2, kWakeLetter3) &&
-            WakeStep(kWakeLetter3, kWakeFinal))
-            return ReadLoggerInfo();
-        if (gWakeCancel && gWakeCancel()) return false;
-        if (platform::WaitsAborted()) return false;
-    }
-    // A logger that ignores the wake-up letters but answers command 0F with
-    // valid channel counts is accepted.
-    return ReadLoggerInfo();
 }
 
 // ---- The waits and the frame receive of every build ----

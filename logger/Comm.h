@@ -5,7 +5,6 @@
 // Every procedure returns success and shows no message; the windows report
 // failures.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,6 @@ struct CommControl {
 };
 CommControl& MSComm1();
 
-// Asked by WakeLogger after every failed attempt: true when the operator
-// cancelled the connection attempt. The connect dialog installs it.
-void SetWakeCancelProbe(std::function<bool()> probe);
-
 void ClosePort();
 
 // ---- Replaceable per build (chosen at link time) ----
@@ -51,8 +46,6 @@ bool ReceiveFrame(std::vector<uint8_t>& payload);
 
 // One unframed byte within ticks ticks, or -1.
 int ReadByte(int ticks);
-// The wake-up exchange, then the logger information (command 0F).
-bool WakeLogger();
 // CRC-16/ARC of buffer[first..last]; 0 when first > last.
 long Crc16(const std::vector<uint8_t>& buffer, int first, int last);
 // Command 08: reads count bytes at address into buffer[offset..]. The buffer

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "logger/Main.h"
+
 // The display state of one bar-graph meter column (one per analog channel).
 // Rows 0..4 follow gRecentSamples, row 0 the newest.
 struct MeterColumn {
@@ -65,6 +67,9 @@ struct ScaledReading {
 ScaledReading ScaleChannel(int ch, int32_t raw);
 
 // ---- Settings summary ----
+// The sample interval of the current settings (SampleInterval) in the
+// current language.
+std::string LocalIntervalText();
 // Puts the settings on the display: interval, warm-up, alarm times, the
 // meter range and units of each enabled channel, and which columns and
 // pulse counters are in use. Columns of disabled channels, and columns at
@@ -88,6 +93,9 @@ std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour,
 // Replaceable per build (chosen at link time): scales the recent samples,
 // derives the build's values, and fills the value, history and pulse texts.
 void ShowReadings();
+// Pushes a live sample into gRecentSamples (dropping the oldest of five)
+// and shows the readings.
+void AddSample(const DataPoint& sample);
 
 // The steps every build's ShowReadings is made of, in this order:
 // 1. ScaleReadings: Scaled/ScaledValid of columns 0..NumAnalogChannels-1

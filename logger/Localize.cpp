@@ -1,13 +1,11 @@
 #include "logger/Localize.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
 
 #include "logger/StringTable.h"
-#include "logger/config.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 
@@ -37,47 +35,6 @@ std::optional<int> WholeNumber16(std::string_view text) {
     return value;
 }
 
-// The number at the start of text (blanks before it skipped; it ends at the
-// first character that cannot continue it), rounded to a whole number with
-// halves to even; 0 when there is none or it is too large.
-long LeadingWholeNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const size_t digitsFrom = i;
-    auto isDigit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    while (isDigit(i)) ++i;
-    size_t digits = i - digitsFrom;
-    if (i < text.size() && text[i] == '.') {
-        size_t k = i + 1;
-        while (isDigit(k)) ++k;
-        digits += k - i - 1;
-        i = k;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        if (isDigit(k)) {
-            while (isDigit(k)) ++k;
-            i = k;
-        }
-    }
-    // from_chars takes no plus sign: read the magnitude, then apply the sign.
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data() + digitsFrom, text.data() + i, value);
-    if (ec != std::errc{} || end != text.data() + i) return 0;
-    value = std::nearbyint(negative ? -value : value);
-    if (!(value >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
-          value <= static_cast<double>(std::numeric_limits<int32_t>::max())))
-        return 0;
-    return static_cast<long>(value);
-}
-
 } // namespace
 
 int GetSystemLanguage() {
@@ -97,21 +54,6 @@ std::string GetString(long id) {
     if (Language == kSecondEnglish && id == stringtable::kSecondEnglishId)
         return std::string(stringtable::kSecondEnglishText);
     return std::string(stringtable::kEnglish[index]);
-}
-
-std::string LocalIntervalText() {
-    const std::string& interval = SampleInterval;
-    struct Unit {
-        const char* word;
-        long singularId;
-    };
-    static constexpr Unit kUnits[] = {{"sec", 70}, {"min", 72}, {"hour", 74}, {"day", 76}};
-    for (const Unit& unit : kUnits) {
-        if (interval.find(unit.word) == std::string::npos) continue;
-        const long n = LeadingWholeNumber(interval);
-        return std::to_string(n) + " " + GetString(n == 1 ? unit.singularId : unit.singularId + 1);
-    }
-    return interval;
 }
 
 std::string CommandLineText(const std::vector<std::string>& args) {

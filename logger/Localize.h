@@ -1,6 +1,6 @@
 #pragma once
-// Localize: the language, the numbered string table (English, German and the
-// second English table) and the interval text.
+// Localize: the language and the numbered string table (English, German and
+// the second English table).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +17,6 @@ int GetSystemLanguage();
 // The text of id in the table selected by Language (UTF-8, CR LF kept); ""
 // for an id outside 0..192.
 std::string GetString(long id);
-// The sample interval of the current settings in the current language.
-std::string LocalIntervalText();
 
 // ---- The start-up language choice ----
 // Where the logger application keeps its per-user settings.

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 
 #include "logger/DateText.h"
-#include "logger/LiveReadings.h"
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 
@@ -105,13 +104,6 @@ bool CompactSampleReply(std::span<uint8_t> reply, int analogChannels) {
 }
 
 bool CompactSampleReply(std::span<uint8_t> reply) { return CompactSampleReply(reply, NumAnalogChannels); }
-
-void AddSample(const DataPoint& sample) {
-    for (std::size_t i = gRecentSamples.size() - 1; i > 0; --i) gRecentSamples[i] = gRecentSamples[i - 1];
-    gRecentSamples[0] = sample;
-    if (gRecentCount < static_cast<int>(gRecentSamples.size())) ++gRecentCount;
-    ShowReadings();
-}
 
 std::string FormatValue(double value, int decimals) {
     const int d = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;

@@ -20,7 +20,8 @@ struct DataPoint {
     bool operator==(const DataPoint&) const = default;
 };
 
-// The five most recent live samples, newest first, and how many are held.
+// The five most recent live samples, newest first, and how many are held
+// (AddSample of LiveReadings.h adds to them).
 extern std::array<DataPoint, 5> gRecentSamples;
 extern int gRecentCount;
 
@@ -76,10 +77,6 @@ bool DecodeRecord(std::span<const uint8_t> buffer, std::size_t position, int n, 
 bool CompactSampleReply(std::span<uint8_t> reply, int analogChannels);
 // The same for the connected logger (NumAnalogChannels).
 bool CompactSampleReply(std::span<uint8_t> reply);
-
-// Pushes a live sample into gRecentSamples (dropping the oldest of five)
-// and shows the readings.
-void AddSample(const DataPoint& sample);
 
 // ---- Number texts (the same on every locale) ----
 // The value with exactly `decimals` decimals (0..6; outside, the nearest

@@ -8,6 +8,7 @@
 #include "logger/DateText.h"
 #include "logger/Localize.h"
 #include "logger/Protocol.h"
+#include "platform/Ticks.h"
 
 using namespace protocol;
 
@@ -149,3 +150,40 @@ bool RestartSampling() {
 }
 
 bool ResetPulseAccumulators() { return ActionCommand({kCmdResetPulse, 3}, gCommTimeout); }
+
+// ---- The wake-up ----
+
+namespace {
+
+std::function<bool()> gWakeCancel;
+
+// Sends one wake-up letter and expects exactly the answer byte.
+bool WakeStep(uint8_t send, uint8_t expect) {
+    auto& port = MSComm1().port;
+    uint8_t b = send;
+    if (port.Write(std::span<const uint8_t>(&b, 1)) != platform::PortError::None) return false;
+    WaitForInput(gCommTimeout, 1);
+    if (!port.HasWaiting()) return false;
+    auto got = port.Read();
+    return got.size() == 1 && got[0] == expect;
+}
+
+} // namespace
+
+void SetWakeCancelProbe(std::function<bool()> probe) { gWakeCancel = std::move(probe); }
+
+bool WakeLogger() {
+    auto& port = MSComm1().port;
+    if (!port.IsOpen()) return false;
+    for (int attempts = 10; attempts > 0; --attempts) {
+        port.DiscardInput();
+        if (WakeStep(kWakeLetter1, kWakeLetter2) && WakeStep(kWakeLetter2, kWakeLetter3) &&
+            WakeStep(kWakeLetter3, kWakeFinal))
+            return ReadLoggerInfo();
+        if (gWakeCancel && gWakeCancel()) return false;
+        if (platform::WaitsAborted()) return false;
+    }
+    // A logger that ignores the wake-up letters but answers command 0F with
+    // valid channel counts is accepted.
+    return ReadLoggerInfo();
+}

@@ -3,6 +3,7 @@
 // clock and alarm times. Each sends its request with two retries and shows
 // no message.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ std::string ReadLoggerClock();
 bool ReadLoggerStatus();
 // Replaceable per build: the general build also switches its relay display.
 bool ReadLoggerInfo();
+// The wake-up exchange on the open port, then the logger information
+// (command 0F).
+bool WakeLogger();
+// Asked by WakeLogger after every failed attempt: true when the operator
+// cancelled the connection attempt. The connect dialog installs it.
+void SetWakeCancelProbe(std::function<bool()> probe);
 bool InitializeFlash();
 bool ClearMemory();
 bool RestartSampling();

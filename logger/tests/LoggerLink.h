@@ -10,6 +10,7 @@
 
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"
+#include "logger/cmd.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/QuietLink.h"

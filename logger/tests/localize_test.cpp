@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "logger/LiveReadings.h"
 #include "logger/Localize.h"
 #include "logger/config.h"
 #include "platform/Cp1252.h"

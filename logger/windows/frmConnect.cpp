@@ -19,6 +19,7 @@
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
+#include "logger/cmd.h"
 #include "logger/enumerate.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/Cp1252Validator.h"

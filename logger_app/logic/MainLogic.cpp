@@ -8,6 +8,7 @@
 
 #include "logger/Comm.h"
 #include "logger/Connect.h"
+#include "logger/LiveReadings.h"
 #include "logger/Main.h"
 #include "logger/Protocol.h"
 #include "logger_app/logic/MainState.h"
