@@ -12,7 +12,10 @@ Checked:
 - every library or program (from the CMake link graph that the configure
   step writes) links only libraries of its own folder or of folders it may
   use, and no library links, directly or through others, back to itself;
-- each source file is compiled into one library only.
+- each source file is compiled into one library only;
+- inside a folder the files include one another one way: a header and its
+  .cpp are one unit, and no unit includes the header of a unit that
+  includes its own, directly or through a chain of others.
 
   scripts/check-layers.py SOURCE_DIR LINK_GRAPH_FILE
 """
@@ -42,6 +45,14 @@ USES = {
 # Tests, benchmarks and fuzz targets sit above everything and use what they
 # test; nothing below them uses them.
 TOP = "tests"
+
+# Loops between the files of a folder that are let pass for now, each as the
+# set of its units (paths without .h or .cpp). Each entry is the loop of a
+# pair of files being rewritten elsewhere; it goes when that rewrite comes
+# in, and the loop is reported again should it outlive it.
+ALLOWED_FILE_LOOPS = [
+    {"platform/SettingsStore", "platform/UserFolders"},
+]
 
 
 def folder_of(rel):
@@ -78,7 +89,9 @@ def may_use(allowed, user, used):
     return user == used or used in allowed.get(user, set())
 
 
-def check_includes(src, allowed, faults):
+def check_includes(src, allowed, faults, units):
+    """Checks the folder of every include; fills units with the includes
+    between units of one folder: unit -> {included unit: where}."""
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
     for root, dirs, files in os.walk(src):
         rel_root = os.path.relpath(root, src)
@@ -103,6 +116,64 @@ def check_includes(src, allowed, faults):
                     used = folder_of(m.group(1))
                     if not may_use(allowed, user, used):
                         faults.append(f"{rel}:{number}: {user} includes {m.group(1)} of {used}")
+                    elif used == user:
+                        unit, other = os.path.splitext(rel)[0], os.path.splitext(m.group(1))[0]
+                        if other != unit:
+                            units.setdefault(unit, {}).setdefault(other, f"{rel}:{number}")
+
+
+def check_file_loops(units, faults):
+    """Reports every set of units of a folder that include one another in a
+    loop, with one loop through it and where its includes are."""
+    # Tarjan's strongly connected components.
+    order, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        order[unit] = low[unit] = len(order)
+        stack.append(unit)
+        on_stack.add(unit)
+        for other in units.get(unit, {}):
+            if other not in order:
+                visit(other)
+                low[unit] = min(low[unit], low[other])
+            elif other in on_stack:
+                low[unit] = min(low[unit], order[other])
+        if low[unit] == order[unit]:
+            group = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.add(member)
+                if member == unit:
+                    break
+            if len(group) > 1:
+                groups.append(group)
+
+    for unit in sorted(units):
+        if unit not in order:
+            visit(unit)
+    for group in sorted(groups, key=sorted):
+        if group in ALLOWED_FILE_LOOPS:
+            continue
+        # The shortest loop from the group's first unit back to it.
+        start = min(group)
+        came_from, todo = {start: None}, [start]
+        while todo and start not in [o for u in todo for o in units[u]]:
+            following = []
+            for u in todo:
+                for o in sorted(units[u]):
+                    if o in group and o not in came_from:
+                        came_from[o] = u
+                        following.append(o)
+            todo = following
+        last = next(u for u in todo if start in units[u])
+        path = [last]
+        while came_from[path[-1]] is not None:
+            path.append(came_from[path[-1]])
+        path.reverse()
+        where = [units[a][b] for a, b in zip(path, path[1:] + [start])]
+        faults.append(f"files in a loop ({', '.join(sorted(group))}): "
+                      f"{' -> '.join(path + [start])} ({', '.join(where)})")
 
 
 def check_links(src, graph_file, allowed, faults):
@@ -158,7 +229,9 @@ def main():
     src, graph = os.path.abspath(sys.argv[1]), sys.argv[2]
     allowed = closure()
     faults = []
-    check_includes(src, allowed, faults)
+    units = {}
+    check_includes(src, allowed, faults, units)
+    check_file_loops(units, faults)
     check_links(src, graph, allowed, faults)
     for fault in faults:
         print(fault)
