@@ -39,7 +39,8 @@ extern std::vector<ClientEntry> gClients;
 ClientEntry* ClientAt(int number);
 int ClientCount();
 
-// The path of the current book file (registry value "AddressBook"); "" for none.
+// The path of the current book file (the stored setting "AddressBook"); ""
+// for none.
 extern std::string AddressBook;
 
 // ---- Hexadecimal texts ----

@@ -65,7 +65,8 @@ void ForgetRadioSettings();
 // The server radio's system id, read at connect time.
 extern uint8_t gSystemId;
 
-// Registry settings of the server radio's line: "Com1" form, baud text.
+// The server radio's line as stored in the per-user settings ("Port" and
+// "Baud"): "Com1" form, baud text.
 extern std::string Port;
 extern std::string Baud;
 // What the main window's port box shows: "COM" and the number last opened.
