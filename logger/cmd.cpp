@@ -8,6 +8,7 @@
 #include "logger/DateText.h"
 #include "logger/Localize.h"
 #include "logger/Protocol.h"
+#include "logger/StringTable.h"
 
 using namespace protocol;
 
@@ -125,6 +126,8 @@ int LoggingStateId(long status) {
     if (status & 0x1000) return 19;
     return 15;
 }
+
+std::string LoggingStateText(long status) { return std::string(stringtable::kEnglish[LoggingStateId(status)]); }
 
 bool ReadLoggerStatus() {
     std::vector<uint8_t> reply(5);

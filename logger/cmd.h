@@ -34,6 +34,8 @@ bool ResetPulseAccumulators();
 
 // The logging-state string id of a status word.
 int LoggingStateId(long status);
+// Its text in English, whatever the language: the flow programs show it so.
+std::string LoggingStateText(long status);
 
 // Parts of the clock reply that need no port, for tests and the history code.
 // The clock text of a 7-byte command 00 reply, with the locale's short date.

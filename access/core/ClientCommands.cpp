@@ -24,14 +24,6 @@ bool UpToThreeTimes(Read read) {
 
 } // namespace
 
-std::string LoggingStateText(long status) {
-    if (!(status & 0x0080)) return "Not Logging";
-    if (status & 0x0800) return "Waiting for Alarm 1";
-    if (status & 0x2000) return "Stopped by Alarm 2";
-    if (status & 0x1000) return "Logging Until Alarm 2";
-    return "Logging";
-}
-
 bool ReadLoggerInfo(ClientRecord& record) {
     std::vector<uint8_t> reply(8);
     if (!SendFrame({kCmdLoggerInfo}, 2) || !ReceiveFrame(reply)) return false;
