@@ -48,7 +48,12 @@ bool ParseClockText(const std::string& text, ClockFields& out);
 
 namespace single {
 bool ReadLoggerInfo();
-}
+// What ReadLoggerInfo read: no answer; an answer whose channel counts
+// (outside 1..8 analog, 0..2 pulse) were refused, with only the firmware
+// version kept; or the information stored.
+enum class LoggerInfoAnswer { None, Refused, Stored };
+LoggerInfoAnswer ReadLoggerInfoAnswer();
+} // namespace single
 
 // ---- Replaceable per build: the settings transfer ----
 // Encodes the settings variables, writes the image into the logger and reads
