@@ -29,6 +29,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FieldRules.h"
 #include "logger/windows/FitText.h"
@@ -143,16 +144,6 @@ void FillTexts(QComboBox* c, const std::vector<std::string>& texts) {
 void SelectEntry(QComboBox* c, int index) {
     if (index >= 0 && index < c->count()) c->setCurrentIndex(index);
     else if (index < 0) c->setCurrentIndex(-1);
-}
-
-void SetText(QLineEdit* t, const std::string& s) {
-    const QString q = Q(s);
-    if (t->text() != q) t->setText(q);
-}
-
-void SetEditText(QComboBox* c, const std::string& s) {
-    const QString q = Q(s);
-    if (c->currentText() != q) c->setEditText(q);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"
 #include "logger/config.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
 #include "logger/windows/SystemMsgBox.h"
@@ -46,16 +47,6 @@ void Fill(QComboBox* c, const std::vector<std::string>& texts) {
 // A list entry by index; an index the list does not have leaves it as it is.
 void Select(QComboBox* c, int index) {
     if (index >= 0 && index < c->count() && c->currentIndex() != index) c->setCurrentIndex(index);
-}
-
-void SetText(QLineEdit* t, const std::string& s) {
-    const QString q = Q(s);
-    if (t->text() != q) t->setText(q);
-}
-
-void SetEditText(QComboBox* c, const std::string& s) {
-    const QString q = Q(s);
-    if (c->currentText() != q) c->setEditText(q);
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& r) {
