@@ -86,11 +86,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 QString Indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
 // String-table texts keep CR LF; the widget shows "\n".
-QString WidgetText(long id) {
-    QString q = Q(GetString(id));
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
+QString WidgetText(long id) { return ::WidgetText(GetString(id)); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& r) {
     auto* l = new QLabel(parent);

@@ -10,18 +10,11 @@
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
 #include "platform/gui/WaitCursor.h"
 
 namespace multi {
-
-namespace {
-QString WidgetText(const std::string& s) {
-    QString q = QString::fromStdString(s);
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
-} // namespace
 
 frmConnect::frmConnect(QWidget* mainWindow, std::function<void(const std::string&)> showSystemId)
     : QDialog(mainWindow), mainWindow_(mainWindow), showSystemId_(std::move(showSystemId)) {
