@@ -129,11 +129,16 @@ int LoggingStateId(long status) {
 
 std::string LoggingStateText(long status) { return std::string(stringtable::kEnglish[LoggingStateId(status)]); }
 
-bool ReadLoggerStatus() {
+bool ReadStatusReply(long& recordCount, long& statusWord) {
     std::vector<uint8_t> reply(5);
     if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    gRecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    gLoggerStatus = reply[3] + 256L * reply[4];
+    recordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
+    statusWord = reply[3] + 256L * reply[4];
+    return true;
+}
+
+bool ReadLoggerStatus() {
+    if (!ReadStatusReply(gRecordCount, gLoggerStatus)) return false;
     gLoggingState = GetString(LoggingStateId(gLoggerStatus));
     return true;
 }

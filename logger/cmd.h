@@ -24,6 +24,9 @@ std::string BcdText(uint8_t b);
 
 bool SetLoggerClock(const std::string& text);
 std::string ReadLoggerClock();
+// Command 0C: the record count and the status word, set only when the
+// reply came.
+bool ReadStatusReply(long& recordCount, long& statusWord);
 bool ReadLoggerStatus();
 // Replaceable per build: the general build also switches its relay display.
 bool ReadLoggerInfo();

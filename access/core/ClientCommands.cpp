@@ -36,10 +36,7 @@ bool ReadLoggerInfo(ClientRecord& record) {
 }
 
 bool ReadLoggerStatus(ClientRecord& record) {
-    std::vector<uint8_t> reply(5);
-    if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    record.RecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    record.StatusWord = reply[3] + 256L * reply[4];
+    if (!ReadStatusReply(record.RecordCount, record.StatusWord)) return false;
     record.LoggingState = LoggingStateText(record.StatusWord);
     return true;
 }

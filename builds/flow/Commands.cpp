@@ -17,10 +17,7 @@ namespace flow {
 using namespace protocol;
 
 bool ReadLoggerStatus() {
-    std::vector<uint8_t> reply(5);
-    if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    gRecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    gLoggerStatus = reply[3] + 256L * reply[4];
+    if (!ReadStatusReply(gRecordCount, gLoggerStatus)) return false;
     gLoggingState = LoggingStateText(gLoggerStatus);
     return true;
 }
