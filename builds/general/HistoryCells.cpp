@@ -22,14 +22,14 @@ std::vector<HistoryColumn> HistoryColumns() {
 
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
                       std::vector<std::string>& texts) {
-    HistoryChannelCellTexts(record, cols, texts,
-                            [](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
-                                if (c.kind != HistoryColumn::Kind::Relay) return false;
-                                // Channel 2's value is 0 when it is not enabled,
-                                // so its relay cells read "---".
-                                text = RelayStateText(eng[1], c.channel);
-                                return true;
-                            });
+    HistoryChannelCellTexts(
+        record, cols, texts, [](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
+            if (c.kind != HistoryColumn::Kind::Relay) return false;
+            // Channel 2's value is 0 when it is not enabled, so its relay
+            // cells read "---".
+            text = RelayStateText(eng[1], c.channel);
+            return true;
+        });
 }
 
 } // namespace general
