@@ -39,6 +39,7 @@
 #include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmCalibrate.h"
+#include "logger_app/WindowParts.h"
 #include "platform/Cp1252.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
@@ -47,10 +48,9 @@ using setup::RuleResult;
 
 namespace {
 
-// The window is designed in twips; on the screen 15 twips make one pixel.
-constexpr double kTwipsPerPixel = 15.0;
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+// The window is designed in twips.
+using windowparts::Px;
+using windowparts::PxRect;
 
 // ---- Window design (twips) ----
 constexpr int kWindowWidth = 10350;

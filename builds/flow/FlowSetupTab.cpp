@@ -19,6 +19,7 @@
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
 #include "logger/windows/SystemMsgBox.h"
+#include "logger_app/WindowParts.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"
@@ -26,9 +27,9 @@
 namespace flow {
 namespace {
 
-// The tab is designed in twips, as the rest of the editor: 15 make a pixel.
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+// The tab is designed in twips, as the rest of the editor.
+using windowparts::Px;
+using windowparts::PxRect;
 constexpr int kRowHeight = 330;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
