@@ -83,7 +83,7 @@ constexpr int kExceptionLeft = 2280;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-QString Indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+using windowparts::Indexed;
 
 // String-table texts keep CR LF; the widget shows "\n".
 QString WidgetText(long id) { return ::WidgetText(GetString(id)); }
