@@ -5,6 +5,7 @@
 
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
+#include "platform/PortMap.h"
 #include "platform/Ticks.h"
 
 using namespace protocol;
@@ -78,7 +79,30 @@ bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long
     return SendFrame(request, 2);
 }
 
-// ---- The waits and the frame receive of every build ----
+// ---- The port, the waits and the frame receive of every build ----
+
+bool OpenPortBody(int port, const std::string& settings, bool setRts) {
+    auto& c = MSComm1();
+    if (c.port.IsOpen() && c.commPort == port && c.settings == settings) {
+        c.port.DiscardInput();
+        return true;
+    }
+    if (c.port.IsOpen()) ClosePort();
+    c.commPort = port;
+    c.settings = settings;
+    const std::string device = platform::DeviceForPort(port);
+    c.lastError = device.empty() ? platform::PortError::NoDevice : c.port.Open(device, settings);
+    if (c.lastError != platform::PortError::None) {
+        // The message box names no reason: say it where it can be read.
+        platform::ReportOpenFailure("COM" + std::to_string(port), device, c.lastError);
+        return false;
+    }
+    // A pseudo-terminal cannot set DTR or RTS, which is no failure.
+    c.port.SetDtr(true);
+    if (setRts) c.port.SetRts(true);
+    c.port.DiscardInput();
+    return c.port.IsOpen();
+}
 
 void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet) {
     auto& port = MSComm1().port;

@@ -54,7 +54,12 @@ bool ReadMemory(std::vector<uint8_t>& buffer, int offset, int count, long addres
 // Command 07: writes buffer[offset..offset+count-1] at address.
 bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long address);
 
-// ---- Shared by the builds' versions of the waits and the frame exchange ----
+// ---- Shared by the builds' versions of the port, the waits and the frame exchange ----
+// Opens COMn with a settings text, or keeps an equal open port (its input
+// discarded). A port that will not open is reported on standard error with
+// its device and reason, and its error kept in MSComm1().lastError. An open
+// port gets DTR on, and RTS too with setRts.
+bool OpenPortBody(int port, const std::string& settings, bool setRts);
 // What a build's waits do beyond the tick count-down: the multi-logger
 // program re-arms its idle count-down at every wait and ends a wait for
 // bytes at once while it closes.

@@ -475,3 +475,27 @@ std::string HistoryPulseText(const DataPoint& record, int pulseChannel) {
     const int32_t raw = record.Value[static_cast<size_t>(std::min(AnalogCount() + static_cast<int>(p), 9))];
     return FormatValue(static_cast<double>(raw) * PulseUnit[p], DecPlaces[8 + p]);
 }
+
+void HistoryChannelCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                             std::vector<std::string>& texts, const HistoryOwnCell& ownCell) {
+    std::array<double, 8> eng{};
+    HistoryEngineeringValues(record, eng);
+    texts.resize(cols.size());
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const HistoryColumn& c = cols[k];
+        if (ownCell(c, eng, texts[k])) continue;
+        switch (c.kind) {
+        case HistoryColumn::Kind::Analog: {
+            const auto ch = static_cast<size_t>(std::clamp(c.channel, 0, 7));
+            texts[k] = FormatValue(eng[ch], DecPlaces[ch]);
+            break;
+        }
+        case HistoryColumn::Kind::Pulse:
+            texts[k] = HistoryPulseText(record, c.channel);
+            break;
+        case HistoryColumn::Kind::Relay:
+            texts[k].clear();
+            break;
+        }
+    }
+}

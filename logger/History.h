@@ -348,6 +348,19 @@ void HistoryEngineeringValues(const DataPoint& record, std::array<double, 8>& en
 // The cell text of a pulse column.
 std::string HistoryPulseText(const DataPoint& record, int pulseChannel);
 
+// A build's own cells of the history list: writes the text of a column that
+// the build shows its own way (a relay column, a column computed beyond the
+// eight channels) and returns true; false leaves the column to
+// HistoryChannelCellTexts. eng holds the record's engineering values.
+using HistoryOwnCell =
+    std::function<bool(const HistoryColumn& column, const std::array<double, 8>& eng, std::string& text)>;
+// The cell texts of one record (texts resized to cols.size()): each column
+// that ownCell does not take shows, for an analog column, its channel's
+// engineering value with that channel's decimals; for a pulse column, its
+// pulse count; for a relay column, nothing.
+void HistoryChannelCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                             std::vector<std::string>& texts, const HistoryOwnCell& ownCell);
+
 // ---- Replaceable per build (chosen at link time) ----
 // The data columns of the history list in order.
 std::vector<HistoryColumn> HistoryColumns();

@@ -93,6 +93,9 @@ double ValInvariant(std::string& text);
 // one ".", optional exponent; blanks, tabs and line feeds are skipped. 0 when
 // there is no number or it lies beyond the double range.
 double LeadingNumber(std::string_view text);
+// The same number; false when it is too large for a double (a value too
+// small for one reads as 0, and true).
+bool LeadingNumberChecked(std::string_view text, double& value);
 // True and the whole number (halves to even) when text is a number by the
 // locale's rules: optional surrounding blanks, an optional sign, digits and
 // at most one locale decimal separator. False with value 0 otherwise, and

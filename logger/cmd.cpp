@@ -8,6 +8,7 @@
 #include "logger/DateText.h"
 #include "logger/Localize.h"
 #include "logger/Protocol.h"
+#include "logger/StringTable.h"
 #include "platform/Ticks.h"
 
 using namespace protocol;
@@ -127,11 +128,18 @@ int LoggingStateId(long status) {
     return 15;
 }
 
-bool ReadLoggerStatus() {
+std::string LoggingStateText(long status) { return std::string(stringtable::kEnglish[LoggingStateId(status)]); }
+
+bool ReadStatusReply(long& recordCount, long& statusWord) {
     std::vector<uint8_t> reply(5);
     if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    gRecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    gLoggerStatus = reply[3] + 256L * reply[4];
+    recordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
+    statusWord = reply[3] + 256L * reply[4];
+    return true;
+}
+
+bool ReadLoggerStatus() {
+    if (!ReadStatusReply(gRecordCount, gLoggerStatus)) return false;
     gLoggingState = GetString(LoggingStateId(gLoggerStatus));
     return true;
 }

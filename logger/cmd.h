@@ -25,6 +25,9 @@ std::string BcdText(uint8_t b);
 
 bool SetLoggerClock(const std::string& text);
 std::string ReadLoggerClock();
+// Command 0C: the record count and the status word, set only when the
+// reply came.
+bool ReadStatusReply(long& recordCount, long& statusWord);
 bool ReadLoggerStatus();
 // Replaceable per build: the general build also switches its relay display.
 bool ReadLoggerInfo();
@@ -41,6 +44,8 @@ bool ResetPulseAccumulators();
 
 // The logging-state string id of a status word.
 int LoggingStateId(long status);
+// Its text in English, whatever the language: the flow programs show it so.
+std::string LoggingStateText(long status);
 
 // Parts of the clock reply that need no port, for tests and the history code.
 // The clock text of a 7-byte command 00 reply, with the locale's short date.
@@ -53,7 +58,12 @@ bool ParseClockText(const std::string& text, ClockFields& out);
 
 namespace single {
 bool ReadLoggerInfo();
-}
+// What ReadLoggerInfo read: no answer; an answer whose channel counts
+// (outside 1..8 analog, 0..2 pulse) were refused, with only the firmware
+// version kept; or the information stored.
+enum class LoggerInfoAnswer { None, Refused, Stored };
+LoggerInfoAnswer ReadLoggerInfoAnswer();
+} // namespace single
 
 // ---- Replaceable per build: the settings transfer ----
 // Encodes the settings variables, writes the image into the logger and reads

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "logger/ErrorTrapping.h"
+#include "logger/windows/ControlText.h"
 #include "logger_app/logic/MainLogic.h"
 
 namespace windowparts {
@@ -28,11 +29,7 @@ inline QRect PxRect(int left, int top, int width, int height) {
 
 // A text of the string table or the readings (UTF-8, CR LF kept) as a
 // widget shows it: line breaks become "\n".
-inline QString WidgetText(const std::string& s) {
-    QString q = QString::fromStdString(s);
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
+using ::WidgetText;
 
 // Sets the label's text only when it changes, so a refresh tick repaints
 // nothing that stayed the same.

@@ -28,7 +28,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 // String-table texts keep CR LF; the widget shows "\n".
-QString Shown(const std::string& s) { return Q(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString Shown(const std::string& s) { return WidgetText(s); }
 
 std::function<void(frmCalibrate&)>& PageHook() {
     static std::function<void(frmCalibrate&)> hook;

@@ -1,6 +1,5 @@
 #include "logger_app/frmHistory.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,17 +21,9 @@
 #include "logger_app/frmHistoryOptions.h"
 #include "logger_app/frmProgress.h"
 #include "platform/UserFolders.h"
+#include "platform/gui/WaitCursor.h"
 
 namespace {
-
-// The hourglass pointer for the life of the object.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 int Pixels(int twips) { return twips / 15; }
 
@@ -122,7 +113,7 @@ void frmHistory::ApplyLanguage() {
 }
 
 void frmHistory::FillList(bool pack) {
-    BusyPointer busy;
+    platform::WaitCursor busy;
     const int count = std::clamp<int32_t>(gHistoryCount, 0, kHistoryCapacity);
     const int max = count > 1 ? count - 1 : 1;
     std::unique_ptr<frmProgress> progressWindow;
@@ -201,7 +192,7 @@ void frmHistory::cmdSave_Click() {
         return;
     }
     {
-        BusyPointer busy;
+        platform::WaitCursor busy;
         const int rows = model_->Rows();
         ProgressBar->setRange(1, rows > 1 ? rows : 2);
         ProgressBar->setValue(1);
@@ -228,7 +219,7 @@ void frmHistory::cmdOptions_Click() {
 
 void frmHistory::cmdOK_Click() {
     {
-        BusyPointer busy;
+        platform::WaitCursor busy;
         model_->Clear();
     }
     repaint();

@@ -29,6 +29,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FieldRules.h"
 #include "logger/windows/FitText.h"
@@ -38,6 +39,7 @@
 #include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmCalibrate.h"
+#include "logger_app/WindowParts.h"
 #include "platform/Cp1252.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
@@ -46,10 +48,9 @@ using setup::RuleResult;
 
 namespace {
 
-// The window is designed in twips; on the screen 15 twips make one pixel.
-constexpr double kTwipsPerPixel = 15.0;
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+// The window is designed in twips.
+using windowparts::Px;
+using windowparts::PxRect;
 
 // ---- Window design (twips) ----
 constexpr int kWindowWidth = 10350;
@@ -82,14 +83,10 @@ constexpr int kExceptionLeft = 2280;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-QString Indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+using windowparts::Indexed;
 
 // String-table texts keep CR LF; the widget shows "\n".
-QString WidgetText(long id) {
-    QString q = Q(GetString(id));
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
+QString WidgetText(long id) { return ::WidgetText(GetString(id)); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& r) {
     auto* l = new QLabel(parent);
@@ -143,16 +140,6 @@ void FillTexts(QComboBox* c, const std::vector<std::string>& texts) {
 void SelectEntry(QComboBox* c, int index) {
     if (index >= 0 && index < c->count()) c->setCurrentIndex(index);
     else if (index < 0) c->setCurrentIndex(-1);
-}
-
-void SetText(QLineEdit* t, const std::string& s) {
-    const QString q = Q(s);
-    if (t->text() != q) t->setText(q);
-}
-
-void SetEditText(QComboBox* c, const std::string& s) {
-    const QString q = Q(s);
-    if (c->currentText() != q) c->setEditText(q);
 }
 
 } // namespace

@@ -37,28 +37,14 @@ case "$mode" in
     exit 2 ;;
 esac
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
 # Without a display there is nothing to see: say so before building.
-if [ "$mode" = run ] && [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  cat >&2 <<'MSG'
-run-demo: there is no display ($DISPLAY and $WAYLAND_DISPLAY are unset).
-  TavimoAccess is a desktop program: run this script in a desktop session,
-  or over ssh -X. To start it on a virtual display anyway (nothing to see):
-      scripts/run-demo.sh --xvfb TavimoAccess
-  To get a picture of it connected to the emulated radio:
-      scripts/screenshot.sh TavimoAccess
-MSG
-  exit 1
+if [ "$mode" = run ] && [ $use_xvfb -eq 0 ]; then
+  need_display TavimoAccess "it connected to the emulated radio" "scripts/screenshot.sh TavimoAccess"
 fi
 
-build=${BUILD_DIR:-build}
-# TAVIMO_DEMO_BUILT=1: the programs are built already (the test that takes
-# the picture runs from ctest, inside the build).
-if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
-  scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target TavimoAccess tavimo-radio-emulator tavimo-access-demo
-fi
+build_demo TavimoAccess tavimo-radio-emulator tavimo-access-demo
 
 source scripts/lib/emulator.sh
 

@@ -148,26 +148,13 @@ if [ "$program_name" = TavimoAccess ]; then
   exec scripts/access-demo.sh run "$@"
 fi
 
-if [ $use_xvfb -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  cat >&2 <<MSG
-run-demo: there is no display (\$DISPLAY and \$WAYLAND_DISPLAY are unset).
-  $program_name is a desktop program: run this script in a desktop session,
-  or over ssh -X. To start it on a virtual display anyway (nothing to see):
-      scripts/run-demo.sh --xvfb $program_name
-  To get a picture of its main window with live readings:
-      scripts/screenshot.sh
-MSG
-  exit 1
+source scripts/lib/build.sh
+if [ $use_xvfb -eq 0 ]; then
+  need_display "$program_name" "its main window with live readings" scripts/screenshot.sh
 fi
 
-build=${BUILD_DIR:-build}
-# TAVIMO_DEMO_BUILT=1: the programs are built already (the demo's test).
-if [ "${TAVIMO_DEMO_BUILT:-0}" != 1 ]; then
-  scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-  # Only the program, the emulator it talks to and the demo's helper.
-  cmake --build "$build" -j "$(nproc)" --target "$program_name" tavimo-logger-emulator tavimo-logger-demo
-fi
+# Only the program, the emulator it talks to and the demo's helper.
+build_demo "$program_name" tavimo-logger-emulator tavimo-logger-demo
 
 source scripts/lib/emulator.sh
 # The program's settings in the demo's folder, never over your own.

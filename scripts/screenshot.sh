@@ -29,14 +29,12 @@ if [ "${1:-}" = "--all" ]; then
   dir=$2
   case "$dir" in /*) ;; *) dir="$PWD/$dir" ;; esac
   cd "$(dirname "$0")/.."
-  scripts/install-deps.sh
-  build=${BUILD_DIR:-build}
-  cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
+  source scripts/lib/build.sh
   checks=(builds/oxygen/window_texts_test builds/general/general_window_texts_test
           builds/flow/flow_window_texts_test access/network/access_window_texts_test)
   targets=()
   for c in "${checks[@]}"; do targets+=("$(basename "$c")"); done
-  cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+  build_programs "${targets[@]}"
   mkdir -p "$dir"
   settings=$(mktemp -d)
   trap 'rm -rf "$settings"' EXIT
@@ -56,10 +54,8 @@ out=${1:-tavimo-main-window.png}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DTAVIMO_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tavimo-demo-snapshot tavimo-logger-emulator
+source scripts/lib/build.sh
+build_programs tavimo-demo-snapshot tavimo-logger-emulator
 
 source scripts/lib/emulator.sh
 start_emulator screenshot "logger emulator" "$tmp/logger" - \

@@ -6,6 +6,7 @@
 #include "access/clients/ClientFlow.h"
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowFiles.h"
+#include "builds/flow/FlowHistoryList.h"
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"
 #include "logger/config.h"
@@ -16,11 +17,6 @@ bool gHistoryLevelUnitsBad = false;
 std::string gLastExportFolder;
 
 namespace {
-
-// History columns beyond the eight analog channels: only this program's
-// cell texts read them.
-constexpr int kFlowChannel = 8;
-constexpr int kVelocityChannel = 9;
 
 HistoryFlowSource& FlowSource() {
     static HistoryFlowSource source;
@@ -53,45 +49,17 @@ std::optional<HistoryUnitsWarning> CheckHistoryLevelUnits() {
         "The current unit's name (" + EngUnits[0] + ") is not supported."};
 }
 
-bool HistoryShowsFlow() { return AnalogEnable[0] != 0 && !gHistoryLevelUnitsBad && flow::FlowMode != flow::kNoFlow; }
+bool HistoryShowsFlow() { return flow::HistoryShowsFlow(gHistoryLevelUnitsBad); }
 
-bool HistoryShowsVelocity() { return HistoryShowsFlow() && flow::FlowMode == flow::kManning; }
+bool HistoryShowsVelocity() { return flow::HistoryShowsVelocity(gHistoryLevelUnitsBad); }
 
-std::vector<HistoryColumn> HistoryColumns() {
-    std::vector<HistoryColumn> cols = HistoryAnalogColumns();
-    const std::vector<HistoryColumn> pulse = HistoryPulseColumns();
-    cols.insert(cols.end(), pulse.begin(), pulse.end());
-    if (HistoryShowsFlow())
-        cols.push_back(
-            {HistoryColumn::Kind::Analog, kFlowChannel, "Flow (" + flow::FlowUnitAbbrev(flow::FlowUnits) + ")", 1200});
-    if (HistoryShowsVelocity())
-        cols.push_back({HistoryColumn::Kind::Analog, kVelocityChannel,
-                        flow::VelUnits != flow::kFps ? "Vel (MPS)" : "Vel (FPS)", 1200});
-    return cols;
-}
+std::vector<HistoryColumn> HistoryColumns() { return flow::FlowHistoryColumns(gHistoryLevelUnitsBad); }
 
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
                       std::vector<std::string>& texts) {
-    std::array<double, 8> eng{};
-    HistoryEngineeringValues(record, eng);
-    texts.resize(cols.size());
-    // One flow computation per record, only when a column shows it.
-    std::optional<flow::FlowResult> flow;
-    auto flowOf = [&]() -> const flow::FlowResult& {
-        if (!flow) flow = FlowSource() ? FlowSource()(eng[0]) : flow::FlowResult{0, 0, false};
-        return *flow;
-    };
-    for (size_t k = 0; k < cols.size(); ++k) {
-        const HistoryColumn& c = cols[k];
-        if (c.kind == HistoryColumn::Kind::Pulse) texts[k] = HistoryPulseText(record, c.channel);
-        else if (c.kind == HistoryColumn::Kind::Relay) texts[k].clear();
-        else if (c.channel == kFlowChannel) texts[k] = FormatValue(flowOf().flow, DecPlaces[0]);
-        else if (c.channel == kVelocityChannel) texts[k] = FormatValue(flowOf().velocity, DecPlaces[0]);
-        else {
-            const auto ch = static_cast<size_t>(std::clamp(c.channel, 0, 7));
-            texts[k] = FormatValue(eng[ch], DecPlaces[ch]);
-        }
-    }
+    flow::FlowHistoryCellTexts(record, cols, texts, [](double level) {
+        return FlowSource() ? FlowSource()(level) : flow::FlowResult{0, 0, false};
+    });
 }
 
 std::vector<std::string> HistoryFlowFields() {

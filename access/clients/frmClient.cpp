@@ -25,6 +25,7 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/FitText.h"
+#include "logger_app/WindowParts.h"
 #include "access/clients/ClientMessages.h"
 
 namespace multi {
@@ -35,13 +36,8 @@ namespace {
 int Px(double twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
 QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
 
-QString Q(const std::string& s) {
-    QString q = QString::fromStdString(s);
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
-
-QString Indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+using windowparts::Indexed;
+using windowparts::SetTextIfDiffers;
 
 // ---- Window design (twips) ----
 constexpr int kButtonTop = 60;
@@ -103,11 +99,6 @@ int BelowCaption(const QGroupBox* g) {
 int TextHeight(const QLabel* l, int lines) {
     const QFontMetrics fm(l->font());
     return fm.height() + (lines - 1) * fm.lineSpacing() + 2 * l->margin();
-}
-
-void SetLabel(QLabel* l, const std::string& s) {
-    const QString q = Q(s);
-    if (l->text() != q) l->setText(q);
 }
 
 } // namespace
@@ -662,18 +653,18 @@ void frmClient::PlaceInfoFrameValues() {
 
 void frmClient::ApplyView() {
     const ClientView& v = view_;
-    for (size_t i = 0; i < 10; ++i) SetLabel(lblData2[i], v.lblData2[i]);
+    for (size_t i = 0; i < 10; ++i) SetTextIfDiffers(lblData2[i], v.lblData2[i]);
     for (size_t i = 0; i < 8; ++i) {
-        SetLabel(lblValue[i], v.lblValue[i]);
-        SetLabel(lblHistory[i], v.lblHistory[i]);
-        SetLabel(lblMax[i], v.lblMax[i]);
-        SetLabel(lblMin[i], v.lblMin[i]);
-        SetLabel(lblUnits[i], v.lblUnits[i]);
+        SetTextIfDiffers(lblValue[i], v.lblValue[i]);
+        SetTextIfDiffers(lblHistory[i], v.lblHistory[i]);
+        SetTextIfDiffers(lblMax[i], v.lblMax[i]);
+        SetTextIfDiffers(lblMin[i], v.lblMin[i]);
+        SetTextIfDiffers(lblUnits[i], v.lblUnits[i]);
     }
     for (size_t k = 0; k < 2; ++k) {
-        SetLabel(lblPulse2[k], v.lblPulse2[k]);
-        SetLabel(lblAlarm[k], v.lblAlarm[k]);
-        SetLabel(lblAlarm2[k], v.lblAlarm2[k]);
+        SetTextIfDiffers(lblPulse2[k], v.lblPulse2[k]);
+        SetTextIfDiffers(lblAlarm[k], v.lblAlarm[k]);
+        SetTextIfDiffers(lblAlarm2[k], v.lblAlarm2[k]);
         lblAlarm[k]->setEnabled(v.AlarmEnabled[k]);
         lblAlarm2[k]->setEnabled(v.AlarmEnabled[k]);
     }
@@ -684,18 +675,18 @@ void frmClient::ApplyView() {
         {lblSampleInterval, &v.lblSampleInterval}, {lblSampleInterval2, &v.lblSampleInterval2},
         {lblWarmup, &v.lblWarmup},             {lblWarmup2, &v.lblWarmup2},
         {lblLoggingState, &v.lblLoggingState}, {lblLoggingState2, &v.lblLoggingState2}};
-    for (const auto& [l, s] : info) SetLabel(l, *s);
+    for (const auto& [l, s] : info) SetTextIfDiffers(l, *s);
 
     // The flow-mode frame.
     const flow::FlowModeFrame& f = v.FlowFrame;
     fraFlowMode->setVisible(v.FlowFrameVisible);
-    SetLabel(lblFlowMode, f.mode);
-    SetLabel(lblFWT, f.deviceCaption);
-    SetLabel(lblFWT2, f.deviceName);
-    SetLabel(lblOffset2, f.offset);
-    SetLabel(lblPipeDiameter2, f.pipeDiameter);
-    SetLabel(lblSlope2, f.slope);
-    SetLabel(lblRoughness2, f.roughness);
+    SetTextIfDiffers(lblFlowMode, f.mode);
+    SetTextIfDiffers(lblFWT, f.deviceCaption);
+    SetTextIfDiffers(lblFWT2, f.deviceName);
+    SetTextIfDiffers(lblOffset2, f.offset);
+    SetTextIfDiffers(lblPipeDiameter2, f.pipeDiameter);
+    SetTextIfDiffers(lblSlope2, f.slope);
+    SetTextIfDiffers(lblRoughness2, f.roughness);
     for (QLabel* l : {lblFlowMode, lblFlowMode2}) l->setVisible(f.modeShown);
     for (QLabel* l : {lblFWT, lblFWT2}) l->setVisible(f.deviceShown);
     for (QLabel* l : {lblOffset, lblOffset2}) l->setVisible(f.offsetShown);

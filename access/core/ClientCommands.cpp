@@ -24,14 +24,6 @@ bool UpToThreeTimes(Read read) {
 
 } // namespace
 
-std::string LoggingStateText(long status) {
-    if (!(status & 0x0080)) return "Not Logging";
-    if (status & 0x0800) return "Waiting for Alarm 1";
-    if (status & 0x2000) return "Stopped by Alarm 2";
-    if (status & 0x1000) return "Logging Until Alarm 2";
-    return "Logging";
-}
-
 bool ReadLoggerInfo(ClientRecord& record) {
     std::vector<uint8_t> reply(8);
     if (!SendFrame({kCmdLoggerInfo}, 2) || !ReceiveFrame(reply)) return false;
@@ -44,10 +36,7 @@ bool ReadLoggerInfo(ClientRecord& record) {
 }
 
 bool ReadLoggerStatus(ClientRecord& record) {
-    std::vector<uint8_t> reply(5);
-    if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    record.RecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    record.StatusWord = reply[3] + 256L * reply[4];
+    if (!ReadStatusReply(record.RecordCount, record.StatusWord)) return false;
     record.LoggingState = LoggingStateText(record.StatusWord);
     return true;
 }

@@ -26,7 +26,4 @@ bool ReadLoggerClock(ClientRecord& record);
 // and the status and clock are read still.
 bool ReadSettings(ClientRecord& record);
 
-// The logging-state text of a status word.
-std::string LoggingStateText(long status);
-
 } // namespace multi

@@ -107,25 +107,45 @@ ClientWindow* RoutedTarget(CommandHost& host, bool batchStep, int& slot) {
     return target;
 }
 
+// A command on the active window: with the guard taken and the hourglass
+// on, routes the radio to the window and runs body(target, slot); then,
+// however it ends, the hourglass goes and gBusy is free.
+template <typename Body>
+void OnActiveWindow(CommandHost& host, Body body) {
+    if (!Guard()) return;
+    host.Hourglass(true);
+    Trapped(
+        [&] {
+            int slot = -1;
+            ClientWindow* target = RoutedTarget(host, false, slot);
+            if (!target) return;
+            body(target, slot);
+        },
+        [] {});
+    host.Hourglass(false);
+    gBusy = false;
+}
+
+// Reads the window's settings and makes them the shared state, then takes
+// the hourglass away; false when the window closed meanwhile.
+bool SharedSettingsOf(CommandHost& host, ClientWindow* target, int slot) {
+    target->GetSettings();
+    if (!WindowStillIn(target, slot)) return false;
+    target->ClientSetSharedState();
+    host.Hourglass(false);
+    return true;
+}
+
 } // namespace
 
 // ---- Signal Level ----
 
 void LoggerCommands::SignalLevel() {
-    if (!Guard()) return;
-    host_.Hourglass(true);
-    Trapped(
-        [&] {
-            int slot = -1;
-            ClientWindow* target = RoutedTarget(host_, false, slot);
-            if (!target) return;
-            const int clientIndex = target->ClientIndex;
-            host_.Hourglass(false);
-            host_.ShowSignalLevel(clientIndex);
-        },
-        [] {});
-    host_.Hourglass(false);
-    gBusy = false;
+    OnActiveWindow(host_, [&](ClientWindow* target, int) {
+        const int clientIndex = target->ClientIndex;
+        host_.Hourglass(false);
+        host_.ShowSignalLevel(clientIndex);
+    });
 }
 
 // ---- Get History ----
@@ -247,45 +267,24 @@ void LoggerCommands::RunStep(Step step, bool batchStep) {
 // ---- Setup ----
 
 void LoggerCommands::Setup() {
-    if (!Guard()) return;
-    host_.Hourglass(true);
-    Trapped(
-        [&] {
-            int slot = -1;
-            ClientWindow* target = RoutedTarget(host_, false, slot);
-            if (!target) return;
-            target->GetSettings();
-            if (!WindowStillIn(target, slot)) return;
-            target->ClientSetSharedState();
-            host_.Hourglass(false);
-            host_.RunSetupEditor();
-            if (!gBusy) gBusy = true;
-            if (!WindowStillIn(target, slot)) return;
-            host_.Hourglass(true);
-            target->GetSettings();
-        },
-        [] {});
-    host_.Hourglass(false);
-    gBusy = false;
+    OnActiveWindow(host_, [&](ClientWindow* target, int slot) {
+        if (!SharedSettingsOf(host_, target, slot)) return;
+        host_.RunSetupEditor();
+        if (!gBusy) gBusy = true;
+        if (!WindowStillIn(target, slot)) return;
+        host_.Hourglass(true);
+        target->GetSettings();
+    });
 }
 
 // ---- Reset Pulse Accumulators ----
 
 void LoggerCommands::ResetPulseAccs() {
-    if (!Guard()) return;
-    host_.Hourglass(true);
     bool reset = false;
-    Trapped(
-        [&] {
-            int slot = -1;
-            ClientWindow* target = RoutedTarget(host_, false, slot);
-            if (!target) return;
-            target->ResetPulseAccs();
-            reset = true;
-        },
-        [] {});
-    host_.Hourglass(false);
-    gBusy = false;
+    OnActiveWindow(host_, [&](ClientWindow* target, int) {
+        target->ResetPulseAccs();
+        reset = true;
+    });
     // Get Sample shows the cleared accumulators.
     if (reset) host_.GetSample();
 }
@@ -293,22 +292,10 @@ void LoggerCommands::ResetPulseAccs() {
 // ---- Firmware Version ----
 
 void LoggerCommands::FirmwareVersion() {
-    if (!Guard()) return;
-    host_.Hourglass(true);
-    Trapped(
-        [&] {
-            int slot = -1;
-            ClientWindow* target = RoutedTarget(host_, false, slot);
-            if (!target) return;
-            target->GetSettings();
-            if (!WindowStillIn(target, slot)) return;
-            target->ClientSetSharedState();
-            host_.Hourglass(false);
-            host_.Message(FirmwareVersionText(gFirmwareVersion), msgbox::kOkOnly, kFirmwareVersionTitle);
-        },
-        [] {});
-    host_.Hourglass(false);
-    gBusy = false;
+    OnActiveWindow(host_, [&](ClientWindow* target, int slot) {
+        if (!SharedSettingsOf(host_, target, slot)) return;
+        host_.Message(FirmwareVersionText(gFirmwareVersion), msgbox::kOkOnly, kFirmwareVersionTitle);
+    });
 }
 
 // ---- For All ----

@@ -68,26 +68,9 @@ int PortNumberOfSetting(std::string_view port) {
 // ---- Port, waits and frames ----
 
 bool OpenPort(int port, const std::string& settings) {
-    auto& c = MSComm1();
     gComPortText = "COM" + std::to_string(port);
-    if (c.port.IsOpen() && c.commPort == port && c.settings == settings) {
-        c.port.DiscardInput();
-        return true;
-    }
-    if (c.port.IsOpen()) ClosePort();
-    c.commPort = port;
-    c.settings = settings;
-    const std::string device = platform::DeviceForPort(port);
-    c.lastError = device.empty() ? platform::PortError::NoDevice : c.port.Open(device, settings);
-    if (c.lastError != platform::PortError::None) {
-        // The message box names no reason: say it where it can be read.
-        platform::ReportOpenFailure("COM" + std::to_string(port), device, c.lastError);
-        return false;
-    }
-    // DTR only; a pseudo-terminal has none, which is no failure.
-    c.port.SetDtr(true);
-    c.port.DiscardInput();
-    return c.port.IsOpen();
+    // DTR only.
+    return OpenPortBody(port, settings, false);
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "access/network/frmConnect.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,26 +10,11 @@
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
+#include "platform/gui/WaitCursor.h"
 
 namespace multi {
-
-namespace {
-QString WidgetText(const std::string& s) {
-    QString q = QString::fromStdString(s);
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return q;
-}
-
-// The hourglass over every window of the program while it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-} // namespace
 
 frmConnect::frmConnect(QWidget* mainWindow, std::function<void(const std::string&)> showSystemId)
     : QDialog(mainWindow), mainWindow_(mainWindow), showSystemId_(std::move(showSystemId)) {
@@ -97,7 +81,7 @@ void frmConnect::cmdConnect_Click() {
         if (!CancelFlag) {
             bool inCommandMode = false;
             {
-                WaitCursor hourglass;
+                platform::WaitCursor hourglass;
                 // The radio exchange holds the link: nothing else talks to
                 // the radio meanwhile, and the program does not close under it.
                 gCommBusy = true;

@@ -7,6 +7,7 @@
 
 #include "access/network/BatchLog.h"
 #include "access/network/LoggerCommands.h"
+#include "logger/windows/ControlText.h"
 
 namespace multi {
 
@@ -63,10 +64,7 @@ void frmLog::cmdClose_Click() {
 
 void frmLog::Append(const std::string& text) {
     text_ += text;
-    // The widget shows line ends as "\n".
-    QString shown = QString::fromStdString(text_);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txtLog->setPlainText(shown);
+    txtLog->setPlainText(WidgetText(text_));
     QTextCursor end = txtLog->textCursor();
     end.movePosition(QTextCursor::End);
     txtLog->setTextCursor(end);

@@ -26,6 +26,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
 #include "logger_app/logic/MainState.h"
+#include "logger_app/WindowParts.h"
 #include "logger_app/frmSplash.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
@@ -35,9 +36,8 @@ namespace multi {
 
 namespace {
 
-// The window is designed in twips; on the screen 15 twips make one pixel.
-constexpr double kTwipsPerPixel = 15.0;
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
+// The window is designed in twips.
+using windowparts::Px;
 
 constexpr const char* kCaption = "Tavimo Access";
 constexpr int kWindowWidth = 13400;   // twips, as the start-up sizes the window

@@ -16,19 +16,8 @@ namespace flow {
 
 using namespace protocol;
 
-std::string LoggingStateText(long status) {
-    if (!(status & 0x0080)) return "Not Logging";
-    if (status & 0x0800) return "Waiting for Alarm 1";
-    if (status & 0x2000) return "Stopped by Alarm 2";
-    if (status & 0x1000) return "Logging Until Alarm 2";
-    return "Logging";
-}
-
 bool ReadLoggerStatus() {
-    std::vector<uint8_t> reply(5);
-    if (!SendFrame({kCmdStatus}, 2) || !ReceiveFrame(reply)) return false;
-    gRecordCount = reply[0] + 256L * reply[1] + 65536L * reply[2];
-    gLoggerStatus = reply[3] + 256L * reply[4];
+    if (!ReadStatusReply(gRecordCount, gLoggerStatus)) return false;
     gLoggingState = LoggingStateText(gLoggerStatus);
     return true;
 }

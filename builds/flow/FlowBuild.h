@@ -65,9 +65,6 @@ void ReadSettings();
 // settings summary.
 void ShowSettingsImage(std::span<const uint8_t> image);
 
-// The logging-state text of a status word.
-std::string LoggingStateText(long status);
-
 // ---- Flow computation on the module state ----
 // The selected flume or weir and the flow table: DevOffset, DevExponent,
 // DevCoefficient, DeviceName and FlowTable of the connected logger.

@@ -1,23 +1,14 @@
 #pragma once
-// The flow build's history list: the enabled analog channels, the enabled
-// pulse channels, then the flow and, for Manning's pipe, the velocity of
-// each record, computed from channel 1's unrounded level and shown with
-// channel 1's decimal places.
+// The flow build's history list (FlowHistoryList): channel 1's units are
+// usable unless BadLevelUnits, and flow is computed from the connected
+// logger's settings.
 #include <string>
 #include <vector>
 
-#include "logger/History.h"
+#include "builds/flow/FlowHistoryList.h"
 
 namespace flow {
 
-// The computed columns are analog-kind columns beyond the eight channels;
-// only this build's cell texts read them.
-inline constexpr int kFlowHistoryChannel = 8;
-inline constexpr int kVelocityHistoryChannel = 9;
-
-// The flow column shows while channel 1 is enabled, its units are a length
-// and a flow mode is set; the velocity column in addition needs
-// Manning's pipe.
 bool HistoryShowsFlow();
 bool HistoryShowsVelocity();
 

@@ -215,7 +215,7 @@ FlowRuleResult RoughnessRule(std::string_view typed) {
     std::string part = setup::TrimBlanks(typed);
     if (const auto blank = part.find(' '); blank != std::string::npos) part.resize(blank);
     double v = 0;
-    if (!setup::IsLocaleNumeric(part, platform::CurrentLocale().decimalPoint) || !setup::LeadingNumberChecked(part, v)) {
+    if (!setup::IsLocaleNumeric(part, platform::CurrentLocale().decimalPoint) || !LeadingNumberChecked(part, v)) {
         r.accepted = false;
         return r;
     }

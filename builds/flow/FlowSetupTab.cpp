@@ -15,9 +15,11 @@
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"
 #include "logger/config.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
 #include "logger/windows/SystemMsgBox.h"
+#include "logger_app/WindowParts.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"
@@ -25,9 +27,9 @@
 namespace flow {
 namespace {
 
-// The tab is designed in twips, as the rest of the editor: 15 make a pixel.
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+// The tab is designed in twips, as the rest of the editor.
+using windowparts::Px;
+using windowparts::PxRect;
 constexpr int kRowHeight = 330;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -46,16 +48,6 @@ void Fill(QComboBox* c, const std::vector<std::string>& texts) {
 // A list entry by index; an index the list does not have leaves it as it is.
 void Select(QComboBox* c, int index) {
     if (index >= 0 && index < c->count() && c->currentIndex() != index) c->setCurrentIndex(index);
-}
-
-void SetText(QLineEdit* t, const std::string& s) {
-    const QString q = Q(s);
-    if (t->text() != q) t->setText(q);
-}
-
-void SetEditText(QComboBox* c, const std::string& s) {
-    const QString q = Q(s);
-    if (c->currentText() != q) c->setEditText(q);
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& r) {

@@ -17,7 +17,7 @@ constexpr const char* kNoValue = "---";
 
 // A record's engineering values and which channels are enabled sources.
 struct RecordValues {
-    std::array<double, 8> eng{};
+    const std::array<double, 8>& eng;
     bool Enabled(int ch) const {
         return ch >= 0 && ch < std::min<int>(NumAnalogChannels, 8) && AnalogEnable[static_cast<size_t>(ch)] != 0;
     }
@@ -114,28 +114,17 @@ std::vector<HistoryColumn> HistoryColumns() {
 
 void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
                       std::vector<std::string>& texts) {
-    RecordValues r;
-    HistoryEngineeringValues(record, r.eng);
-    texts.resize(cols.size());
-    for (size_t k = 0; k < cols.size(); ++k) {
-        const HistoryColumn& c = cols[k];
-        switch (c.kind) {
-        case HistoryColumn::Kind::Analog: {
+    // Every analog column is this build's own; a relay column (this build
+    // has no relay logger display) stays empty.
+    HistoryChannelCellTexts(
+        record, cols, texts, [](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
+            if (c.kind != HistoryColumn::Kind::Analog) return false;
             double value = 0;
-            texts[k] = ColumnValue(r, c.channel, value)
-                           ? FormatValue(value, DecPlaces[static_cast<size_t>(std::clamp(c.channel, 0, 7))])
-                           : kNoValue;
-            break;
-        }
-        case HistoryColumn::Kind::Pulse:
-            texts[k] = HistoryPulseText(record, c.channel);
-            break;
-        case HistoryColumn::Kind::Relay:
-            // This build has no relay logger display.
-            texts[k].clear();
-            break;
-        }
-    }
+            text = ColumnValue(RecordValues{eng}, c.channel, value)
+                       ? FormatValue(value, DecPlaces[static_cast<size_t>(std::clamp(c.channel, 0, 7))])
+                       : kNoValue;
+            return true;
+        });
 }
 
 } // namespace oxygen

@@ -10,13 +10,13 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
+#include "logger_app/WindowParts.h"
 #include "logger_app/logic/SetupRules.h"
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
+using windowparts::Px;
+using windowparts::PxRect;
 constexpr int kControlHeight = 330;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

@@ -230,11 +230,7 @@ void HayesModem::FromHost(std::string_view bytes, ModemTime now, Output& out) {
         lastHostByte_ = now;
         if (dialling_) {
             // A key while the dial is pending aborts it.
-            dialling_ = false;
-            events_.erase(std::remove_if(events_.begin(), events_.end(),
-                                         [](const Event& e) { return e.kind == EventKind::DialDone; }),
-                          events_.end());
-            Result(ModemResult::NoCarrier, now, out);
+            AbortDial(now, out);
             continue;
         }
         // A silence fault for every command: the modem is dead, not even
@@ -267,14 +263,16 @@ void HayesModem::FromLine(std::string_view bytes, ModemTime now, Output& out) {
     if (online_) out.toHost.append(bytes);
 }
 
+void HayesModem::AbortDial(ModemTime now, Output& out) {
+    dialling_ = false;
+    events_.erase(std::remove_if(events_.begin(), events_.end(),
+                                 [](const Event& e) { return e.kind == EventKind::DialDone; }),
+                  events_.end());
+    Result(ModemResult::NoCarrier, now, out);
+}
+
 void HayesModem::LineLost(ModemTime now, Output& out) {
-    if (dialling_) {
-        dialling_ = false;
-        events_.erase(std::remove_if(events_.begin(), events_.end(),
-                                     [](const Event& e) { return e.kind == EventKind::DialDone; }),
-                      events_.end());
-        Result(ModemResult::NoCarrier, now, out);
-    }
+    if (dialling_) AbortDial(now, out);
     DropCarrier(now, out, true);
     Poll(now, out);
 }

@@ -137,6 +137,8 @@ private:
     void Result(ModemResult r, ModemTime at, Output& out);
     void Emit(const std::string& text, ModemTime at, Output& out);
     void DropCarrier(ModemTime now, Output& out, bool report);
+    // Ends a pending dial: its result never comes; NO CARRIER now.
+    void AbortDial(ModemTime now, Output& out);
     // The fault of this kind group that hits this command, if any.
     ModemFault* Hit(bool dial, const std::string& line);
 

@@ -381,6 +381,24 @@ TEST(NumberTextTest, ValInvariantReadsTheLeadingNumber) {
     }
 }
 
+TEST(NumberTextTest, LeadingNumberKnowsWhenItOverflows) {
+    struct L {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const L cases[] = {{"12.5 kg", true, 12.5},  {"1,5", true, 1},       {"abc", true, 0},     {"", true, 0},
+                       {"1 2", true, 12},        {"-3e2x", true, -300},  {"1e400", false, 0},  {"-1e400", false, 0},
+                       {"1e-400", true, 0},      {"0.00001e-400", true, 0}, {"123456e304", false, 0},
+                       {"1.7e308", true, 1.7e308}};
+    for (const L& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -1;
+        EXPECT_EQ(LeadingNumberChecked(c.text, v), c.ok);
+        EXPECT_EQ(v, c.value);
+    }
+}
+
 TEST(NumberTextTest, TryParseLongFollowsTheLocaleAndRoundsHalvesToEven) {
     struct Case {
         char point;

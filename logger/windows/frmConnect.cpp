@@ -1,6 +1,5 @@
 #include "logger/windows/frmConnect.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -25,6 +24,7 @@
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/frmModem.h"
 #include "platform/UserFolders.h"
+#include "platform/gui/WaitCursor.h"
 
 namespace {
 
@@ -33,15 +33,6 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr long kStyleWarning = msgbox::kOkOnly | msgbox::kExclamation; // 48
 constexpr long kStyleStop = msgbox::kOkOnly | msgbox::kCritical;       // 16
-
-// The hourglass over every window of the program while the logger wakes.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The connect dialog's CancelFlag, asked by WakeLogger while an attempt
 // runs; removed again when it ends.
@@ -284,7 +275,7 @@ void frmConnect::cmdConnect_Click() {
                 // 5. Wake the logger and read its information.
                 bool ok;
                 {
-                    WaitCursor hourglass;
+                    platform::WaitCursor hourglass;
                     CancelProbe probe(&cancelFlag_);
                     ok = WakeLogger();
                 }

@@ -48,7 +48,7 @@ EntryCheck CheckEntry(Mode mode, std::string_view text) {
         // outside the range is refused here instead of being limited.
         const setup::RuleResult r = setup::EngineeringValueRule(text);
         double v = 0;
-        if (!r.accepted || !setup::LeadingNumberChecked(text, v) || !(v > -1e6 && v < 1e6)) {
+        if (!r.accepted || !LeadingNumberChecked(text, v) || !(v > -1e6 && v < 1e6)) {
             c.refusal = Refusal::BadValue;
             return c;
         }

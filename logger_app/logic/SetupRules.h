@@ -60,10 +60,6 @@ RuleResult AlarmRule(std::string_view typed, bool use24Hour);
 // other of "." and "," as group separator after a digit, at most one
 // decimal separator, an exponent. At least one digit.
 bool IsLocaleNumeric(std::string_view text, char decimalPoint);
-// The leading decimal number as LeadingNumber reads it ("." as the point);
-// false when the number is too large for a double (a value too small for
-// one reads as 0).
-bool LeadingNumberChecked(std::string_view text, double& value);
 // Blanks (only " ") removed from both ends.
 std::string TrimBlanks(std::string_view text);
 // The first n characters of a UTF-8 text.

@@ -1,0 +1,26 @@
+#pragma once
+// Texts that a window puts into its controls. A text of the string table
+// or the readings keeps its CR LF up to the widget. An entry box or
+// editable list that shows the text already is left alone, so that it
+// sends no change and keeps its cursor and selection.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+#include <string>
+
+// The text as a widget shows it (UTF-8 in): line breaks become "\n".
+inline QString WidgetText(const std::string& s) {
+    QString q = QString::fromStdString(s);
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return q;
+}
+
+inline void SetText(QLineEdit* t, const std::string& s) {
+    const QString q = QString::fromStdString(s);
+    if (t->text() != q) t->setText(q);
+}
+
+inline void SetEditText(QComboBox* c, const std::string& s) {
+    const QString q = QString::fromStdString(s);
+    if (c->currentText() != q) c->setEditText(q);
+}
