@@ -1,0 +1,71 @@
+#include "logger/StartUpNotices.h"
+
+#include "logger/MessageBoxRules.h"
+#include "platform/PortMap.h"
+#include "platform/SafeFile.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserFolders.h"
+
+namespace {
+
+constexpr long kNoticeStyle = msgbox::kOkOnly | msgbox::kExclamation;
+
+} // namespace
+
+std::vector<FileNotice> SettleStartUp(std::string_view app) {
+    std::vector<FileNotice> notices;
+    const std::optional<platform::UnusedHome> home = platform::SettleHomeFolder();
+    const std::optional<platform::SettingsSetAside> aside = platform::SetAsideUnreadableSettings(app);
+    const std::optional<platform::SettingsNotKept> notKept = platform::SettingsCannotBeKept(app);
+    if (home) {
+        std::string text = "Error: the home folder (HOME)\r\n\r\n" + home->home + "\r\n\r\nis not used: " +
+                           home->reason + ".";
+        // Where they are kept only when they can be: else the next box says
+        // what stands in the way.
+        if (!notKept) text += "\r\nThe settings are kept in " + platform::SettingsFolder() + ".";
+        notices.push_back({"Home Folder Not Used", std::move(text)});
+    }
+    if (aside) {
+        std::string text = "Error: the settings file\r\n\r\n" + aside->file + "\r\n\r\ncannot be read as settings: " +
+                           aside->why + ".\r\n";
+        if (aside->keptAs.empty())
+            text += "It could not be kept aside (" + aside->failure + "): the settings of this run will not be kept.";
+        else
+            text += "It is kept as\r\n\r\n" + aside->keptAs + "\r\n\r\nand the settings start from their defaults.";
+        notices.push_back({"Settings Not Read", std::move(text)});
+    }
+    if (notKept) {
+        notices.push_back({"Settings Not Kept",
+                           platform::NotWrittenText("Error: the settings cannot be saved here; the settings of "
+                                                    "this run will not be kept.",
+                                                    notKept->path, notKept->reason)});
+    }
+    return notices;
+}
+
+FileNotice SettingsNotSavedNotice(std::string_view app, std::string_view reason) {
+    return {"Settings Not Saved",
+            platform::NotWrittenText("Error: the settings file was not saved; the settings of this run are not kept.",
+                                     platform::SettingsFilePath(app), reason)};
+}
+
+FileNotice PortListNotSavedNotice(std::string_view path, std::string_view reason) {
+    return {"Port List Not Saved",
+            platform::NotWrittenText("Error: the list of COM port numbers was not saved; a USB adapter may get "
+                                     "another number next time.",
+                                     path, reason)};
+}
+
+void ShowStartUpNotices(std::string_view app, ShowBox show) {
+    for (const FileNotice& n : SettleStartUp(app)) show(n.text, kNoticeStyle, n.title);
+    platform::SetPortListWriteFailureHandler([show](const std::string& path, const std::string& reason) {
+        const FileNotice n = PortListNotSavedNotice(path, reason);
+        show(n.text, kNoticeStyle, n.title);
+    });
+}
+
+void ShowUnlessSaved(bool saved, std::string_view app, std::string_view reason, ShowBox show) {
+    if (saved) return;
+    const FileNotice n = SettingsNotSavedNotice(app, reason);
+    show(n.text, kNoticeStyle, n.title);
+}
