@@ -64,7 +64,7 @@ void ShowStartUpNotices(std::string_view app, ShowBox show) {
     });
 }
 
-void ShowUnlessSaved(bool saved, std::string_view app, std::string_view reason, ShowBox show) {
+void ShowUnlessSaved(bool saved, std::string_view app, const std::string& reason, ShowBox show) {
     if (saved) return;
     const FileNotice n = SettingsNotSavedNotice(app, reason);
     show(n.text, kNoticeStyle, n.title);

@@ -36,4 +36,4 @@ using ShowBox = long (*)(const std::string& prompt, long style, const std::strin
 void ShowStartUpNotices(std::string_view app, ShowBox show);
 
 // Shows the settings-not-saved box when saved is false.
-void ShowUnlessSaved(bool saved, std::string_view app, std::string_view reason, ShowBox show);
+void ShowUnlessSaved(bool saved, std::string_view app, const std::string& reason, ShowBox show);

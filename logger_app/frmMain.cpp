@@ -288,7 +288,8 @@ void frmMain::LoadSettings() {
 // said.
 void frmMain::SaveSettings() {
     std::string reason;
-    ShowUnlessSaved(SaveUserSettings(&reason), kLoggerSettingsApp, reason, LocalMsgBox);
+    const bool saved = SaveUserSettings(&reason);
+    ShowUnlessSaved(saved, kLoggerSettingsApp, reason, LocalMsgBox);
 }
 
 // ---- The steps of this build in the shared ones ----

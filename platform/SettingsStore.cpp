@@ -366,7 +366,9 @@ std::optional<SettingsNotKept> SettingsCannotBeKept(std::string_view app) {
     // save has to write in.
     std::filesystem::path folder = SettingsFolder();
     while (::stat(folder.c_str(), &st) != 0) {
-        if (errno != ENOENT || !folder.has_relative_path()) return SettingsNotKept{folder.string(), std::strerror(errno)};
+        // Nothing there, or a file on the way: the one above says which.
+        if ((errno != ENOENT && errno != ENOTDIR) || !folder.has_relative_path())
+            return SettingsNotKept{folder.string(), std::strerror(errno)};
         folder = folder.parent_path();
         if (folder.empty()) folder = ".";
     }

@@ -462,7 +462,8 @@ void frmMain::Form_Unload() {
     Trapped([this] {
         // 2. The settings; a failed save is said, even while the window closes.
         std::string reason;
-        ShowUnlessSaved(SaveAccessSettings(&reason), kAccessSettingsApp, reason, LocalMsgBox);
+        const bool saved = SaveAccessSettings(&reason);
+        ShowUnlessSaved(saved, kAccessSettingsApp, reason, LocalMsgBox);
         // 3. The radio back to data mode, the port closed.
         if (!gCommBusy) {
             gCommBusy = true;

@@ -247,7 +247,8 @@ void frmFlowMain::SaveSettings() {
     SetDeviceProblemHandler({});
     // Said even while the window closes: the settings of the run are lost.
     std::string reason;
-    ShowUnlessSaved(SaveFlowUserSettings(&reason), kLoggerSettingsApp, reason, ShowFlowMessage);
+    const bool saved = SaveFlowUserSettings(&reason);
+    ShowUnlessSaved(saved, kLoggerSettingsApp, reason, ShowFlowMessage);
 }
 
 void frmFlowMain::paintEvent(QPaintEvent* e) {
