@@ -12,34 +12,38 @@ constexpr long kNoticeStyle = msgbox::kOkOnly | msgbox::kExclamation;
 
 } // namespace
 
+FileNotice HomeNotUsedNotice(const platform::UnusedHome& home, const std::string& keptIn) {
+    std::string text = "Error: the home folder (HOME)\r\n\r\n" + home.home + "\r\n\r\nis not used: " + home.reason + ".";
+    if (!keptIn.empty()) text += "\r\nThe settings are kept in " + keptIn + ".";
+    return {"Home Folder Not Used", std::move(text)};
+}
+
+FileNotice SettingsNotReadNotice(const platform::SettingsSetAside& aside) {
+    std::string text =
+        "Error: the settings file\r\n\r\n" + aside.file + "\r\n\r\ncannot be read as settings: " + aside.why + ".\r\n";
+    if (aside.keptAs.empty())
+        text += "It could not be kept aside (" + aside.failure + "): the settings of this run will not be kept.";
+    else
+        text += "It is kept as\r\n\r\n" + aside.keptAs + "\r\n\r\nand the settings start from their defaults.";
+    return {"Settings Not Read", std::move(text)};
+}
+
+FileNotice SettingsNotKeptNotice(const platform::SettingsNotKept& notKept) {
+    return {"Settings Not Kept",
+            platform::NotWrittenText("Error: the settings of this run will not be kept: this cannot be written.",
+                                     notKept.path, notKept.reason)};
+}
+
 std::vector<FileNotice> SettleStartUp(std::string_view app) {
     std::vector<FileNotice> notices;
     const std::optional<platform::UnusedHome> home = platform::SettleHomeFolder();
     const std::optional<platform::SettingsSetAside> aside = platform::SetAsideUnreadableSettings(app);
     const std::optional<platform::SettingsNotKept> notKept = platform::SettingsCannotBeKept(app);
-    if (home) {
-        std::string text = "Error: the home folder (HOME)\r\n\r\n" + home->home + "\r\n\r\nis not used: " +
-                           home->reason + ".";
-        // Where they are kept only when they can be: else the next box says
-        // what stands in the way.
-        if (!notKept) text += "\r\nThe settings are kept in " + platform::SettingsFolder() + ".";
-        notices.push_back({"Home Folder Not Used", std::move(text)});
-    }
-    if (aside) {
-        std::string text = "Error: the settings file\r\n\r\n" + aside->file + "\r\n\r\ncannot be read as settings: " +
-                           aside->why + ".\r\n";
-        if (aside->keptAs.empty())
-            text += "It could not be kept aside (" + aside->failure + "): the settings of this run will not be kept.";
-        else
-            text += "It is kept as\r\n\r\n" + aside->keptAs + "\r\n\r\nand the settings start from their defaults.";
-        notices.push_back({"Settings Not Read", std::move(text)});
-    }
-    if (notKept) {
-        notices.push_back({"Settings Not Kept",
-                           platform::NotWrittenText("Error: the settings cannot be saved here; the settings of "
-                                                    "this run will not be kept.",
-                                                    notKept->path, notKept->reason)});
-    }
+    // Where the settings are kept only when they can be: else the last box
+    // says what stands in the way.
+    if (home) notices.push_back(HomeNotUsedNotice(*home, notKept ? std::string() : platform::SettingsFolder()));
+    if (aside) notices.push_back(SettingsNotReadNotice(*aside));
+    if (notKept) notices.push_back(SettingsNotKeptNotice(*notKept));
     return notices;
 }
 

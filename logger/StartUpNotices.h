@@ -8,11 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SettingsStore.h"
+#include "platform/UserFolders.h"
+
 // One box: its title and text.
 struct FileNotice {
     std::string title;
     std::string text;
 };
+
+// The boxes one by one: a HOME not used (keptIn: where the settings are
+// kept, "" when they cannot be), a settings file kept aside, and what
+// keeps the settings from being saved.
+FileNotice HomeNotUsedNotice(const platform::UnusedHome& home, const std::string& keptIn);
+FileNotice SettingsNotReadNotice(const platform::SettingsSetAside& aside);
+FileNotice SettingsNotKeptNotice(const platform::SettingsNotKept& notKept);
 
 // The settling of the start-up, in this order: HOME made the folder that
 // the programs use (a HOME set but not used is named, with where the

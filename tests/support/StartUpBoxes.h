@@ -43,7 +43,7 @@ inline void ExpectHomeNotUsedBox(const std::vector<AskedMessage>& asked, const s
 // folder on its way should be.
 inline void ExpectSettingsNotKeptBox(const std::vector<AskedMessage>& asked, const std::string& blocker) {
     EXPECT_EQ(OneNotice(asked, "Settings Not Kept"),
-              "Error: the settings cannot be saved here; the settings of this run will not be kept.\r\n\r\n" +
+              "Error: the settings of this run will not be kept: this cannot be written.\r\n\r\n" +
                   blocker + "\r\n\r\nReason: Not a directory.");
 }
 
