@@ -1,5 +1,11 @@
 #include "logger/StartUpNotices.h"
 
+#include <memory>
+
+#include <QCoreApplication>
+#include <QEventLoopLocker>
+#include <QMetaObject>
+
 #include "logger/MessageBoxRules.h"
 #include "platform/PortMap.h"
 #include "platform/SafeFile.h"
@@ -70,6 +76,15 @@ void ShowStartUpNotices(std::string_view app, ShowBox show) {
 
 void ShowUnlessSaved(bool saved, std::string_view app, const std::string& reason, ShowBox show) {
     if (saved) return;
-    const FileNotice n = SettingsNotSavedNotice(app, reason);
-    show(n.text, kNoticeStyle, n.title);
+    FileNotice n = SettingsNotSavedNotice(app, reason);
+    // Once the close has returned: a box shown inside a close that the
+    // window system asked for (the window's close button) is not drawn by
+    // Qt on X11, and would stand there blank. The lock keeps the program
+    // from ending with its last window until the box has been answered.
+    auto lock = std::make_shared<QEventLoopLocker>();
+    auto say = [show, n = std::move(n), lock] { show(n.text, kNoticeStyle, n.title); };
+    if (QCoreApplication* instance = QCoreApplication::instance())
+        QMetaObject::invokeMethod(instance, say, Qt::QueuedConnection);
+    else
+        say();
 }

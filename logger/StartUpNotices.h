@@ -45,5 +45,6 @@ using ShowBox = long (*)(const std::string& prompt, long style, const std::strin
 // Called by each main window as it loads its settings.
 void ShowStartUpNotices(std::string_view app, ShowBox show);
 
-// Shows the settings-not-saved box when saved is false.
+// Shows the settings-not-saved box when saved is false, once the event
+// queue runs again (after the close that saved them has returned).
 void ShowUnlessSaved(bool saved, std::string_view app, const std::string& reason, ShowBox show);

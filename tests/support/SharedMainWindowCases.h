@@ -337,6 +337,9 @@ TYPED_TEST_P(SharedMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
     MessageBoxScript script;
     this->W().close();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return this->W().ShutDownDone(); }, this->kLong));
+    // The box comes once the close has returned.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return !testsupport::BoxesTitled(script.Asked(), "Settings Not Saved").empty(); }, this->kLong));
     testsupport::ExpectSettingsNotSavedBox(script.Asked(), file);
 }
 

@@ -301,6 +301,8 @@ TEST_F(AccessMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
         if (!multi::gCommBusy && !w_->HandlerRunning()) w_->close();
         return w_->ShutDownDone();
     }));
+    // The box comes once the close has returned.
+    ASSERT_TRUE(Pump([&] { return !testsupport::BoxesTitled(boxes_.Asked(), "Settings Not Saved").empty(); }));
     testsupport::ExpectSettingsNotSavedBox(boxes_.Asked(), file);
 }
 
