@@ -20,6 +20,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger_app/frmHistoryOptions.h"
 #include "logger_app/frmProgress.h"
+#include "platform/SafeFile.h"
 #include "platform/UserFolders.h"
 #include "platform/gui/WaitCursor.h"
 
@@ -164,7 +165,10 @@ void frmHistory::PrepareSaveDialog(QFileDialog& dialog) {
     dialog.setNameFilter(Q(GetString(67)) + QStringLiteral(" (*.csv)"));
 }
 
-void frmHistory::ShowExportFailed() { LocalMsgBox(GetString(183), msgbox::kCritical, GetString(64)); }
+void frmHistory::ShowExportFailed(const QString& path, const std::string& reason) {
+    LocalMsgBox(platform::NotWrittenText(GetString(183), path.toStdString(), reason), msgbox::kCritical,
+                GetString(64));
+}
 
 void frmHistory::cmdPack_Click() {
     if (ConfirmPack()) FillList(true);
@@ -191,6 +195,7 @@ void frmHistory::cmdSave_Click() {
         cmdOK->setFocus();
         return;
     }
+    std::string reason;
     {
         platform::WaitCursor busy;
         const int rows = model_->Rows();
@@ -203,13 +208,14 @@ void frmHistory::cmdSave_Click() {
         options.stamp = ExportStampSource ? ExportStampSource() : ExportStampNow();
         options.singleColumn = !CSVDateTimeSingleColumn.empty();
         if (ExportLineOneSuffix) options.lineOneSuffix = ExportLineOneSuffix();
-        lastExport_ = WriteHistoryCsv(path, *model_, options, [this](int row) { ProgressBar->setValue(row + 1); });
+        lastExport_ = WriteHistoryCsv(
+            path, *model_, options, [this](int row) { ProgressBar->setValue(row + 1); }, &reason);
         ProgressBar->setVisible(false);
     }
     cmdOK->setFocus();
     // A file that could not be written whole is not written at all, and
     // the operator is told so.
-    if (lastExport_ != CsvResult::Ok) ShowExportFailed();
+    if (lastExport_ != CsvResult::Ok) ShowExportFailed(path, reason);
 }
 
 void frmHistory::cmdOptions_Click() {

@@ -78,8 +78,9 @@ protected:
     virtual bool ConfirmPack();
     // The save dialog's title, filter and proposed file.
     virtual void PrepareSaveDialog(QFileDialog& dialog);
-    // Tells the operator that the export could not be written.
-    virtual void ShowExportFailed();
+    // Tells the operator that the export to path could not be written, and
+    // why.
+    virtual void ShowExportFailed(const QString& path, const std::string& reason);
 
 private:
     void BuildWindow(bool withOptions);

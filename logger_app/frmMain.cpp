@@ -9,6 +9,7 @@
 #include "logger/History.h"
 #include "logger/LiveReadings.h"
 #include "logger/Localize.h"
+#include "logger/StartUpNotices.h"
 #include "logger/Main.h"
 #include "logger/Protocol.h"
 #include "logger/Relay.h"
@@ -278,14 +279,18 @@ void frmMain::CopyReadingTexts() {
 }
 
 void frmMain::LoadSettings() {
-    // A HOME that names no folder is not where the settings are kept: said once.
-    if (const auto home = platform::SettleHomeFolder())
-        LocalMsgBox(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
+    // Where the settings are kept, and what stands in their way: said once.
+    ShowStartUpNotices(kLoggerSettingsApp, LocalMsgBox);
     LoadUserSettings();
 }
 
-// The per-user settings of the run, all but the language.
-void frmMain::SaveSettings() { SaveUserSettings(); }
+// The per-user settings of the run, all but the language; a failed save is
+// said.
+void frmMain::SaveSettings() {
+    std::string reason;
+    const bool saved = SaveUserSettings(&reason);
+    ShowUnlessSaved(saved, kLoggerSettingsApp, reason, LocalMsgBox);
+}
 
 // ---- The steps of this build in the shared ones ----
 

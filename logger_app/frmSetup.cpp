@@ -41,6 +41,7 @@
 #include "logger_app/frmCalibrate.h"
 #include "logger_app/WindowParts.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 #include "platform/Help.h"
 #include "platform/Ticks.h"
 
@@ -896,8 +897,13 @@ bool frmSetup::SaveSetupFile() {
         return false;
     const SetupFileHeader header =
         SetupFileHeaderNow(build_.program, build_.version[0], build_.version[1], build_.version[2]);
-    if (!ControlsToSettings() || !WriteSetupFile(*path, header).ok()) {
+    if (!ControlsToSettings()) {
         Message(GetString(kSetupSaveErrorTextId), kSetupErrorStyle, SaveFileTitle());
+        return false;
+    }
+    if (std::string reason; !WriteSetupFile(*path, header, &reason).ok()) {
+        Message(platform::NotWrittenText(GetString(kSetupSaveErrorTextId), *path, reason), kSetupErrorStyle,
+                SaveFileTitle());
         return false;
     }
     session_.RenewSavedImage();

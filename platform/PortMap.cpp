@@ -1,13 +1,13 @@
 #include "platform/PortMap.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
@@ -66,14 +66,26 @@ std::vector<Assignment> LoadAssignments(const std::string& path) {
     return list;
 }
 
-// Written whole or not at all; a failed write only costs the memory.
+PortListWriteFailureHandler& FailureHandler() {
+    static PortListWriteFailureHandler handler;
+    return handler;
+}
+
+// Written whole or not at all; a failed write costs the memory, and is told
+// to the handler once a run for each file.
 void SaveAssignments(const std::string& path, const std::vector<Assignment>& list) {
     if (path.empty()) return;
     const QString name = QString::fromStdString(path);
-    QDir().mkpath(QFileInfo(name).absolutePath());
     std::string text = "# COM port numbers of the USB serial adapters seen, most recent first\n";
     for (const Assignment& a : list) text += "COM" + std::to_string(a.number) + " " + a.key + "\n";
-    WriteSafeFile(name, text);
+    std::string reason;
+    std::error_code ec;
+    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (ec) reason = ec.message();
+    else if (WriteSafeFile(name, text, &reason) == SafeWrite::Written) return;
+    static std::set<std::string> told;
+    if (FailureHandler() && told.insert(path).second) FailureHandler()(path, reason);
 }
 
 PortOrigin OriginOf(UsbSerialKind kind) {
@@ -117,6 +129,8 @@ void ApplyPortOverrides(const std::string& text, std::map<int, PortMapEntry>& ma
         pos = comma + 1;
     }
 }
+
+void SetPortListWriteFailureHandler(PortListWriteFailureHandler handler) { FailureHandler() = std::move(handler); }
 
 std::string PortAssignmentFile() { return SettingsFolder() + "/comports"; }
 

@@ -9,6 +9,7 @@
 // the per-user settings folder (SettingsFolder(): $TAVIMO_SETTINGS_DIR, else
 // $XDG_CONFIG_HOME/tavimo, else ~/.config/tavimo). $TAVIMO_SYSFS_ROOT puts
 // another tree in place of /sys.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ int PortNumberFromName(const std::string& name);
 
 // Parses a TAVIMO_COMPORTS text into the map (later entries win).
 void ApplyPortOverrides(const std::string& text, std::map<int, PortMapEntry>& map);
+
+// Told when the file of remembered adapter numbers could not be written:
+// the file and the reason in the system's words; once a run for each file.
+using PortListWriteFailureHandler = std::function<void(const std::string& path, const std::string& reason)>;
+void SetPortListWriteFailureHandler(PortListWriteFailureHandler handler);
 
 // The file of remembered adapter numbers, beside the per-user settings.
 std::string PortAssignmentFile();

@@ -2,12 +2,53 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1String>
 #include <QSaveFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Why path may not be replaced, when IsReplaceableFile says so.
+std::string RefusalReason(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) return std::strerror(ENOENT);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return "it is not a regular file";
+}
+
+// The system's words for the file's last error. Qt has none for a write
+// that stopped part way (the file system took some bytes, then refused):
+// then the errno of the refusal (err, taken right after the call) says it.
+std::string ErrorText(const QSaveFile& file, int err = 0) {
+    if (file.error() != QFileDevice::NoError) {
+        const QString text = file.errorString();
+        if (!text.isEmpty() && text != QLatin1String("Unknown error")) return text.toStdString();
+    }
+    return err != 0 ? std::strerror(err) : "unknown error";
+}
+
+bool Fail(std::string* reason, std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+}
+
+// Drops what was written: the temporary file goes, the target stays.
+void Drop(QSaveFile& file) {
+    // commit() after cancelWriting() removes the temporary file and leaves
+    // the target alone.
+    file.cancelWriting();
+    file.commit();
+}
+
+} // namespace
 
 bool IsReplaceableFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -20,31 +61,62 @@ bool IsReplaceableFile(const QString& path) {
     return errno == ENOENT;
 }
 
-bool OpenSafeFile(QSaveFile& file) {
-    if (!IsReplaceableFile(file.fileName())) return false;
-    return file.open(QIODevice::WriteOnly);
+bool OpenSafeFile(QSaveFile& file, std::string* reason) {
+    if (!IsReplaceableFile(file.fileName())) return Fail(reason, RefusalReason(file.fileName()));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return Fail(reason, ErrorText(file, errno));
+    return true;
 }
 
-bool CommitSafeFile(QSaveFile& file) {
+bool CommitSafeFile(QSaveFile& file, std::string* reason) {
     if (!IsReplaceableFile(file.fileName())) {
-        // commit() after cancelWriting() removes the temporary file and
-        // leaves the target alone.
-        file.cancelWriting();
-        file.commit();
-        return false;
+        const std::string why = RefusalReason(file.fileName());
+        Drop(file);
+        return Fail(reason, why);
     }
-    return file.commit();
+    // What is still buffered goes to the temporary file and from there to
+    // the disk before it takes the target's place: commit() alone may put a
+    // cut file in place when the last write-out fails (a full disk).
+    errno = 0;
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        const std::string why = ErrorText(file, errno);
+        Drop(file);
+        return Fail(reason, why);
+    }
+    // EINVAL: a file system that keeps nothing to sync.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        const std::string why = std::strerror(errno);
+        Drop(file);
+        return Fail(reason, why);
+    }
+    errno = 0;
+    if (!file.commit() || file.error() != QFileDevice::NoError) return Fail(reason, ErrorText(file, errno));
+    return true;
 }
 
-SafeWrite WriteSafeFile(const QString& path, std::string_view bytes) {
+SafeWrite WriteSafeFile(const QString& path, std::string_view bytes, std::string* reason) {
     QSaveFile file(path);
-    if (!OpenSafeFile(file)) return SafeWrite::OpenFailed;
+    if (!OpenSafeFile(file, reason)) return SafeWrite::OpenFailed;
     const auto size = static_cast<qint64>(bytes.size());
+    errno = 0;
     if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
+        Fail(reason, ErrorText(file, errno));
+        Drop(file);
         return SafeWrite::WriteFailed;
     }
-    return CommitSafeFile(file) ? SafeWrite::Written : SafeWrite::WriteFailed;
+    return CommitSafeFile(file, reason) ? SafeWrite::Written : SafeWrite::WriteFailed;
+}
+
+std::string WriteErrorText(const QSaveFile& file, int err) { return ErrorText(file, err); }
+
+std::string NotWrittenText(std::string_view lead, std::string_view path, std::string_view reason) {
+    std::string text(lead);
+    text += "\r\n\r\n";
+    text += path;
+    text += "\r\n\r\nReason: ";
+    text += reason;
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
 }
 
 } // namespace platform

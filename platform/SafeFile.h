@@ -10,6 +10,7 @@
 // broken machine. A link to a regular file is written through, the link
 // kept.
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QSaveFile;
@@ -21,16 +22,23 @@ namespace platform {
 // links.
 bool IsReplaceableFile(const QString& path);
 
+// Each call below that fails puts the reason in *reason (when given): the
+// system's words ("No space left on device"), or why the target is refused.
+// A writer that writes to the QSaveFile itself takes the reason for a
+// failed write from WriteErrorText.
+
 // Opens file (named after its target) for writing once the target has passed
 // IsReplaceableFile. False, with nothing created, when the target is refused
 // or the temporary file cannot be made.
-bool OpenSafeFile(QSaveFile& file);
+bool OpenSafeFile(QSaveFile& file, std::string* reason = nullptr);
 
-// Puts the written text in the target's place. The target is checked again
-// first, as something else may have taken its place meanwhile. False, with
-// the target untouched and the temporary file gone, when it is refused or
-// the text cannot be put in place.
-bool CommitSafeFile(QSaveFile& file);
+// Puts the written text in the target's place once all of it is on the
+// disk: a write that failed before, a write-out that fails now (a full disk,
+// a quota, an I/O error) or a sync that fails leaves the target as it was.
+// The target is checked again first, as something else may have taken its
+// place meanwhile. False, with the target untouched and the temporary file
+// gone, when it is refused or the text cannot be put in place.
+bool CommitSafeFile(QSaveFile& file, std::string* reason = nullptr);
 
 enum class SafeWrite {
     Written,
@@ -38,6 +46,13 @@ enum class SafeWrite {
     WriteFailed, // the text could not be written whole or put in place
 };
 // bytes as the whole new content of path, through the two calls above.
-SafeWrite WriteSafeFile(const QString& path, std::string_view bytes);
+SafeWrite WriteSafeFile(const QString& path, std::string_view bytes, std::string* reason = nullptr);
+
+// The system's words for the failure of the last write to file.
+std::string WriteErrorText(const QSaveFile& file, int err);
+
+// What the user is told of a file not written: lead (the program's own
+// words), the file, and the reason. Lines joined by CR LF.
+std::string NotWrittenText(std::string_view lead, std::string_view path, std::string_view reason);
 
 } // namespace platform

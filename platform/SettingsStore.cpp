@@ -1,6 +1,15 @@
 #include "platform/SettingsStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <QDir>
 #include <QString>
@@ -166,18 +175,77 @@ QString ToQString(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The application's settings as stored: empty when the file is missing,
-// not a regular file, too large, unreadable or not in the store's form.
-Document Load(std::string_view app) {
+// What the application's settings file holds, as read.
+struct Stored {
+    Document doc;               // empty when the file is missing or unreadable
+    std::string unreadable;     // why a file that is there cannot be read as settings
+};
+
+Stored Read(std::string_view app) {
+    const std::string path = SettingsFilePath(app);
     std::string bytes;
-    if (ReadWholeFile(SettingsFilePath(app), bytes, kMaxFileSize) != FileReadError::None) return {};
+    switch (ReadWholeFile(path, bytes, kMaxFileSize)) {
+    case FileReadError::None: break;
+    // Something else in the file's place is said by SettingsNotKept.
+    case FileReadError::Missing:
+    case FileReadError::NotRegular:
+    case FileReadError::Utf16: return {};
+    case FileReadError::TooLarge: return {{}, "it is larger than 1 MB"};
+    case FileReadError::ReadError: {
+        const int err = errno;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+        return {{}, std::string("it cannot be read (") + std::strerror(err) + ")"};
+    }
+    }
+    if (bytes.empty()) return {{}, "it is empty"};
     auto doc = Parse(bytes);
-    return doc ? std::move(*doc) : Document{};
+    if (doc) return {std::move(*doc), {}};
+    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    return {{}, utf16 ? "it is saved as UTF-16" : "it is not in the form of a settings file"};
 }
 
-bool Store(std::string_view app, const Document& doc) {
-    if (!QDir().mkpath(ToQString(SettingsFolder()))) return false;
-    return WriteSafeFile(ToQString(SettingsFilePath(app)), Serialize(doc)) == SafeWrite::Written;
+// The application's settings as stored: empty when the file is missing,
+// not a regular file, too large, unreadable or not in the store's form.
+Document Load(std::string_view app) { return Read(app).doc; }
+
+// Renames from to to unless something is at to already.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot refuse by itself.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves an unreadable settings file aside, to the first of "<file>.bad",
+// "<file>.bad2", ... that is free.
+std::optional<std::string> MoveAside(const std::string& path, std::string& reason) {
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = path + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        if (RenameWithoutReplacing(path, aside)) return aside;
+        if (errno != EEXIST) break;
+    }
+    reason = std::string("it cannot be read as settings and cannot be kept aside (") + std::strerror(errno) + ")";
+    return std::nullopt;
+}
+
+bool Fail(std::string* reason, std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+}
+
+bool Store(std::string_view app, const Document& doc, std::string* reason) {
+    std::error_code ec;
+    std::filesystem::create_directories(SettingsFolder(), ec);
+    if (ec) return Fail(reason, ec.message());
+    return WriteSafeFile(ToQString(SettingsFilePath(app)), Serialize(doc), reason) == SafeWrite::Written;
 }
 
 // Sets key in section: the first stored entry of that key takes the value,
@@ -263,21 +331,60 @@ std::string GetSetting(std::string_view app, std::string_view section, std::stri
 
 bool SaveSetting(std::string_view app, std::string_view section, std::string_view key,
                  std::string_view value) {
-    return SaveSettings(app, section, {{std::string(key), std::string(value)}});
+    return SaveSettings(app, section, {{std::string(key), std::string(value)}}, nullptr);
 }
 
-bool SaveSettings(std::string_view app, std::string_view section, const SettingValues& values) {
-    if (app.empty() || section.empty()) return false;
+bool SaveSettings(std::string_view app, std::string_view section, const SettingValues& values,
+                  std::string* reason) {
+    if (app.empty() || section.empty()) return Fail(reason, "no application, section or key");
     for (const auto& kv : values)
-        if (kv.first.empty()) return false;
-    Document doc = Load(app);
+        if (kv.first.empty()) return Fail(reason, "no application, section or key");
+    Stored stored = Read(app);
+    // A file that cannot be read as settings is kept, never written over.
+    if (!stored.unreadable.empty()) {
+        std::string why;
+        if (!MoveAside(SettingsFilePath(app), why)) return Fail(reason, why);
+    }
+    Document& doc = stored.doc;
     Section* target = FindSection(doc, section);
     if (!target) {
         doc.push_back(Section{std::string(section), {}});
         target = &doc.back();
     }
     for (const auto& [k, v] : values) Put(*target, k, v);
-    return Store(app, doc);
+    return Store(app, doc, reason);
+}
+
+std::optional<SettingsNotKept> SettingsCannotBeKept(std::string_view app) {
+    const std::string file = SettingsFilePath(app);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return SettingsNotKept{file, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "it is not a regular file"};
+    }
+    // The folder, or the nearest folder above it that is there: the one the
+    // save has to write in.
+    std::filesystem::path folder = SettingsFolder();
+    while (::stat(folder.c_str(), &st) != 0) {
+        // Nothing there, or a file on the way: the one above says which.
+        if ((errno != ENOENT && errno != ENOTDIR) || !folder.has_relative_path())
+            return SettingsNotKept{folder.string(), std::strerror(errno)};
+        folder = folder.parent_path();
+        if (folder.empty()) folder = ".";
+    }
+    if (!S_ISDIR(st.st_mode)) return SettingsNotKept{folder.string(), std::strerror(ENOTDIR)};
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return SettingsNotKept{folder.string(), std::strerror(errno)};
+    return std::nullopt;
+}
+
+std::optional<SettingsSetAside> SetAsideUnreadableSettings(std::string_view app) {
+    const Stored stored = Read(app);
+    if (stored.unreadable.empty()) return std::nullopt;
+    const std::string file = SettingsFilePath(app);
+    std::string why;
+    std::optional<std::string> aside = MoveAside(file, why);
+    return SettingsSetAside{file, stored.unreadable, aside.value_or(std::string()),
+                            aside ? std::string() : why};
 }
 
 } // namespace platform

@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
-
-#include "platform/SettingsStore.h"
 
 namespace platform {
 
@@ -60,48 +57,38 @@ std::string Joined(std::string_view folder, std::string_view relative) {
 
 } // namespace
 
-std::string HomeFolder() {
-    // A HOME that names a missing folder or a file is no place to start a
-    // dialog in (nor to look for data in): it counts as no HOME.
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home) && IsFolder(home)) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && IsAbsolute(pw->pw_dir) && IsFolder(pw->pw_dir))
-        return pw->pw_dir;
-    return "/";
-}
-
 namespace {
 
-// A HOME that is set but names no folder, and why.
-struct UnusedHome {
-    std::string home;
-    std::string reason;
-};
-
-std::optional<UnusedHome> HomeNotUsed() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
-    auto unused = [home](std::string reason) { return UnusedHome{home, std::move(reason)}; };
-    if (!IsAbsolute(home)) return unused("it is not an absolute path");
+// Why a HOME names no folder the programs use ("it is a file", ...); nothing
+// when it names a folder.
+std::optional<std::string> UnusableHome(const char* home) {
+    if (!IsAbsolute(home)) return "it is not an absolute path";
     struct stat st {};
     if (::stat(home, &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return unused("it does not exist");
-        return unused(std::string("it cannot be reached (") + std::strerror(errno) + ")");
+        if (errno == ENOENT || errno == ENOTDIR) return "it does not exist";
+        return std::string("it cannot be reached (") + std::strerror(errno) + ")";
     }
     if (S_ISDIR(st.st_mode)) return std::nullopt;
-    return unused(S_ISREG(st.st_mode) ? "it is a file" : "it is not a folder");
+    return S_ISREG(st.st_mode) ? "it is a file" : "it is not a folder";
 }
 
 } // namespace
 
-std::optional<HomeMessage> SettleHomeFolder() {
-    const std::optional<UnusedHome> unused = HomeNotUsed();
+std::string HomeFolder() {
+    // A HOME that names a missing folder or a file is no place to start a
+    // dialog in (nor to look for data in): it counts as no HOME.
+    if (const char* home = std::getenv("HOME"); home && !UnusableHome(home)) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && !UnusableHome(pw->pw_dir)) return pw->pw_dir;
+    return "/";
+}
+
+std::optional<UnusedHome> SettleHomeFolder() {
+    std::optional<UnusedHome> unused;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        if (std::optional<std::string> reason = UnusableHome(home)) unused = UnusedHome{home, std::move(*reason)};
     const std::string home = HomeFolder();
     if (const char* now = std::getenv("HOME"); !now || home != now) ::setenv("HOME", home.c_str(), 1);
-    if (!unused) return std::nullopt;
-    return HomeMessage{"Home Folder Not Used", "Error: the home folder (HOME)\r\n\r\n" + unused->home +
-                                                   "\r\n\r\nis not used: " + unused->reason +
-                                                   ".\r\nThe settings are kept in " + SettingsFolder() + "."};
+    return unused;
 }
 
 std::string DialogFolder(FileKind kind, std::string_view known) {
@@ -112,8 +99,7 @@ std::string DialogFolder(FileKind kind, std::string_view known) {
 }
 
 void RememberDialogFile(FileKind kind, std::string_view chosen) {
-    const bool isKind = std::find(kFileKinds.begin(), kFileKinds.end(), kind) != kFileKinds.end();
-    if (std::string folder = FolderOf(chosen); isKind && !folder.empty()) Remembered()[kind] = folder;
+    if (std::string folder = FolderOf(chosen); IsFileKind(kind) && !folder.empty()) Remembered()[kind] = folder;
 }
 
 void ForgetDialogFolders() { Remembered().clear(); }

@@ -5,6 +5,7 @@
 // instead, since the folder of an installed program is not the user's to
 // write in.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,28 +17,49 @@ namespace platform {
 // "/".
 std::string HomeFolder();
 
-// The message that a HOME the programs do not use (set, but naming no
-// folder) gets once a run: the HOME, the reason ("it is a file", "it does
-// not exist", ...), and where the settings are kept instead. Fixed English,
-// lines joined by CR LF; shown with an OK button and the exclamation icon.
-struct HomeMessage {
-    std::string title;
-    std::string text;
+// A HOME that is set but names no folder, and why ("it is a file", "it does
+// not exist", ...).
+struct UnusedHome {
+    std::string home;
+    std::string reason;
 };
 // Makes this process's HOME the folder HomeFolder() gives, when HOME is not
 // that folder already (unset, or naming no folder), so that what Qt keeps
 // for itself (its QtProject.conf, the file dialogs' places) goes where the
-// programs' own settings go, and no missing HOME is made. The message for
-// the HOME so replaced, if it was set; nothing after the first call.
-std::optional<HomeMessage> SettleHomeFolder();
+// programs' own settings go, and no missing HOME is made. The HOME so
+// replaced, if it was set, to be named once a run; nothing after the first
+// call.
+std::optional<UnusedHome> SettleHomeFolder();
 
 // The kinds of file the programs' file dialogs choose; each kind keeps its
 // own folder. No count stands among the kinds, to be passed by mistake; a
 // value forced into the type that is no kind has no folder of its own.
 enum class FileKind { HistoryExport, AddressBook, ModemCommands, LoggerImage, FlowTable };
-// Every kind, once.
-inline constexpr std::array kFileKinds{FileKind::HistoryExport, FileKind::AddressBook, FileKind::ModemCommands,
-                                       FileKind::LoggerImage, FileKind::FlowTable};
+// Whether a value is a kind. The switch names every kind and has no
+// default, so that -Wswitch stops the build when a kind is added to the enum
+// alone.
+constexpr bool IsFileKind(FileKind kind) {
+    switch (kind) {
+    case FileKind::HistoryExport:
+    case FileKind::AddressBook:
+    case FileKind::ModemCommands:
+    case FileKind::LoggerImage:
+    case FileKind::FlowTable: return true;
+    }
+    return false;
+}
+// Every kind, once, in the enum's order: its values from 0 up to the first
+// that is no kind.
+inline constexpr auto kFileKinds = [] {
+    constexpr std::size_t count = [] {
+        std::size_t n = 0;
+        while (IsFileKind(static_cast<FileKind>(n))) ++n;
+        return n;
+    }();
+    std::array<FileKind, count> kinds{};
+    for (std::size_t i = 0; i < count; ++i) kinds[i] = static_cast<FileKind>(i);
+    return kinds;
+}();
 
 // Where a file dialog for that kind of file opens: the folder of the file of
 // that kind last chosen in this run; else the folder of known (a file of that

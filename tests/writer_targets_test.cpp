@@ -2,7 +2,8 @@
 // FIFO, a socket, a device node and a folder, each named directly, through
 // a link and through a chain of two links. Each is refused before anything
 // is written; the target stays what it was and no file is left beside it.
-// A link to a regular file is written through.
+// A link to a regular file is written through. On a full disk each fails,
+// says which file and why, and leaves the old file as it was.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -30,12 +31,19 @@
 #include <vector>
 
 #include "access/core/AddressBook.h"
+#include "access/network/ClientEntryRules.h"
+#include "emulators/lib/LoggerMemory.h"
+#include "logger/Localize.h"
+#include "logger/StartUpNotices.h"
 #include "logger/config.h"
 #include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/logic/HistoryListModel.h"
 #include "logger_app/logic/SetupFile.h"
+#include "platform/PortMap.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -43,12 +51,19 @@ namespace fs = std::filesystem;
 
 // ---- The writers ----
 
-// One writer: the path it writes in a folder, and a write there (true when
-// it reports success).
+// What a write reported: success, or the message the user is shown.
+struct Outcome {
+    bool ok = false;
+    std::string message;
+};
+
+// One writer: the path it writes in a folder, a file of its own kind that
+// may stand there before, and a write there.
 struct WriterCase {
     const char* name;
     std::function<std::string(const std::string& folder)> target;
-    std::function<bool(const std::string& folder)> write;
+    std::string old;
+    std::function<Outcome(const std::string& folder)> write;
 };
 
 const char kSettingsApp[] = "Tavimo Target Test";
@@ -70,39 +85,83 @@ private:
     bool had_ = false;
 };
 
+// An adapter not seen before, so that the port list changes and is written.
+platform::UsbSerialPort NewAdapter() {
+    platform::UsbSerialPort p;
+    p.tty = "ttyUSB0";
+    p.devicePath = "/dev/ttyUSB0";
+    p.driver = "ftdi_sio";
+    p.vendorId = "0403";
+    p.productId = "6001";
+    p.serial = "FT0WRITE";
+    p.usbPath = "1-2";
+    return p;
+}
+
 const WriterCase kWriters[] = {
-    {"HistoryCsv",
-     [](const std::string& folder) { return folder + "/export.csv"; },
+    {"HistoryCsv", [](const std::string& folder) { return folder + "/export.csv"; },
+     "Pond 3,5/14/2010,8:29:18 PM\r\nDate Time, %\r\n5/14/10 20:15:00, 45.20\r\n",
      [](const std::string& folder) {
          HistoryListModel model;
          CsvOptions options;
          options.loggerName = "Pond 3";
          options.stamp = MakeExportStamp(2010, 5, 14, 20, 29, 18);
-         return WriteHistoryCsv(QString::fromStdString(folder + "/export.csv"), model, options) == CsvResult::Ok;
+         const std::string path = folder + "/export.csv";
+         std::string reason;
+         const bool ok = WriteHistoryCsv(QString::fromStdString(path), model, options, {}, &reason) == CsvResult::Ok;
+         return Outcome{ok, ok ? "" : platform::NotWrittenText(GetString(kSetupSaveErrorTextId), path, reason)};
      }},
-    {"SetupFile",
-     [](const std::string& folder) { return folder + "/pond.set"; },
+    {"SetupFile", [](const std::string& folder) { return folder + "/pond.set"; }, "[Configuration]\r\nDeviceType=5\r\n",
      [](const std::string& folder) {
          SetDefaultSettings();
          SetupFileHeader header;
          header.program = "TavimoAccess";
          header.date = "5/14/2010";
          header.time = "8:29:18 PM";
-         return WriteSetupFile(folder + "/pond.set", header).ok();
+         const std::string path = folder + "/pond.set";
+         std::string reason;
+         const bool ok = WriteSetupFile(path, header, &reason).ok();
+         return Outcome{ok, ok ? "" : platform::NotWrittenText(GetString(kSetupSaveErrorTextId), path, reason)};
      }},
-    {"AddressBook",
-     [](const std::string& folder) { return folder + "/loggers.book"; },
+    {"AddressBook", [](const std::string& folder) { return folder + "/loggers.book"; },
+     "\"North\", 01, 0013A20040A1B2C3\r\n\r\n",
      [](const std::string& folder) {
-         return multi::WriteAddressBook(folder + "/loggers.book", {}) == multi::BookError::None;
+         const std::string path = folder + "/loggers.book";
+         multi::ClientEntry entry;
+         entry.Name = "South pond";
+         std::string reason;
+         const multi::BookError e = multi::WriteAddressBook(path, {entry}, &reason);
+         return Outcome{e == multi::BookError::None, multi::BookWriteErrorText(path, e, reason)};
      }},
     {"Settings",
      [](const std::string& folder) {
          SettingsFolderOverride in(folder);
          return platform::SettingsFilePath(kSettingsApp);
      },
+     "[Configuration]\r\nDirectPort=COM1\r\n",
      [](const std::string& folder) {
          SettingsFolderOverride in(folder);
-         return platform::SaveSettings(kSettingsApp, "Configuration", {{"DirectPort", "COM3"}});
+         std::string reason;
+         const bool ok = platform::SaveSettings(kSettingsApp, "Configuration", {{"DirectPort", "COM3"}}, &reason);
+         return Outcome{ok, SettingsNotSavedNotice(kSettingsApp, reason).text};
+     }},
+    {"PortList", [](const std::string& folder) { return folder + "/comports"; },
+     "# COM port numbers of the USB serial adapters seen, most recent first\nCOM9 0403:6001:FT0OLD\n",
+     [](const std::string& folder) {
+         Outcome outcome{true, ""};
+         platform::SetPortListWriteFailureHandler([&outcome](const std::string& path, const std::string& reason) {
+             outcome = {false, PortListNotSavedNotice(path, reason).text};
+         });
+         platform::AssignUsbPortNumbers({NewAdapter()}, folder + "/comports");
+         platform::SetPortListWriteFailureHandler({});
+         return outcome;
+     }},
+    {"EmulatorMemory", [](const std::string& folder) { return folder + "/logger.bin"; }, "an older image",
+     [](const std::string& folder) {
+         std::string error;
+         const bool ok = emu::LoggerMemory().Save(folder + "/logger.bin", &error);
+         // As the emulators say it.
+         return Outcome{ok, "memory not saved: " + error};
      }},
 };
 
@@ -268,7 +327,7 @@ TEST_P(WriterTargetTest, IsRefusedAndLeftAsItWas) {
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     const std::set<std::string> entries = Entries(folder_);
 
-    EXPECT_FALSE(w.write(folder_)) << w.name << " reported success";
+    EXPECT_FALSE(w.write(folder_).ok) << w.name << " reported success";
 
     struct stat after {};
     ASSERT_EQ(::lstat(t.thing.c_str(), &after), 0) << t.thing << " is gone";
@@ -307,17 +366,17 @@ TEST_P(WriterThroughLinkTest, WritesTheFileBehindTheLinks) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string target = w.target(folder);
     const Target t = LayOut(way, target);
-    testsupport::WriteFile(t.thing, "old contents");
+    testsupport::WriteFile(t.thing, w.old);
     MakeLinks(t);
     const std::set<std::string> entries = Entries(folder);
 
-    EXPECT_TRUE(w.write(folder)) << w.name;
+    EXPECT_TRUE(w.write(folder).ok) << w.name;
 
     struct stat st {};
     ASSERT_EQ(::lstat(t.thing.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     const std::string written = testsupport::ReadFile(t.thing);
-    EXPECT_NE(written, "old contents");
+    EXPECT_NE(written, w.old);
     EXPECT_FALSE(written.empty());
     ExpectLinksKept(t);
     EXPECT_EQ(Entries(folder), entries);
@@ -331,4 +390,48 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, WriterThroughLinkTest,
                                     WayName(std::get<1>(info.param));
                          });
 
+// ---- A full disk ----
+
+// The writer on a disk that takes no more than a few bytes: it reports a
+// failure, its message names the file and the system's reason, and the old
+// file stays byte for byte, with nothing left beside it. The same write with
+// room succeeds.
+class WriterOnAFullDiskTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QTemporaryDir dir_;
+};
+
+TEST_P(WriterOnAFullDiskTest, FailsSaysWhyAndKeepsTheOldFile) {
+    const WriterCase& w = kWriters[GetParam()];
+    const std::string folder = dir_.path().toStdString() + "/w";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = w.target(folder);
+    testsupport::WriteFile(target, w.old);
+    const std::set<std::string> entries = Entries(folder);
+
+    // Fewer bytes than any of the writers writes.
+    const testsupport::ChildAnswer answer = testsupport::WithFileSizeLimit(16, [&] {
+        const Outcome o = w.write(folder);
+        return std::string(o.ok ? "written" : "failed") + "\n" + o.message;
+    });
+    ASSERT_TRUE(answer.answered) << answer.text;
+    const std::string& text = answer.text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "failed") << w.name;
+    const std::string message = text.substr(text.find('\n') + 1);
+    EXPECT_NE(message.find(target), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+    EXPECT_EQ(testsupport::ReadFile(target), w.old);
+    EXPECT_EQ(Entries(folder), entries) << "files appeared or went in the folder";
+
+    const Outcome roomy = w.write(folder);
+    EXPECT_TRUE(roomy.ok) << roomy.message;
+    EXPECT_NE(testsupport::ReadFile(target), w.old);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWriters, WriterOnAFullDiskTest,
+                         ::testing::Range(0, static_cast<int>(std::size(kWriters))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kWriters[info.param].name); });
+
 } // namespace
+

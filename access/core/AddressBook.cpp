@@ -144,7 +144,7 @@ BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& ent
     return BookError::None;
 }
 
-BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntry>& entries) {
+BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntry>& entries, std::string* reason) {
     std::string bytes;
     for (const auto& e : entries) {
         if (!WritableClientName(e.Name)) return BookError::BadName;
@@ -154,12 +154,14 @@ BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntr
         bytes += "\r\n";
     }
     bytes += "\r\n";
-    return platform::WriteSafeFile(QString::fromStdString(path), bytes) == platform::SafeWrite::Written
+    return platform::WriteSafeFile(QString::fromStdString(path), bytes, reason) == platform::SafeWrite::Written
                ? BookError::None
                : BookError::WriteFailed;
 }
 
-BookError SaveAddressBook(const std::string& path) { return WriteAddressBook(path, gClients); }
+BookError SaveAddressBook(const std::string& path, std::string* reason) {
+    return WriteAddressBook(path, gClients, reason);
+}
 
 BookError LoadAddressBook(const std::string& path) {
     gClients.clear();

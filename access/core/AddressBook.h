@@ -88,12 +88,14 @@ bool ParseAddressBookLine(std::string_view line, ClientEntry& entry);
 // unreadable: an error and no entries.
 BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& entries);
 // Writes the entries whole, or nothing: on an error the file at path is as
-// it was.
-BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntry>& entries);
+// it was, and *reason (when given) says why a write failed, in the
+// system's words.
+BookError WriteAddressBook(const std::string& path, const std::vector<ClientEntry>& entries,
+                           std::string* reason = nullptr);
 
 // gClients to and from the file. LoadAddressBook empties gClients first and
 // leaves it empty on an error or for an empty path (which is no error).
-BookError SaveAddressBook(const std::string& path);
+BookError SaveAddressBook(const std::string& path, std::string* reason = nullptr);
 BookError LoadAddressBook(const std::string& path);
 
 // The file name of path without folder and extension ("/" and "\" both end

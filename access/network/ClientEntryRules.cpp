@@ -178,8 +178,8 @@ std::string BookReadErrorText(const std::string& path, BookError e) {
     return "Error: the address book cannot be read (" + std::string(BookErrorText(e)) + "):\r\n" + path;
 }
 
-std::string BookWriteErrorText(const std::string& path, BookError e) {
-    return "Error: the address book could not be saved (" + std::string(BookErrorText(e)) +
+std::string BookWriteErrorText(const std::string& path, BookError e, const std::string& reason) {
+    return "Error: the address book could not be saved (" + (reason.empty() ? std::string(BookErrorText(e)) : reason) +
            "); the file is as it was:\r\n" + path;
 }
 

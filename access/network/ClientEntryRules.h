@@ -156,6 +156,6 @@ inline constexpr const char* kBookErrorTitle = "Address Book Error";
 std::string WithBookExtension(const std::string& path);
 // The message of a book file that could not be read or written.
 std::string BookReadErrorText(const std::string& path, BookError e);
-std::string BookWriteErrorText(const std::string& path, BookError e);
+std::string BookWriteErrorText(const std::string& path, BookError e, const std::string& reason = {});
 
 } // namespace multi

@@ -60,8 +60,8 @@ std::vector<std::pair<std::string, std::string>> AccessSettingValues() {
     return values;
 }
 
-bool SaveAccessSettings() {
-    return platform::SaveSettings(kAccessSettingsApp, kAccessSettingsSection, AccessSettingValues());
+bool SaveAccessSettings(std::string* reason) {
+    return platform::SaveSettings(kAccessSettingsApp, kAccessSettingsSection, AccessSettingValues(), reason);
 }
 
 // ---- The first timer ----

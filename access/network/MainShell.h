@@ -27,8 +27,9 @@ extern std::string AutoDisconnect;
 void LoadAccessSettings();
 // The ten keys with their values, in the order they are stored.
 std::vector<std::pair<std::string, std::string>> AccessSettingValues();
-// Writes them in one write; false when it failed (the old file stays).
-bool SaveAccessSettings();
+// Writes them in one write; false when it failed (the old file stays), with
+// the reason in *reason when given.
+bool SaveAccessSettings(std::string* reason = nullptr);
 
 // What the add wizard proposes for a new entry: the channel and the first
 // three address bytes of the book's first entry when the book is loaded at

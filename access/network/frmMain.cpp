@@ -23,6 +23,7 @@
 #include "logger/Connect.h"
 #include "logger/ErrorTrapping.h"
 #include "logger/Main.h"
+#include "logger/StartUpNotices.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
 #include "logger_app/logic/MainState.h"
@@ -375,9 +376,8 @@ void frmMain::MDIForm_Load() {
     splash->show();
     // 6. The reply time-out and the settings.
     gCommTimeout = kCommTimeout;
-    // A HOME that names no folder is not where the settings are kept: said once.
-    if (const auto home = platform::SettleHomeFolder())
-        Message(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
+    // Where the settings are kept, and what stands in their way: said once.
+    ShowStartUpNotices(kAccessSettingsApp, LocalMsgBox);
     LoadAccessSettings();
     // 7. No link yet.
     gLinkState = LinkState::Disconnected;
@@ -460,8 +460,10 @@ void frmMain::Form_Unload() {
     // Nothing waits any more: the radio's pause before data mode runs in full.
     platform::AbortWaits(false);
     Trapped([this] {
-        // 2. The settings.
-        SaveAccessSettings();
+        // 2. The settings; a failed save is said, even while the window closes.
+        std::string reason;
+        const bool saved = SaveAccessSettings(&reason);
+        ShowUnlessSaved(saved, kAccessSettingsApp, reason, LocalMsgBox);
         // 3. The radio back to data mode, the port closed.
         if (!gCommBusy) {
             gCommBusy = true;

@@ -134,9 +134,10 @@ public:
     // Saves the book after a change; a failed write says so (the file is as
     // it was).
     bool SaveBook() {
-        const BookError e = SaveAddressBook(AddressBook);
+        std::string reason;
+        const BookError e = SaveAddressBook(AddressBook, &reason);
         if (e == BookError::None) return true;
-        Message(BookWriteErrorText(AddressBook, e), msgbox::kOkOnly | msgbox::kExclamation, kBookErrorTitle);
+        Message(BookWriteErrorText(AddressBook, e, reason), msgbox::kOkOnly | msgbox::kExclamation, kBookErrorTitle);
         return false;
     }
     // The confirmation of a changed book, or the error of its write.
@@ -474,9 +475,10 @@ void frmMain::mnuNewAddressBook_Click() {
         if (path == AddressBook) return;
         // The new file first: when it cannot be made, the book in use stays
         // as it is, in memory and on disk.
-        const BookError e = WriteAddressBook(path, {});
+        std::string reason;
+        const BookError e = WriteAddressBook(path, {}, &reason);
         if (e != BookError::None) {
-            Message(BookWriteErrorText(path, e), msgbox::kOkOnly | msgbox::kExclamation, kNewBookTitle);
+            Message(BookWriteErrorText(path, e, reason), msgbox::kOkOnly | msgbox::kExclamation, kNewBookTitle);
             return;
         }
         if (!AddressBook.empty() && gClientWindowCount >= 1) {

@@ -291,12 +291,13 @@ bool LoggerMemory::Save(const std::string& path, std::string* error) const {
     // As the programs write their files: whole or not at all, and through a
     // link to the image rather than over the link.
     const std::string_view bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
-    switch (platform::WriteSafeFile(QFile::decodeName(path.c_str()), bytes)) {
+    std::string reason;
+    switch (platform::WriteSafeFile(QFile::decodeName(path.c_str()), bytes, &reason)) {
     case platform::SafeWrite::Written: return true;
-    case platform::SafeWrite::OpenFailed: return Refuse(error, "cannot create " + path);
+    case platform::SafeWrite::OpenFailed: return Refuse(error, "cannot create " + path + " (" + reason + ")");
     case platform::SafeWrite::WriteFailed: break;
     }
-    return Refuse(error, "cannot write " + path);
+    return Refuse(error, "cannot write " + path + " (" + reason + ")");
 }
 
 long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds) {

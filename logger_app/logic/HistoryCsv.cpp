@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "logger/Localize.h"
@@ -65,7 +66,7 @@ bool IsAscii(std::string_view s) {
 // end at a line end (so no character is split).
 class Writer {
 public:
-    explicit Writer(QSaveFile& file) : file_(file) { text_.reserve(kChunkBytes + 4096); }
+    Writer(QSaveFile& file, std::string& reason) : file_(file), reason_(reason) { text_.reserve(kChunkBytes + 4096); }
 
     std::string& Text() { return text_; }
     CsvResult EndLine() {
@@ -79,7 +80,12 @@ public:
             r = Put(text_);
         } else {
             auto bytes = platform::Utf8ToCp1252(text_);
-            r = bytes ? Put(*bytes) : CsvResult::NotEncodable;
+            if (bytes) {
+                r = Put(*bytes);
+            } else {
+                r = CsvResult::NotEncodable;
+                reason_ = "a text holds a character that the file's code page (Windows-1252) cannot hold";
+            }
         }
         text_.clear();
         return r;
@@ -87,10 +93,14 @@ public:
 
 private:
     CsvResult Put(const std::string& bytes) {
+        errno = 0;
         qint64 n = file_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return n == static_cast<qint64>(bytes.size()) ? CsvResult::Ok : CsvResult::WriteFailed;
+        if (n == static_cast<qint64>(bytes.size())) return CsvResult::Ok;
+        reason_ = platform::WriteErrorText(file_, errno);
+        return CsvResult::WriteFailed;
     }
     QSaveFile& file_;
+    std::string& reason_;
     std::string text_;
 };
 
@@ -129,11 +139,13 @@ void SplitTimeText(const std::string& timeText, std::string& date, std::string& 
     time = t;
 }
 
-CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, const CsvOptions& options,
-                          const std::function<void(int)>& progress) {
+namespace {
+
+CsvResult WriteCsv(const QString& path, const HistoryListModel& model, const CsvOptions& options,
+                   const std::function<void(int)>& progress, std::string& reason) {
     QSaveFile file(path);
-    if (!platform::OpenSafeFile(file)) return CsvResult::OpenFailed;
-    Writer w(file);
+    if (!platform::OpenSafeFile(file, &reason)) return CsvResult::OpenFailed;
+    Writer w(file, reason);
     auto fail = [&file](CsvResult r) {
         file.cancelWriting();
         return r;
@@ -185,6 +197,16 @@ CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, co
     }
     if (progress && rows > 0) progress(rows - 1);
     if (CsvResult r = w.Flush(); r != CsvResult::Ok) return fail(r);
-    if (!platform::CommitSafeFile(file)) return CsvResult::CommitFailed;
+    if (!platform::CommitSafeFile(file, &reason)) return CsvResult::CommitFailed;
     return CsvResult::Ok;
+}
+
+} // namespace
+
+CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, const CsvOptions& options,
+                          const std::function<void(int)>& progress, std::string* reason) {
+    std::string why;
+    const CsvResult r = WriteCsv(path, model, options, progress, why);
+    if (reason) *reason = std::move(why);
+    return r;
 }

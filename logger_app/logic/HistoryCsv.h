@@ -52,6 +52,7 @@ enum class CsvResult {
 };
 
 // Writes the model's rows to path. progress(row) is called now and then.
-// On any failure the file at path is left as it was.
+// On any failure the file at path is left as it was, and *reason (when
+// given) says why, in the system's words where the system gave them.
 CsvResult WriteHistoryCsv(const QString& path, const HistoryListModel& model, const CsvOptions& options,
-                          const std::function<void(int)>& progress = {});
+                          const std::function<void(int)>& progress = {}, std::string* reason = nullptr);

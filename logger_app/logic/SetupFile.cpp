@@ -305,10 +305,13 @@ SetupFileResult SetupFileText(const SetupFileHeader& header, const SetupFileBuil
     return {};
 }
 
-SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& header) {
+SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& header, std::string* reason) {
     std::string bytes;
-    if (SetupFileResult r = SetupFileText(header, bytes); !r.ok()) return r;
-    switch (platform::WriteSafeFile(QString::fromStdString(path), bytes)) {
+    if (SetupFileResult r = SetupFileText(header, bytes); !r.ok()) {
+        if (reason) *reason = "a text holds a line break or a character that the file's code page (Windows-1252) cannot hold";
+        return r;
+    }
+    switch (platform::WriteSafeFile(QString::fromStdString(path), bytes, reason)) {
     case platform::SafeWrite::Written: return {};
     case platform::SafeWrite::OpenFailed: return {SetupFileError::OpenFailed};
     case platform::SafeWrite::WriteFailed: break;

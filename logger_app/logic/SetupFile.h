@@ -101,8 +101,9 @@ SetupFileResult SetupFileText(const SetupFileHeader& header, std::string& bytes)
 SetupFileResult SetupFileText(const SetupFileHeader& header, const SetupFileBuildPart& build, std::string& bytes);
 
 // Writes the setup file at path whole or not at all: on failure an existing
-// file keeps its old contents.
-SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& header);
+// file keeps its old contents, and *reason (when given) says why, in the
+// system's words where the system gave them.
+SetupFileResult WriteSetupFile(const std::string& path, const SetupFileHeader& header, std::string* reason = nullptr);
 
 // ---- Reading ----
 

@@ -24,4 +24,6 @@ std::vector<std::pair<std::string, std::string>> UserSettingValues() {
     return values;
 }
 
-bool SaveUserSettings() { return platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, UserSettingValues()); }
+bool SaveUserSettings(std::string* reason) {
+    return platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, UserSettingValues(), reason);
+}

@@ -18,5 +18,6 @@ void LoadUserSettings();
 // the connection keys, "LastFilePath", "LastFile0".."LastFile3",
 // "CSVDateTimeSingleColumn".
 std::vector<std::pair<std::string, std::string>> UserSettingValues();
-// Writes them in one write; false when it failed (the old file stays).
-bool SaveUserSettings();
+// Writes them in one write; false when it failed (the old file stays), with
+// the reason in *reason when given.
+bool SaveUserSettings(std::string* reason = nullptr);

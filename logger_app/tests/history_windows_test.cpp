@@ -453,7 +453,11 @@ TEST_F(ViewerTest, AFailedSaveIsReported) {
     // replaced by a plain file.
     const QString pipe = dir_.filePath("pipe.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    for (const QString& path : {dir_.filePath("no/such/folder/x.csv"), pipe}) {
+    const std::pair<QString, std::string> cases[] = {
+        {dir_.filePath("no/such/folder/x.csv"), "No such file or directory"},
+        {pipe, "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path.toStdString());
         frmHistory viewer;
         MessageBoxScript script;
@@ -462,7 +466,8 @@ TEST_F(ViewerTest, AFailedSaveIsReported) {
         viewer.cmdSave->click();
         EXPECT_EQ(viewer.LastExportResult(), CsvResult::OpenFailed);
         ASSERT_EQ(script.Asked().size(), 1u);
-        EXPECT_EQ(script.Asked()[0].prompt, "Error: file was not saved correctly.");
+        EXPECT_EQ(script.Asked()[0].prompt, "Error: file was not saved correctly.\r\n\r\n" + path.toStdString() +
+                                                "\r\n\r\nReason: " + reason + ".");
         EXPECT_EQ(script.Asked()[0].title, "Save To File");
         EXPECT_EQ(script.Asked()[0].style, 16);
     }

@@ -818,7 +818,9 @@ TEST_F(SetupEditorTest, ASaveOverANamedPipeSaysSoAndKeepsThePipe) {
     // Yes to replacing what is there, then the error.
     script.Answer(msgbox::kYes).Answer(msgbox::kOk);
     EXPECT_FALSE(w.SaveSetupFile());
-    EXPECT_EQ(Prompts(script), (std::vector<std::string>{GetString(184), GetString(183)}));
+    // The error names the file and why.
+    EXPECT_EQ(Prompts(script), (std::vector<std::string>{GetString(184), GetString(183) + "\r\n\r\n" + path +
+                                                                          "\r\n\r\nReason: it is not a regular file."}));
     EXPECT_EQ(script.Asked().back().title, GetString(140));
     EXPECT_EQ(script.Asked().back().style, 16);
     struct stat st {};

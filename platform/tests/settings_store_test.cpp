@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/SettingsStore.h"
 
@@ -154,7 +157,7 @@ TEST_F(SettingsStore, MalformedFileReadsAsEmptyAndASaveRepairsIt) {
         "[Configuration]\nA=bad \\q escape\n",  // an unknown escape
         "[Configuration]\nA=cut \\x4\n",         // a short hex escape
         "[Configuration]\nA=end\\\n",            // a lone backslash at the end
-        QByteArray("[Configuration]\nA=1\0\x01\x02", 16), // binary bytes
+        QByteArray("[Configuration]\nA=1\0\x01\x02", 22), // binary bytes
         QByteArray(2 << 20, 'x'),                // far larger than any settings file
     };
     for (const QByteArray& bytes : files) {
@@ -164,6 +167,12 @@ TEST_F(SettingsStore, MalformedFileReadsAsEmptyAndASaveRepairsIt) {
         ASSERT_TRUE(SaveSetting(kApp, kSection, "B", "2"));
         EXPECT_EQ(GetSetting(kApp, kSection, "B"), "2");
         EXPECT_EQ(ReadFile(kApp), QByteArray("[Configuration]\r\nB=2\r\n"));
+        // The file that was there is kept beside the new one, never written over.
+        QFile bad(FileOf(kApp) + ".bad");
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bad.readAll(), bytes);
+        bad.close();
+        ASSERT_TRUE(bad.remove());
     }
 }
 
@@ -189,11 +198,106 @@ TEST_F(SettingsStore, FailedWriteReportsFalseAndKeepsTheOldFile) {
     }
     {
         ScopedEnv elsewhere("TAVIMO_SETTINGS_DIR", (blocked + "/inside").toUtf8());
-        EXPECT_FALSE(SaveSetting(kApp, kSection, "A", "new"));
+        std::string reason;
+        EXPECT_FALSE(SaveSettings(kApp, kSection, {{"A", "new"}}, &reason));
+        EXPECT_EQ(reason, "Not a directory");
         EXPECT_EQ(GetSetting(kApp, kSection, "A", "default"), "default");
     }
     EXPECT_EQ(ReadFile(kApp), before);
     EXPECT_EQ(GetSetting(kApp, kSection, "A"), "old");
+}
+
+// A file that cannot be read as settings is set aside at start-up, with
+// the reason; one that reads well, or none, is left alone.
+TEST_F(SettingsStore, AnUnreadableFileIsSetAsideWithTheReason) {
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char c : std::string("[Configuration]\r\nA=1\r\n")) utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const struct {
+        QByteArray bytes;
+        std::string why;
+    } cases[] = {
+        {"", "it is empty"},
+        {"A=1\r\nB=2\r\n", "it is not in the form of a settings file"},
+        {QByteArray("\x93\x00\xE1\x7F\x10random", 11), "it is not in the form of a settings file"},
+        {utf16, "it is saved as UTF-16"},
+        {QByteArray(2 << 20, 'x'), "it is larger than 1 MB"},
+    };
+    const std::string file = SettingsFilePath(kApp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile(kApp, c.bytes);
+        const std::optional<SettingsSetAside> aside = SetAsideUnreadableSettings(kApp);
+        ASSERT_TRUE(aside);
+        EXPECT_EQ(aside->file, file);
+        EXPECT_EQ(aside->why, c.why);
+        EXPECT_EQ(aside->keptAs, file + ".bad");
+        EXPECT_FALSE(QFile::exists(FileOf(kApp)));
+        QFile bad(QString::fromStdString(aside->keptAs));
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bad.readAll(), c.bytes);
+        bad.close();
+        ASSERT_TRUE(bad.remove());
+        // Said once: nothing is left to set aside.
+        EXPECT_FALSE(SetAsideUnreadableSettings(kApp));
+    }
+    // A kept file is never written over: the next one takes the next name.
+    WriteFile(kApp, "first");
+    ASSERT_TRUE(SetAsideUnreadableSettings(kApp));
+    WriteFile(kApp, "second");
+    const auto second = SetAsideUnreadableSettings(kApp);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->keptAs, file + ".bad2");
+    QFile first(FileOf(kApp) + ".bad");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("first"));
+    // A file that reads well, with comments alone or values, stays.
+    for (const QByteArray& good : {QByteArray("; nothing yet\r\n"), QByteArray("[Configuration]\r\nA=1\r\n")}) {
+        WriteFile(kApp, good);
+        EXPECT_FALSE(SetAsideUnreadableSettings(kApp));
+        EXPECT_EQ(ReadFile(kApp), good);
+    }
+}
+
+// What stands in the way of the settings is named with the system's reason:
+// the file or folder that is really there, never a folder that is not. Each
+// case holds for root too (a file where a folder should be); a folder without
+// write permission is tried only where the permission counts.
+TEST_F(SettingsStore, WhatKeepsTheSettingsFromBeingSavedIsNamed) {
+    const std::string root = dir_.path().toStdString();
+    {
+        QFile f(dir_.filePath("plain"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkpath(FileOf(kApp)));
+    struct Case {
+        std::string folder;
+        std::optional<std::pair<std::string, std::string>> named; // path, reason
+    };
+    std::vector<Case> cases = {
+        {root, {{SettingsFilePath(kApp), "Is a directory"}}},
+        {root + "/new/deeper", std::nullopt},
+        {root + "/plain", {{root + "/plain", "Not a directory"}}},
+        {root + "/plain/tavimo", {{root + "/plain", "Not a directory"}}},
+        {root + "/plain/a/b", {{root + "/plain", "Not a directory"}}},
+    };
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("locked")));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath("locked")).constData(), 0555), 0);
+        cases.push_back({root + "/locked/tavimo", {{root + "/locked", "Permission denied"}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ScopedEnv there("TAVIMO_SETTINGS_DIR", QByteArray::fromStdString(c.folder));
+        const std::optional<SettingsNotKept> notKept = SettingsCannotBeKept(kApp);
+        if (!c.named) {
+            EXPECT_FALSE(notKept) << notKept->path;
+            continue;
+        }
+        ASSERT_TRUE(notKept);
+        EXPECT_EQ(notKept->path, c.named->first);
+        EXPECT_EQ(notKept->reason, c.named->second);
+    }
+    if (::geteuid() != 0) ::chmod(QFile::encodeName(dir_.filePath("locked")).constData(), 0755);
 }
 
 TEST_F(SettingsStore, ApplicationsAreKeptApart) {

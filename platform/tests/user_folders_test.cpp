@@ -160,19 +160,18 @@ TEST_F(UserFoldersTest, OneHomeForTheSettingsQtAndTheDialogs) {
         const std::string configFolder = (c.used == "/" ? "" : c.used) + "/.config";
         EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
         EXPECT_EQ(platform::DialogFolder(FileKind::AddressBook), c.used);
-        const auto message = platform::SettleHomeFolder();
+        const auto unused = platform::SettleHomeFolder();
         // What Qt keeps for itself goes there too.
         EXPECT_EQ(QDir::homePath().toStdString(), c.used);
         EXPECT_EQ(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).toStdString(),
                   configFolder);
         EXPECT_EQ(platform::SettingsFolder(), configFolder + "/tavimo");
         if (c.reason.empty()) {
-            EXPECT_FALSE(message);
+            EXPECT_FALSE(unused);
         } else {
-            ASSERT_TRUE(message);
-            EXPECT_EQ(message->title, "Home Folder Not Used");
-            EXPECT_EQ(message->text, "Error: the home folder (HOME)\r\n\r\n" + *c.home + "\r\n\r\nis not used: " +
-                                         c.reason + ".\r\nThe settings are kept in " + configFolder + "/tavimo.");
+            ASSERT_TRUE(unused);
+            EXPECT_EQ(unused->home, *c.home);
+            EXPECT_EQ(unused->reason, c.reason);
         }
         // Said once a run: the home is settled now.
         EXPECT_FALSE(platform::SettleHomeFolder());

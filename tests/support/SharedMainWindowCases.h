@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,7 +50,9 @@
 #include "platform/UserFolders.h"
 #include "tests/support/EmulatedWindowTest.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/StartUpBoxes.h"
 #include "tests/support/WindowEvents.h"
 
 namespace testsupport {
@@ -297,16 +300,47 @@ TYPED_TEST_P(SharedMainWindowTest, AHomeThatIsAFileIsNamedAtStartUp) {
     testsupport::EnvGuard home("HOME", file);
     MessageBoxScript script;
     this->StartWindow("");
-    ASSERT_FALSE(script.Asked().empty());
-    EXPECT_EQ(script.Asked()[0].title, "Home Folder Not Used");
-    EXPECT_EQ(script.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
-    EXPECT_EQ(script.Asked()[0].prompt, "Error: the home folder (HOME)\r\n\r\n" + file +
-                                            "\r\n\r\nis not used: it is a file.\r\nThe settings are kept in " +
-                                            platform::SettingsFolder() + ".");
-    int said = 0;
-    for (const AskedMessage& m : script.Asked()) said += m.title == "Home Folder Not Used";
-    EXPECT_EQ(said, 1);
+    testsupport::ExpectHomeNotUsedBox(script.Asked(), file, platform::SettingsFolder());
     EXPECT_EQ(platform::HomeFolder(), std::getenv("HOME"));
+}
+
+// A settings folder that cannot be made (a file stands on its way, which
+// holds for root too) is named once at start-up, the file that blocks it.
+TYPED_TEST_P(SharedMainWindowTest, ASettingsFolderThatCannotBeWrittenIsNamedAtStartUp) {
+    const std::string blocker = this->Path("blocker");
+    std::ofstream(blocker) << "x";
+    testsupport::EnvGuard settings("TAVIMO_SETTINGS_DIR", blocker + "/tavimo");
+    MessageBoxScript script;
+    this->StartWindow("");
+    testsupport::ExpectSettingsNotKeptBox(script.Asked(), blocker);
+}
+
+// A settings file that cannot be read as settings is kept beside the new
+// one and named once at start-up; the run starts from the defaults.
+TYPED_TEST_P(SharedMainWindowTest, AnUnreadableSettingsFileIsKeptAndNamedAtStartUp) {
+    const std::string file = platform::SettingsFilePath(kLoggerSettingsApp);
+    const std::string junk = "DirectBaud=57600\r\n\x01\x02 not settings";
+    std::ofstream(file, std::ios::binary) << junk;
+    MessageBoxScript script;
+    this->StartWindow("");
+    testsupport::ExpectSettingsNotReadBox(script.Asked(), file);
+    EXPECT_EQ(testsupport::ReadFile(file + ".bad"), junk);
+}
+
+// Settings that cannot be saved at close are named: the file, the reason,
+// and that this run's settings are not kept.
+TYPED_TEST_P(SharedMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
+    this->StartWindow("");
+    const std::string file = platform::SettingsFilePath(kLoggerSettingsApp);
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    MessageBoxScript script;
+    this->W().close();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return this->W().ShutDownDone(); }, this->kLong));
+    // The box comes once the close has returned.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return !testsupport::BoxesTitled(script.Asked(), "Settings Not Saved").empty(); }, this->kLong));
+    testsupport::ExpectSettingsNotSavedBox(script.Asked(), file);
 }
 
 // ---- Shut-down ----
@@ -371,5 +405,7 @@ REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, PreparedLoggerConnectsWithoutQ
                             FailedPreparationReportsAndDisconnects, SyncTimeSetsTheLoggerClock,
                             ClearHistoryErasesTheRecordsOnYes, ResetPulseAccumulatorsClearsTheCounts,
                             GetHistoryOfAnEmptyLogger, AboutBoxShowsTheTitleAndClosesOnEsc,
-                            AHomeThatIsAFileIsNamedAtStartUp, ExitLeavesTheSettingsAsTheyWere,
+                            AHomeThatIsAFileIsNamedAtStartUp, ASettingsFolderThatCannotBeWrittenIsNamedAtStartUp,
+                            AnUnreadableSettingsFileIsKeptAndNamedAtStartUp, SettingsNotSavedAtCloseAreNamed,
+                            ExitLeavesTheSettingsAsTheyWere,
                             ClosingWhileACommandWaitsEndsTheWaitAndThenShutsDown, ClosingDuringContinuousSampling);

@@ -50,7 +50,9 @@
 #include "platform/UserFolders.h"
 #include "builds/flow/FlowState.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MainWindowDriver.h"
+#include "tests/support/StartUpBoxes.h"
 #include "tests/support/WindowEvents.h"
 
 namespace {
@@ -154,6 +156,15 @@ protected:
     static void ResetState() { accesstest::ResetAccessState(); }
 
     // The start-up, connecting in its connect dialog.
+    // Starts the program with the Connect dialog cancelled, whatever the
+    // settings hold.
+    void StartWithoutALink() {
+        DialogAnswer<multi::frmConnect> answer([](multi::frmConnect& d) { d.cmdCancel->click(); });
+        w_->MDIForm_Load();
+        ASSERT_TRUE(Pump([&] { return answer.Count() > 0 && !w_->HandlerRunning(); }));
+        EXPECT_FALSE(gConnected);
+    }
+
     void StartConnected() {
         DialogAnswer<multi::frmConnect> answer([](multi::frmConnect& d) { d.cmdConnect->click(); });
         w_->MDIForm_Load();
@@ -254,12 +265,45 @@ TEST_F(AccessMainWindowTest, AHomeThatIsAFileIsNamedAtStartUp) {
     testsupport::EnvGuard home("HOME", file);
     StartConnected();
     ASSERT_EQ(boxes_.Asked().size(), 1u);
-    EXPECT_EQ(boxes_.Asked()[0].title, "Home Folder Not Used");
-    EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
-    EXPECT_EQ(boxes_.Asked()[0].prompt, "Error: the home folder (HOME)\r\n\r\n" + file +
-                                            "\r\n\r\nis not used: it is a file.\r\nThe settings are kept in " +
-                                            platform::SettingsFolder() + ".");
+    testsupport::ExpectHomeNotUsedBox(boxes_.Asked(), file, platform::SettingsFolder());
     EXPECT_EQ(platform::HomeFolder(), std::getenv("HOME"));
+}
+
+// A settings folder that cannot be made (a file stands on its way, which
+// holds for root too) is named once at start-up, the file that blocks it.
+TEST_F(AccessMainWindowTest, ASettingsFolderThatCannotBeWrittenIsNamedAtStartUp) {
+    const std::string blocker = dir_.path().toStdString() + "/blocker";
+    std::ofstream(blocker) << "x";
+    testsupport::EnvGuard settings("TAVIMO_SETTINGS_DIR", blocker + "/tavimo");
+    StartWithoutALink();
+    testsupport::ExpectSettingsNotKeptBox(boxes_.Asked(), blocker);
+}
+
+// A settings file that cannot be read as settings is kept beside the new
+// one and named once at start-up.
+TEST_F(AccessMainWindowTest, AnUnreadableSettingsFileIsKeptAndNamedAtStartUp) {
+    const std::string file = platform::SettingsFilePath(multi::kAccessSettingsApp);
+    const std::string junk = "Port=COM9\r\n\x01\x02 not settings";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << junk;
+    StartWithoutALink();
+    testsupport::ExpectSettingsNotReadBox(boxes_.Asked(), file);
+    EXPECT_EQ(testsupport::ReadFile(file + ".bad"), junk);
+}
+
+// Settings that cannot be saved at close are named: the file, the reason,
+// and that this run's settings are not kept.
+TEST_F(AccessMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
+    StartConnected();
+    const std::string file = platform::SettingsFilePath(multi::kAccessSettingsApp);
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    ASSERT_TRUE(Pump([&] {
+        if (!multi::gCommBusy && !w_->HandlerRunning()) w_->close();
+        return w_->ShutDownDone();
+    }));
+    // The box comes once the close has returned.
+    ASSERT_TRUE(Pump([&] { return !testsupport::BoxesTitled(boxes_.Asked(), "Settings Not Saved").empty(); }));
+    testsupport::ExpectSettingsNotSavedBox(boxes_.Asked(), file);
 }
 
 TEST_F(AccessMainWindowTest, ACancelledConnectLeavesTheProgramWithoutALink) {

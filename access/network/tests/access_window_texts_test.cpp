@@ -39,6 +39,7 @@
 #include "builds/flow/FlowState.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/History.h"
+#include "logger/StartUpNotices.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FMessage.h"
 #include "logger_app/frmAbout.h"
@@ -315,6 +316,21 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     for (const auto& [text, title] : messages)
         testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QLatin1String(title))), text, title,
                                   {msgbox::kOkCancel | msgbox::kInformation, msgbox::kOkOnly});
+
+    // The boxes about the program's own files, with paths as long as a
+    // user's may be.
+    const std::string folder = "/home/operator-with-a-long-name/.config/tavimo";
+    const std::string file = folder + "/Tavimo Access.ini";
+    const FileNotice notices[] = {
+        HomeNotUsedNotice({"/home/operator-with-a-long-name/missing", "it does not exist"}, folder),
+        SettingsNotReadNotice({file, "it is not in the form of a settings file", file + ".bad", ""}),
+        SettingsNotKeptNotice({"/home/operator-with-a-long-name/.config", "Permission denied"}),
+        SettingsNotSavedNotice(multi::kAccessSettingsApp, "No space left on device"),
+        PortListNotSavedNotice(folder + "/comports", "Disk quota exceeded"),
+    };
+    for (const FileNotice& n : notices)
+        testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QString::fromStdString(n.title))),
+                                  n.text, n.title, {msgbox::kOkOnly | msgbox::kExclamation});
 
     EXPECT_GE(report_.Windows(), 20);
     EXPECT_TRUE(report_.Clips().empty()) << report_.Clips().size() << " texts cut:\n" << report_.Text();

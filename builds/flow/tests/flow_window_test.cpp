@@ -885,7 +885,8 @@ TEST_F(FlowWindowTest, PackedExportDropsRepeatedRecords) {
     v.ChooseExportFile = [&] { return QString::fromStdString(Path("no-such-folder/x.csv")); };
     v.cmdSave_Click();
     ASSERT_EQ(failure.Asked().size(), 1u);
-    EXPECT_EQ(failure.Asked()[0].prompt, "Error: file was not saved correctly.");
+    EXPECT_EQ(failure.Asked()[0].prompt, "Error: file was not saved correctly.\r\n\r\n" + Path("no-such-folder/x.csv") +
+                                             "\r\n\r\nReason: No such file or directory.");
     v.ChooseExportFile = [] { return QString(); };
     v.cmdSave_Click();
     EXPECT_TRUE(v.LastExportCancelled());

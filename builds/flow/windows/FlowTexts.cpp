@@ -72,8 +72,8 @@ void LoadFlowUserSettings() {
         LastFile[i] = platform::GetSetting(kLoggerSettingsApp, kLoggerSettingsSection, "LastFile" + std::to_string(i));
 }
 
-bool SaveFlowUserSettings() {
-    return platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, FlowUserSettingValues());
+bool SaveFlowUserSettings(std::string* reason) {
+    return platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, FlowUserSettingValues(), reason);
 }
 
 std::string HistoryFileName(int year, int month, int day, int hour, int minute) {

@@ -73,8 +73,9 @@ ConnectDialogLook FlowConnectLook();
 std::vector<std::pair<std::string, std::string>> FlowUserSettingValues();
 // Reads them (absent keys take their defaults) and sets gPhoneNumber.
 void LoadFlowUserSettings();
-// Writes them in one write; false when that failed.
-bool SaveFlowUserSettings();
+// Writes them in one write; false when that failed, with the reason in
+// *reason when given.
+bool SaveFlowUserSettings(std::string* reason = nullptr);
 
 // ---- History export ----
 // The default name of an export made at that time: 2026-12-10-0905.csv.

@@ -7,6 +7,7 @@
 
 #include "builds/flow/windows/FlowTexts.h"
 #include "logger/MessageBoxRules.h"
+#include "platform/SafeFile.h"
 
 namespace flow {
 
@@ -45,6 +46,9 @@ void frmFlowHistory::PrepareSaveDialog(QFileDialog& dialog) {
     dialog.selectFile(MakeHistoryFileName());
 }
 
-void frmFlowHistory::ShowExportFailed() { ShowFlowMessage(messages::kExportFailed); }
+void frmFlowHistory::ShowExportFailed(const QString& path, const std::string& reason) {
+    const FlowMessage& m = messages::kExportFailed;
+    ShowFlowMessage(platform::NotWrittenText(m.text, path.toStdString(), reason), m.style, m.title);
+}
 
 } // namespace flow

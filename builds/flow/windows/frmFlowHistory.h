@@ -26,7 +26,7 @@ protected:
     bool ConfirmPack() override;
     // "Save As", the CSV filter, and the default file name proposed.
     void PrepareSaveDialog(QFileDialog& dialog) override;
-    void ShowExportFailed() override;
+    void ShowExportFailed(const QString& path, const std::string& reason) override;
 };
 
 } // namespace flow

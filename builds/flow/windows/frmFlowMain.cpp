@@ -8,6 +8,8 @@
 #include "builds/flow/FlowBuild.h"
 #include "builds/flow/FlowDisplay.h"
 #include "builds/flow/windows/FlowTexts.h"
+#include "logger/Localize.h"
+#include "logger/StartUpNotices.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "builds/flow/windows/frmFlowHistory.h"
 #include "logger/Comm.h"
@@ -236,15 +238,17 @@ void frmFlowMain::CopyReadingTexts() {
 }
 
 void frmFlowMain::LoadSettings() {
-    // A HOME that names no folder is not where the settings are kept: said once.
-    if (const auto home = platform::SettleHomeFolder())
-        Message(home->text, msgbox::kOkOnly | msgbox::kExclamation, home->title);
+    // Where the settings are kept, and what stands in their way: said once.
+    ShowStartUpNotices(kLoggerSettingsApp, ShowFlowMessage);
     LoadFlowUserSettings();
 }
 
 void frmFlowMain::SaveSettings() {
     SetDeviceProblemHandler({});
-    SaveFlowUserSettings();
+    // Said even while the window closes: the settings of the run are lost.
+    std::string reason;
+    const bool saved = SaveFlowUserSettings(&reason);
+    ShowUnlessSaved(saved, kLoggerSettingsApp, reason, ShowFlowMessage);
 }
 
 void frmFlowMain::paintEvent(QPaintEvent* e) {
