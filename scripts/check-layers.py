@@ -46,14 +46,6 @@ USES = {
 # test; nothing below them uses them.
 TOP = "tests"
 
-# Loops between the files of a folder that are let pass for now, each as the
-# set of its units (paths without .h or .cpp). Each entry is the loop of a
-# pair of files being rewritten elsewhere; it goes when that rewrite comes
-# in, and the loop is reported again should it outlive it.
-ALLOWED_FILE_LOOPS = [
-    {"platform/SettingsStore", "platform/UserFolders"},
-]
-
 
 def folder_of(rel):
     """The folder of USES that holds a path (relative to the source dir)."""
@@ -153,8 +145,6 @@ def check_file_loops(units, faults):
         if unit not in order:
             visit(unit)
     for group in sorted(groups, key=sorted):
-        if group in ALLOWED_FILE_LOOPS:
-            continue
         # The shortest loop from the group's first unit back to it.
         start = min(group)
         came_from, todo = {start: None}, [start]
