@@ -537,6 +537,28 @@ TEST_F(FlowSetupEditorTest, BrowsingForAFlowTableLoadsItAtOnce) {
         EXPECT_EQ(Asked(one), (std::vector<std::string>{c.message}));
     }
 
+    // A table saved as UTF-16 is not read, and the message says why.
+    {
+        std::string utf16 = "\xFF\xFE";
+        for (char c : std::string("0 0\r\n1 4\r\n")) utf16 += std::string{c, '\0'};
+        const std::string unicode = S(inside.filePath(QStringLiteral("unicode.tbl")));
+        WriteFile(unicode, utf16);
+        MessageBoxScript one;
+        one.Answer(msgbox::kOk);
+        next = unicode;
+        t.cmdBrowse->click();
+        EXPECT_EQ(S(t.txtTableFile->text()), folderName + "/unicode.tbl");
+        EXPECT_EQ(gSelectedDevice.Table.Size(), 0);
+        ASSERT_EQ(one.Asked().size(), 1u);
+        EXPECT_EQ(one.Asked()[0].title, "Bad Flow Table File");
+        EXPECT_EQ(one.Asked()[0].prompt,
+                  "Error: selected file does not appear to be a valid flow table file.\r\n\r\nThe table file\r\n" +
+                      unicode + "\r\nwas not read: it is saved as UTF-16; save it as ANSI or UTF-8.");
+        next = large;
+        one.Answer(msgbox::kOk);
+        t.cmdBrowse->click();
+    }
+
     // Then in the folder of the table last chosen.
     EXPECT_EQ(dialogs.back().folder, S(inside.path()));
 
