@@ -218,7 +218,7 @@ std::optional<DeviceProblemMessage> DeviceListProblemText(DeviceListKind kind, c
                                                           const std::vector<SkippedLine>& skipped = {},
                                                           const std::optional<std::string>& linkTarget = {});
 // At most this many skipped lines are shown; the rest are counted.
-inline constexpr std::size_t kMaxSkippedLinesShown = 10;
+inline constexpr std::size_t kMaxSkippedLinesShown = 5;
 
 // ---- Unit names ----
 // "Feet"/"Foot", "Inches"/"Inch", "Meters"/"Meter", "cm"; unknown codes are feet.

@@ -574,7 +574,8 @@ TEST(DeviceListTest, LinesThatGiveNoDeviceAreNamed) {
 }
 
 // The box of a list some of whose lines were not read: the file, each line
-// with its number and why, at most ten of them, and the rest counted.
+// with its number and why, at most five of them (the box fits a 1366x768
+// screen at 11 points), and the rest counted.
 TEST(DeviceListTest, TheBoxOfLinesNotRead) {
     const std::vector<SkippedLine> one{{3, "[T] \"N\" E 1 2", "fewer than three numbers after E"}};
     auto m = DeviceListProblemText(DeviceListKind::Weirs, "/data/weirs.lst", FileReadError::None, one);
@@ -597,9 +598,9 @@ TEST(DeviceListTest, TheBoxOfLinesNotRead) {
     EXPECT_NE(m->text.find("\r\nLine 1: no name in double quotes after the tag.\r\n[T1] " + std::string(75, 'x') + "...\r\n"),
               std::string::npos)
         << m->text;
-    EXPECT_NE(m->text.find("\r\nLine 10: "), std::string::npos);
-    EXPECT_EQ(m->text.find("\r\nLine 11: "), std::string::npos);
-    EXPECT_NE(m->text.find("\r\n... and 2 more lines.\r\n\r\nThese entries are not in the flume list."),
+    EXPECT_NE(m->text.find("\r\nLine 5: "), std::string::npos);
+    EXPECT_EQ(m->text.find("\r\nLine 6: "), std::string::npos);
+    EXPECT_NE(m->text.find("\r\n... and 7 more lines.\r\n\r\nThese entries are not in the flume list."),
               std::string::npos)
         << m->text;
 
