@@ -13,7 +13,9 @@
 // A device list line:   [TAG] "Name" E offset exponent coefficient
 //                   or: [TAG] "Name" F "table file"
 // A flow table line:    level flow        (feet, cubic feet per second)
-// Lines that do not have one of these forms are skipped.
+// Lines that do not have one of these forms are skipped; a list's line
+// that was meant as an entry ("[" before anything but blanks and tabs) and is
+// none is named.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -145,7 +147,7 @@ bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view app
 
 // ---- Device lists ----
 // A line of a device list that was meant as an entry (its first character
-// other than a blank is "[") and gave no device.
+// other than a blank or a tab is "[") and gave no device.
 struct SkippedLine {
     int number = 0;     // from 1
     std::string text;   // the line (UTF-8)
