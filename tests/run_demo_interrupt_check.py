@@ -66,8 +66,10 @@ def alive(pid):
 
 def run(source, build, ignore_sigint):
     env = dict(os.environ, BUILD_DIR=build, TAVIMO_DEMO_BUILT="1")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    # The demo as a user runs it: on the X display it makes (tests run
+    # with the offscreen platform).
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
 
     def start():
         signal.signal(signal.SIGINT, signal.SIG_IGN if ignore_sigint else signal.SIG_DFL)
