@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "builds/flow/FlowCompute.h"
 #include "builds/flow/FlowFiles.h"
@@ -47,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FUZZ_CHECK(platform::IsValidUtf8(platform::TextFileToUtf8(text)));
-    const auto devices = flow::ParseDeviceListText(text, [](const std::string&) { return true; });
+    std::vector<flow::SkippedLine> skipped;
+    const auto devices =
+        flow::ParseDeviceListText(text, [](const std::string&) { return flow::TableFileRead{}; }, &skipped);
+    for (const auto& line : skipped) FUZZ_CHECK(platform::IsValidUtf8(line.text) && line.number >= 1);
     for (const auto& d : devices) {
         FUZZ_CHECK(platform::IsValidUtf8(d.Tag) && platform::IsValidUtf8(d.Name) && platform::IsValidUtf8(d.FileName));
         // At most eight characters (UTF-8: count the bytes that start one).

@@ -271,8 +271,15 @@ std::string ReadImageText(std::span<const uint8_t> image, int offset, int width)
 
 bool EncodeGeneralSettings(std::vector<uint8_t>& image) {
     if (image.size() < static_cast<size_t>(kGeneralImageSize)) return false;
-    if (!WriteImageText(LoggerName, image, kOffName, kNameWidth)) return false;
-    if (!WriteImageU16(IntervalCount(SampleInterval), image, kOffIntervalCount)) return false;
+    // A field that cannot be written is left as zeros and the rest are
+    // written all the same: the setup editor compares whole images, and an
+    // image that stopped at the erased memory's alarm times (165:165:165)
+    // would hide every change after them. A writer writes nothing of a
+    // field it refuses.
+    bool ok = true;
+    auto field = [&ok](bool written) { ok = ok && written; };
+    field(WriteImageText(LoggerName, image, kOffName, kNameWidth));
+    field(WriteImageU16(IntervalCount(SampleInterval), image, kOffIntervalCount));
     WriteImageByte(IntervalUnit(SampleInterval), image, kOffIntervalUnit);
     WriteImageByte(NumAnalogChannels, image, kOffAnalogCount);
     WriteImageByte(NumDigitalChannels, image, kOffPulseCount);
@@ -285,22 +292,17 @@ bool EncodeGeneralSettings(std::vector<uint8_t>& image) {
         if (DigitalEnable[i] != 0) mask |= 1 << i;
     WriteImageByte(mask, image, kOffPulseMask);
     const int baudWrap = FixedBaudRate * 2 + DataWrapAroundFlag;
-    if (baudWrap > 255) return false;
-    WriteImageByte(baudWrap, image, kOffBaudWrap);
-    if (!WriteImageU16(SensorWarmupTime * 1000L, image, kOffWarmup)) return false;
+    field(baudWrap <= 255 && WriteImageByte(baudWrap, image, kOffBaudWrap));
+    field(WriteImageU16(SensorWarmupTime * 1000L, image, kOffWarmup));
     for (int a = 0; a < 2; ++a) WriteImageByte(AlarmEnable[a], image, kOffAlarmEnable + a);
     WriteImageByte(EnableSOD, image, kOffSOD);
     WriteImageByte(LoggingStyle, image, kOffLoggingStyle);
-    if (!WriteImageU16(Deadband, image, kOffDeadband)) return false;
-    for (int i = 0; i < 10; ++i)
-        if (!WriteImageText(EngUnits[i], image, kOffUnits + kUnitsWidth * i, kUnitsWidth)) return false;
-    for (int a = 0; a < 2; ++a)
-        if (!WriteAlarmTime(a, image)) return false;
+    field(WriteImageU16(Deadband, image, kOffDeadband));
+    for (int i = 0; i < 10; ++i) field(WriteImageText(EngUnits[i], image, kOffUnits + kUnitsWidth * i, kUnitsWidth));
+    for (int a = 0; a < 2; ++a) field(WriteAlarmTime(a, image));
     for (int i = 0; i < 10; ++i) WriteImageByte(DecPlaces[i], image, kOffDecPlaces + i);
-    for (int i = 0; i < 8; ++i)
-        if (!WriteImageU16(RawScaleLower[i], image, kOffRawLower + 2 * i)) return false;
-    for (int i = 0; i < 8; ++i)
-        if (!WriteImageU16(RawScaleUpper[i], image, kOffRawUpper + 2 * i)) return false;
+    for (int i = 0; i < 8; ++i) field(WriteImageU16(RawScaleLower[i], image, kOffRawLower + 2 * i));
+    for (int i = 0; i < 8; ++i) field(WriteImageU16(RawScaleUpper[i], image, kOffRawUpper + 2 * i));
     for (int i = 0; i < 2; ++i) WriteDecimal24(PulseUnit[i], image, kOffPulseUnit + 3 * i);
     for (int i = 0; i < 8; ++i) {
         WriteDecimal24(LowerLimit[i], image, kOffLowerLimit + 3 * i);
@@ -308,7 +310,7 @@ bool EncodeGeneralSettings(std::vector<uint8_t>& image) {
         WriteDecimal24(DisplayBottom[i], image, kOffDisplayBottom + 3 * i);
         WriteDecimal24(DisplayTop[i], image, kOffDisplayTop + 3 * i);
     }
-    return true;
+    return ok;
 }
 
 bool DecodeGeneralSettings(std::span<const uint8_t> image, ImageTextReader readText) {

@@ -109,8 +109,9 @@ bool WriteImageText(const std::string& text, std::vector<uint8_t>& image, int of
 std::string ReadImageText(std::span<const uint8_t> image, int offset, int width);
 
 // The general part shared by every build's codec. EncodeGeneralSettings
-// writes bytes 0..289 into an image of at least 290 zero bytes; false at the
-// first field that cannot be written (the fields before it stay written).
+// writes bytes 0..289 into an image of at least 290 zero bytes; false when a
+// field cannot be written (that field stays zero, every other one is
+// written, so that two images compare whole).
 // DecodeGeneralSettings reads them into the settings variables; false at
 // the first field that runs past the end of the image, with the fields
 // before it decoded. The analog and pulse channel counts must be known:
@@ -125,8 +126,8 @@ void SetGeneralDefaultSettings();
 
 // ---- Replaceable per build (chosen at link time) ----
 // The settings variables into a zero-filled image of the build's size;
-// false when a field cannot be written (the image then holds the fields
-// written before it).
+// false when a field cannot be written (that field stays zero; every other
+// field is written).
 bool EncodeSettings(std::vector<uint8_t>& image);
 // The image into the settings variables; false when the image ends before
 // the last field (the fields before it keep their new values).

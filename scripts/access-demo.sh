@@ -77,7 +77,7 @@ echo "run-demo: radio emulator on COM9 ($tmp/radio) with three loggers behind it
 sed -n 's/^  c[0-9]*: /  /p' "$tmp/radio.txt"
 echo "run-demo: in \"Connect to Server Radio\" click Connect; then click a logger in the list and Get Sample."
 if [ $use_xvfb -eq 1 ]; then
-  xvfb-run -a "$build/access/network/TavimoAccess"
+  run_on_virtual_display run-demo "$build/access/network/TavimoAccess"
 else
   "$build/access/network/TavimoAccess"
 fi

@@ -176,7 +176,7 @@ case "$program_name" in
   TavimoFlowMonitor) program="$build/builds/flow/TavimoFlowMonitor" ;;
 esac
 if [ $use_xvfb -eq 1 ]; then
-  xvfb-run -a "$program" "$@"
+  run_on_virtual_display run-demo "$program" "$@"
 else
   "$program" "$@"
 fi

@@ -114,8 +114,8 @@ void ClientFlowSetupTab::cmdBrowse_Click() {
     // Loaded only to count its points: every logger's table stays as its
     // window loaded it until its settings are read again.
     flow::FlowTable table;
-    flow::LoadFlowTable(*path, table, AppFolder());
-    flow::ShowSetupMessage(flow::TableLoadedMessage(table.Size()));
+    const flow::TableFileRead read = flow::ReadFlowTableFile(*path, table, AppFolder());
+    flow::ShowSetupMessage(flow::TableLoadedMessage(table.Size(), read));
 }
 
 SetupEditorBuild SetupEditorBuildOf(std::array<int, 3> version) {

@@ -374,7 +374,7 @@ bool frmClient::GetSettings() {
     ApplyView();
     const flow::DeviceProblem problem = ValidateFlowDevice(record_);
     if (problem != flow::DeviceProblem::None) {
-        const flow::DeviceProblemMessage m = flow::DeviceProblemText(problem, record_.Flow);
+        const flow::DeviceProblemMessage m = flow::DeviceProblemText(problem, record_.Flow, record_.Device.TableFile);
         ClientMessage(m.text, m.Style(), m.title);
     }
     CalculateFlowVelPrecision();

@@ -67,6 +67,7 @@ const char* BookErrorText(BookError e) {
     case BookError::NotRegular: return "not a regular file";
     case BookError::TooBig: return "the file is too big for an address book";
     case BookError::Unreadable: return "the file cannot be read";
+    case BookError::Utf16: return "the file is saved as UTF-16; save it as ANSI";
     case BookError::BadName: return "a client name holds a character the address book cannot store";
     case BookError::WriteFailed: return "the file could not be written";
     }
@@ -129,13 +130,13 @@ BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& ent
     entries.clear();
     std::string bytes;
     // Regular files only, refused unopened otherwise, and held to a size.
-    switch (platform::ReadWholeFile(path, bytes, kMaxBookBytes)) {
+    switch (platform::ReadTextFile(path, bytes, kMaxBookBytes)) {
     case platform::FileReadError::None: break;
     case platform::FileReadError::Missing: return BookError::Missing;
     case platform::FileReadError::NotRegular: return BookError::NotRegular;
     case platform::FileReadError::TooLarge: return BookError::TooBig;
-    case platform::FileReadError::ReadError:
-    case platform::FileReadError::Utf16: return BookError::Unreadable; // the latter from ReadTextFile only
+    case platform::FileReadError::ReadError: return BookError::Unreadable;
+    case platform::FileReadError::Utf16: return BookError::Utf16;
     }
     flow::ForEachLine(bytes, [&](std::string_view line) {
         ClientEntry e;

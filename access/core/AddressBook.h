@@ -63,6 +63,7 @@ enum class BookError {
     NotRegular,  // a directory, device, pipe, ...
     TooBig,      // larger than kMaxBookBytes
     Unreadable,  // no access, or a read error
+    Utf16,       // saved as UTF-16: read byte by byte, no line would be an entry
     BadName,     // a name that the file cannot hold (see WritableClientName)
     WriteFailed, // the file could not be written whole; the old one is kept
 };
@@ -84,8 +85,8 @@ std::string AddressBookLine(const ClientEntry& entry);
 // when the line holds none. The entry has no window and state 2.
 bool ParseAddressBookLine(std::string_view line, ClientEntry& entry);
 
-// The entries of a book file. Missing, not a regular file, too big or
-// unreadable: an error and no entries.
+// The entries of a book file. Missing, not a regular file, too big,
+// unreadable or saved as UTF-16: an error and no entries.
 BookError ReadAddressBook(const std::string& path, std::vector<ClientEntry>& entries);
 // Writes the entries whole, or nothing: on an error the file at path is as
 // it was, and *reason (when given) says why a write failed, in the

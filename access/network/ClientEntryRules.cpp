@@ -178,6 +178,10 @@ std::string BookReadErrorText(const std::string& path, BookError e) {
     return "Error: the address book cannot be read (" + std::string(BookErrorText(e)) + "):\r\n" + path;
 }
 
+std::string BookInUseNotReadText(const std::string& path, BookError e) {
+    return BookReadErrorText(path, e) + "\r\n\r\nNo address book is loaded; the file is left as it is.";
+}
+
 std::string BookWriteErrorText(const std::string& path, BookError e, const std::string& reason) {
     return "Error: the address book could not be saved (" + (reason.empty() ? std::string(BookErrorText(e)) : reason) +
            "); the file is as it was:\r\n" + path;

@@ -157,5 +157,10 @@ std::string WithBookExtension(const std::string& path);
 // The message of a book file that could not be read or written.
 std::string BookReadErrorText(const std::string& path, BookError e);
 std::string BookWriteErrorText(const std::string& path, BookError e, const std::string& reason = {});
+// The message of the book in use (at start-up, or after the connection
+// setup named another) that could not be read: no book is loaded then, so
+// that no change can be written over the file.
+inline constexpr const char* kBookNotReadTitle = "Address Book Not Read";
+std::string BookInUseNotReadText(const std::string& path, BookError e);
 
 } // namespace multi

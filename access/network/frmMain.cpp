@@ -14,6 +14,7 @@
 
 #include "access/clients/ClientSetup.h"
 #include "access/network/BatchLog.h"
+#include "access/network/ClientEntryRules.h"
 #include "access/network/ClientIcons.h"
 #include "access/network/MainShell.h"
 #include "access/network/RadioLink.h"
@@ -677,8 +678,17 @@ void frmMain::cmdConnect_Click() {
 
 void frmMain::LoadAddressBook(const std::string& path) {
     // The windows of the old book are closed by the callers first.
-    multi::LoadAddressBook(path);
-    lblAddressBook->setText(QString::fromStdString(FileTitle(path)));
+    const BookError e = multi::LoadAddressBook(path);
+    std::string shown = path;
+    if (e != BookError::None) {
+        // A book read as empty would be written over by the next change
+        // (a UTF-16 book, whose lines read byte by byte are none): it is
+        // named, and no book is in use.
+        Message(BookInUseNotReadText(path, e), msgbox::kOkOnly | msgbox::kExclamation, kBookNotReadTitle);
+        if (AddressBook == path) AddressBook.clear();
+        shown.clear();
+    }
+    lblAddressBook->setText(QString::fromStdString(FileTitle(shown)));
     RefreshClientList();
 }
 

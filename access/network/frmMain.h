@@ -114,7 +114,8 @@ public:
 
     // ---- The address book in the list ----
     // Replaces the book in memory by the file at path (none for ""), shows
-    // its title and rebuilds the list. Nothing is reported.
+    // its title and rebuilds the list. A book that cannot be read is named,
+    // and leaves no book in use.
     void LoadAddressBook(const std::string& path);
     // One item per entry: its name and its state's icon.
     void RefreshClientList();

@@ -1,8 +1,13 @@
 #include "builds/flow/FlowFiles.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <optional>
+
+#include <sys/stat.h>
 
 #include "logger/MessageBoxRules.h"
 #include "platform/Cp1252.h"
@@ -84,7 +89,76 @@ bool QuotedText(std::string_view line, std::size_t from, std::string_view& text,
     return true;
 }
 
+std::string WithSlashes(std::string_view p) {
+    std::string s(p);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+// The part of a table path that names a file where the program keeps its
+// data (beside the program, else in the user's data folder), with "/" for
+// "\"; nothing for a path that stands on its own. Names written on Windows
+// keep their meaning: "C:\..." and "\\server\..." stand on their own, ".\x"
+// and "\x" lie in the program folder, and so does a bare name; a name
+// starting with "/" is an absolute path here.
+std::optional<std::string> DataRelativePath(std::string_view path) {
+    if (path.size() > 2 && ((path[0] == '\\' && path[1] == '\\') || path[1] == ':')) return std::nullopt;
+    if (!path.empty() && path[0] == '/') return std::nullopt;
+    if (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/')) return WithSlashes(path.substr(2));
+    if (!path.empty() && path[0] == '\\') return WithSlashes(path.substr(1));
+    return WithSlashes(path);
+}
+
+std::string JoinedPath(std::string_view folder, std::string_view relative) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + std::string(relative);
+}
+
+// A line as a message shows it: control characters as blanks, and at most
+// kShownLineChars characters.
+constexpr std::size_t kShownLineChars = 80;
+std::string ShownLine(std::string_view utf8) {
+    std::string shown;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        if ((b & 0xC0) != 0x80 && chars++ == kShownLineChars) return shown + "...";
+        shown += b < 0x20 || b == 0x7F ? ' ' : utf8[i];
+    }
+    return shown;
+}
+
 } // namespace
+
+std::string FileReadReason(FileReadError error) {
+    switch (error) {
+    case FileReadError::None: return "";
+    case FileReadError::Missing: return "there is no such file";
+    case FileReadError::NotRegular: return "it is not a regular file";
+    case FileReadError::TooLarge: return "it is larger than " + std::to_string(kMaxFlowFileBytes >> 20) + " MB";
+    case FileReadError::ReadError: return "it cannot be read (no access, or a read error)";
+    case FileReadError::Utf16: return "it is saved as UTF-16; save it as ANSI or UTF-8";
+    }
+    return "";
+}
+
+std::optional<std::string> DanglingLinkTarget(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    return target.string();
+}
+
+std::optional<DanglingLink> DanglingDataLink(std::string_view programFolder, std::string_view relative) {
+    for (const std::string& place : {JoinedPath(programFolder, relative), JoinedPath(platform::UserDataFolder(), relative)})
+        if (auto target = DanglingLinkTarget(place)) return DanglingLink{place, *target};
+    return std::nullopt;
+}
 
 void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& onLine) {
     std::size_t start = 0;
@@ -164,20 +238,8 @@ std::string ReplaceCommasAndTabs(std::string text) {
 }
 
 std::string ResolveTablePath(std::string_view path, std::string_view appFolder) {
-    auto slashes = [](std::string_view p) {
-        std::string s(p);
-        for (char& c : s)
-            if (c == '\\') c = '/';
-        return s;
-    };
-    if (path.size() > 2 && ((path[0] == '\\' && path[1] == '\\') || path[1] == ':'))
-        return slashes(path); // a drive or a network share: as written
-    if (!path.empty() && path[0] == '/') return slashes(path); // an absolute path on this system
-    // The program's folder; a file not there may be in the user's data folder.
-    if (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/'))
-        return platform::FindDataFile(appFolder, slashes(path.substr(2)));
-    if (!path.empty() && path[0] == '\\') return platform::FindDataFile(appFolder, slashes(path.substr(1)));
-    return platform::FindDataFile(appFolder, slashes(path));
+    if (const auto relative = DataRelativePath(path)) return platform::FindDataFile(appFolder, *relative);
+    return WithSlashes(path);
 }
 
 std::string FileNameOfTablePath(std::string_view path) {
@@ -216,34 +278,106 @@ bool ParseFlowTable(std::string_view bytes, FlowTable& table) {
     return ok;
 }
 
-bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view appFolder) {
-    table.Clear();
-    if (path.empty()) return false;
-    const std::string resolved = ResolveTablePath(path, appFolder);
-    // A drive letter or a share has no meaning here; nor has a path that
-    // would depend on the working folder.
-    if (resolved.empty() || resolved[0] != '/') return false;
-    std::string bytes;
-    if (ReadWholeFile(resolved, bytes, kMaxFlowFileBytes) != FileReadError::None) return false;
-    return ParseFlowTable(bytes, table);
+std::string TableFileRead::Reason() const {
+    switch (error) {
+    case TableFileError::None: return "";
+    case TableFileError::NoPath: return "no table file is named";
+    case TableFileError::NotHere: return "a drive letter or a network share has no place on this system";
+    case TableFileError::Missing: return FileReadReason(FileReadError::Missing);
+    case TableFileError::DanglingLink: return "it is a link to " + linkTarget + ", which is not there";
+    case TableFileError::NotRegular: return FileReadReason(FileReadError::NotRegular);
+    case TableFileError::TooLarge: return FileReadReason(FileReadError::TooLarge);
+    case TableFileError::ReadError: return FileReadReason(FileReadError::ReadError);
+    case TableFileError::Utf16: return FileReadReason(FileReadError::Utf16);
+    case TableFileError::BadNumber: return "it holds a number beyond the range of numbers";
+    }
+    return "";
 }
 
-FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<bool(const std::string&)>& tableLoads) {
+TableFileRead ReadFlowTableFile(std::string_view path, FlowTable& table, std::string_view appFolder) {
+    table.Clear();
+    TableFileRead r;
+    if (path.empty()) {
+        r.error = TableFileError::NoPath;
+        return r;
+    }
+    r.path = ResolveTablePath(path, appFolder);
+    // A drive letter or a share has no meaning here; nor has a path that
+    // would depend on the working folder.
+    if (r.path.empty() || r.path[0] != '/') {
+        r.error = TableFileError::NotHere;
+        return r;
+    }
+    std::string bytes;
+    switch (platform::ReadTextFile(r.path, bytes, kMaxFlowFileBytes)) {
+    case FileReadError::None: break;
+    case FileReadError::Missing: {
+        r.error = TableFileError::Missing;
+        // A link whose file has gone is something the user made: it is named.
+        const auto relative = DataRelativePath(path);
+        std::optional<DanglingLink> link = relative ? DanglingDataLink(appFolder, *relative) : std::nullopt;
+        if (!relative)
+            if (auto target = DanglingLinkTarget(r.path)) link = DanglingLink{r.path, *target};
+        if (link) {
+            r.error = TableFileError::DanglingLink;
+            r.path = link->path;
+            r.linkTarget = link->target;
+        }
+        return r;
+    }
+    case FileReadError::NotRegular: r.error = TableFileError::NotRegular; return r;
+    case FileReadError::TooLarge: r.error = TableFileError::TooLarge; return r;
+    case FileReadError::ReadError: r.error = TableFileError::ReadError; return r;
+    case FileReadError::Utf16: r.error = TableFileError::Utf16; return r;
+    }
+    if (!ParseFlowTable(bytes, table)) r.error = TableFileError::BadNumber;
+    return r;
+}
+
+bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view appFolder) {
+    return ReadFlowTableFile(path, table, appFolder).Loaded();
+}
+
+std::string TableNotReadText(const TableFileRead& tableFile) {
+    switch (tableFile.error) {
+    case TableFileError::None:
+    case TableFileError::NoPath:
+    case TableFileError::NotHere:
+    case TableFileError::Missing: return ""; // what the messages say already
+    default: break;
+    }
+    return std::string("The table file") + kCrLf + tableFile.path + kCrLf + "was not read: " + tableFile.Reason() + ".";
+}
+
+FlowDeviceList ParseDeviceListText(std::string_view bytes,
+                                   const std::function<TableFileRead(const std::string&)>& tableRead,
+                                   std::vector<SkippedLine>* skipped) {
     FlowDeviceList list;
     // Every character the entries' form looks for is ASCII, which no byte of
     // a UTF-8 multi-byte sequence can be: the lines are taken apart as text.
     const std::string text = platform::TextFileToUtf8(bytes);
+    int number = 0;
     ForEachLine(text, [&](std::string_view line) {
-        if (line.empty() || line[0] != '[') return;
+        ++number;
+        // A line meant as an entry that gives none is named (with why);
+        // blank lines and any other text are no entries, and pass in silence.
+        auto skip = [&](std::string reason) {
+            if (skipped) skipped->push_back({number, std::string(line), std::move(reason)});
+        };
+        if (line.empty() || line[0] != '[') {
+            const auto first = line.find_first_not_of(" \t");
+            if (first != std::string_view::npos && line[first] == '[') skip("the [ does not stand first on the line");
+            return;
+        }
         const auto close = line.find(']', 1);
-        if (close == std::string_view::npos || close < 2) return;
+        if (close == std::string_view::npos || close < 2) return skip("no tag between [ and ]");
         const std::string tag = TagOf(TrimBlanks(line.substr(1, close - 1)));
 
         std::string_view name;
         std::size_t afterName = 0;
-        if (!QuotedText(line, close + 1, name, afterName)) return;
+        if (!QuotedText(line, close + 1, name, afterName)) return skip("no name in double quotes after the tag");
         const auto kind = line.find_first_of("EF", afterName);
-        if (kind == std::string_view::npos) return;
+        if (kind == std::string_view::npos) return skip("no E (an equation) or F (a table file) after the name");
 
         FlowDevice d;
         d.Tag = tag;
@@ -256,7 +390,7 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
                 double v = 0;
                 if (count < 3 && ParseNumberToken(piece, v) == NumberForm::Number) numbers[count++] = v;
             }
-            if (count < 3) return;
+            if (count < 3) return skip("fewer than three numbers after E");
             d.Type = FlowDevice::kEquation;
             d.DevOffset = numbers[0];
             d.DevExponent = numbers[1];
@@ -264,17 +398,22 @@ FlowDeviceList ParseDeviceListText(std::string_view bytes, const std::function<b
         } else {
             std::string_view file;
             std::size_t end = 0;
-            if (!QuotedText(line, kind + 1, file, end)) return;
+            if (!QuotedText(line, kind + 1, file, end)) return skip("no table file name in double quotes after F");
             d.Type = FlowDevice::kTableFile;
             d.FileName = std::string(file);
-            if (!tableLoads(d.FileName)) return;
+            const TableFileRead read = tableRead(d.FileName);
+            if (!read.Loaded()) {
+                if (read.path.empty()) return skip(read.Reason());
+                return skip("the table file " + read.path + " was not read: " + read.Reason());
+            }
         }
         list.push_back(std::move(d));
     });
     return list;
 }
 
-FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder) {
+FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std::string_view appFolder,
+                              std::vector<SkippedLine>* skipped) {
     list.clear();
     std::string bytes;
     if (const FileReadError e = platform::ReadTextFile(path, bytes, kMaxFlowFileBytes); e != FileReadError::None)
@@ -282,33 +421,56 @@ FileReadError ParseDeviceList(FlowDeviceList& list, const std::string& path, std
     const std::string folder(appFolder);
     // Each table file is test-loaded once per list, however many entries
     // name it: a list of many lines naming one big table stays quick.
-    std::map<std::string, bool> loads;
-    list = ParseDeviceListText(bytes, [&](const std::string& file) {
-        const auto known = loads.find(file);
-        if (known != loads.end()) return known->second;
-        FlowTable scratch;
-        return loads[file] = LoadFlowTable(file, scratch, folder);
-    });
+    std::map<std::string, TableFileRead> reads;
+    list = ParseDeviceListText(
+        bytes,
+        [&](const std::string& file) {
+            const auto known = reads.find(file);
+            if (known != reads.end()) return known->second;
+            FlowTable scratch;
+            return reads[file] = ReadFlowTableFile(file, scratch, folder);
+        },
+        skipped);
     return FileReadError::None;
 }
 
 std::optional<DeviceProblemMessage> DeviceListProblemText(DeviceListKind kind, const std::string& path,
-                                                          FileReadError error) {
-    std::string reason;
-    switch (error) {
-    case FileReadError::None:
-    case FileReadError::Missing: return std::nullopt; // no list is an empty list
-    case FileReadError::NotRegular: reason = "it is not a regular file"; break;
-    case FileReadError::TooLarge: reason = "it is larger than " + std::to_string(kMaxFlowFileBytes >> 20) + " MB"; break;
-    case FileReadError::ReadError: reason = "it cannot be read (no access, or a read error)"; break;
-    case FileReadError::Utf16: reason = "it is saved as UTF-16; save it as ANSI or UTF-8"; break;
-    }
+                                                          FileReadError error, const std::vector<SkippedLine>& skipped,
+                                                          const std::optional<std::string>& linkTarget) {
     const char* devices = kind == DeviceListKind::Flumes ? "flume" : "weir";
     DeviceProblemMessage m;
     m.title = "Device List Not Read";
     m.icon = DeviceProblemMessage::Icon::Exclamation;
-    m.text = std::string("Error: the ") + devices + " list file" + kCrLf + kCrLf + path + kCrLf + kCrLf +
-             "was not read: " + reason + "." + kCrLf + "The " + devices + " list is empty.";
+    std::string reason;
+    switch (error) {
+    case FileReadError::None:
+        if (skipped.empty()) return std::nullopt;
+        break;
+    case FileReadError::Missing:
+        // No list is an empty list, as ever; a link to a list that has gone
+        // is named.
+        if (!linkTarget) return std::nullopt;
+        reason = "it is a link to " + *linkTarget + ", which is not there";
+        break;
+    default: reason = FileReadReason(error); break;
+    }
+    if (error != FileReadError::None) {
+        m.text = std::string("Error: the ") + devices + " list file" + kCrLf + kCrLf + path + kCrLf + kCrLf +
+                 "was not read: " + reason + "." + kCrLf + "The " + devices + " list is empty.";
+        return m;
+    }
+    const bool one = skipped.size() == 1;
+    m.text = "Error: " + std::to_string(skipped.size()) + (one ? " line" : " lines") + " of the " + devices +
+             " list file" + kCrLf + kCrLf + path + kCrLf + kCrLf + (one ? "was" : "were") + " not read:" + kCrLf;
+    const std::size_t shown = std::min(skipped.size(), kMaxSkippedLinesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        m.text += std::string(kCrLf) + "Line " + std::to_string(skipped[i].number) + ": " + skipped[i].reason + "." + kCrLf +
+                  ShownLine(skipped[i].text) + kCrLf;
+    if (shown < skipped.size()) {
+        const std::size_t more = skipped.size() - shown;
+        m.text += std::string(kCrLf) + "... and " + std::to_string(more) + (more == 1 ? " more line." : " more lines.") + kCrLf;
+    }
+    m.text += std::string(kCrLf) + (one ? "This entry is" : "These entries are") + " not in the " + devices + " list.";
     return m;
 }
 
@@ -323,7 +485,10 @@ bool SelectFlowDevice(const std::string& tag, const FlowDeviceList& list, Select
     for (const FlowDevice& d : list) {
         if (d.Tag != tag) continue;
         sel.DeviceName = d.Name;
-        if (d.Type == FlowDevice::kTableFile) return LoadFlowTable(d.FileName, sel.Table, appFolder);
+        if (d.Type == FlowDevice::kTableFile) {
+            sel.TableFile = ReadFlowTableFile(d.FileName, sel.Table, appFolder);
+            return sel.TableFile.Loaded();
+        }
         // An equation device: a later one with the same tag wins.
         sel.Equation = {d.DevOffset, d.DevExponent, d.DevCoefficient};
         found = true;
@@ -334,6 +499,7 @@ bool SelectFlowDevice(const std::string& tag, const FlowDeviceList& list, Select
 DeviceProblem ValidateFlowDevice(const FlowSettings& s, const FlowDeviceList& flumes, const FlowDeviceList& weirs,
                                  SelectedDevice& sel, std::string_view appFolder) {
     sel.Table.Clear();
+    sel.TableFile = {};
     switch (s.FlowMode) {
     case kNoFlow:
     case kManning:
@@ -344,7 +510,7 @@ DeviceProblem ValidateFlowDevice(const FlowSettings& s, const FlowDeviceList& fl
     case kWeir:
         return SelectFlowDevice(s.WeirTag, weirs, sel, appFolder) ? DeviceProblem::None : DeviceProblem::WeirNotFound;
     default: {
-        LoadFlowTable(s.TablePath, sel.Table, appFolder);
+        sel.TableFile = ReadFlowTableFile(s.TablePath, sel.Table, appFolder);
         sel.DeviceName = FileNameOfTablePath(s.TablePath);
         return sel.Table.Empty() ? DeviceProblem::TableMissingOrEmpty : DeviceProblem::None;
     }
@@ -355,7 +521,7 @@ long DeviceProblemMessage::Style() const {
     return msgbox::kOkOnly | (icon == Icon::Critical ? msgbox::kCritical : msgbox::kExclamation);
 }
 
-DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings& s) {
+DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings& s, const TableFileRead& tableFile) {
     DeviceProblemMessage m;
     switch (problem) {
     case DeviceProblem::None:
@@ -376,6 +542,9 @@ DeviceProblemMessage DeviceProblemText(DeviceProblem problem, const FlowSettings
         m.text = std::string("Error: missing or empty flow table file:") + kCrLf + kCrLf + s.TablePath;
         break;
     }
+    // A table file that is there but was not read says why.
+    if (const std::string notRead = TableNotReadText(tableFile); problem != DeviceProblem::None && !notRead.empty())
+        m.text += std::string(kCrLf) + kCrLf + notRead;
     return m;
 }
 

@@ -51,15 +51,18 @@ bool EncodeFlowBlock(const FlowSettings& s, std::vector<uint8_t>& image) {
     WriteImageByte(s.ManningsSType, image, kOffManningsSType);
     WriteDecimal(s.ManningsD, image, kOffManningsD);
     WriteImageByte(s.ManningsDType, image, kOffManningsDType);
-    if (!WriteImageText(s.FlumeTag, image, kOffFlumeTag, kTagWidth)) return false;
-    if (!WriteImageText(s.WeirTag, image, kOffWeirTag, kTagWidth)) return false;
+    // A text the image cannot hold stays zero; the other fields are written
+    // all the same (EncodeGeneralSettings says why).
+    const bool flume = WriteImageText(s.FlumeTag, image, kOffFlumeTag, kTagWidth);
+    const bool weir = WriteImageText(s.WeirTag, image, kOffWeirTag, kTagWidth);
     WriteDecimal(s.LevelOffset, image, kOffLevelOffset);
     WriteImageByte(s.LevelOffsetType, image, kOffLevelOffsetType);
     WriteImageByte(s.FlowUnits, image, kOffFlowUnits);
     WriteDecimal(s.FlowTop, image, kOffFlowTop);
     WriteImageByte(s.VelUnits, image, kOffVelUnits);
     WriteDecimal(s.VelTop, image, kOffVelTop);
-    return WriteImageText(s.TablePath, image, kOffTablePath, kTablePathWidth);
+    const bool table = WriteImageText(s.TablePath, image, kOffTablePath, kTablePathWidth);
+    return flume && weir && table;
 }
 
 FlowBlockRead DecodeFlowBlock(std::span<const uint8_t> image, FlowSettings& s, const FlowSettings& erasedDefaults) {

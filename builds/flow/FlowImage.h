@@ -50,7 +50,8 @@ std::string ReadFlowImageText(std::span<const uint8_t> image, int offset, int wi
 // Writes the flow settings into image bytes 290..457 (the image must hold
 // them). Byte fields are written as they stand; texts are blank padded and
 // cut to their width. False when a text has a character without a
-// Windows-1252 code, or the image is too short.
+// Windows-1252 code (that text is not written, the other fields are), or
+// the image is too short.
 bool EncodeFlowBlock(const FlowSettings& s, std::vector<uint8_t>& image);
 
 enum class FlowBlockRead {

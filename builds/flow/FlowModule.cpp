@@ -54,7 +54,7 @@ bool IsLevelUnits(std::string_view units) {
 
 void ValidateFlowDevice() {
     const DeviceProblem problem = ValidateFlowDevice(gFlowSettings, FlumeList, WeirList, gSelectedDevice, AppFolder());
-    if (problem != DeviceProblem::None && ProblemHandler()) ProblemHandler()(DeviceProblemText(problem, gFlowSettings));
+    if (problem != DeviceProblem::None && ProblemHandler()) ProblemHandler()(DeviceProblemText(problem, gFlowSettings, gSelectedDevice.TableFile));
 }
 
 void SetDeviceProblemHandler(std::function<void(const DeviceProblemMessage&)> handler) {

@@ -258,10 +258,13 @@ TablePathChoice ChooseTablePath(std::string_view chosen, std::string_view appFol
     return c;
 }
 
-SetupMessage TableLoadedMessage(int points) {
-    if (points <= 0)
-        return {"Error: selected file does not appear to be a valid flow table file.", kCritical,
-                "Bad Flow Table File"};
+SetupMessage TableLoadedMessage(int points, const TableFileRead& tableFile) {
+    if (points <= 0) {
+        // A file that is there but was not read says why.
+        std::string text = "Error: selected file does not appear to be a valid flow table file.";
+        if (const std::string notRead = TableNotReadText(tableFile); !notRead.empty()) text += "\r\n\r\n" + notRead;
+        return {text, kCritical, "Bad Flow Table File"};
+    }
     if (points < FlowTable::kMaxPoints)
         return {"The selected table file has " + std::to_string(points) + " entries.", kInformation,
                 "Flow Table File"};

@@ -135,7 +135,8 @@ struct TablePathChoice {
 };
 TablePathChoice ChooseTablePath(std::string_view chosen, std::string_view appFolder);
 // The message after a table file was loaded, by the points the table now
-// holds (0 none; FlowTable::kMaxPoints: the file had at least that many).
-SetupMessage TableLoadedMessage(int points);
+// holds (0 none; FlowTable::kMaxPoints: the file had at least that many);
+// a file that is there but was not read (tableFile) adds why.
+SetupMessage TableLoadedMessage(int points, const TableFileRead& tableFile = {});
 
 } // namespace flow

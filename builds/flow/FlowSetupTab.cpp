@@ -373,8 +373,8 @@ void FlowSetupTab::cmdBrowse_Click() {
     SetText(txtTableFile, *path);
     // The table is loaded at once; the main window uses it until the
     // settings are read again.
-    LoadFlowTable(*path, gSelectedDevice.Table, AppFolder());
-    ShowSetupMessage(TableLoadedMessage(gSelectedDevice.Table.Size()));
+    const TableFileRead read = ReadFlowTableFile(*path, gSelectedDevice.Table, AppFolder());
+    ShowSetupMessage(TableLoadedMessage(gSelectedDevice.Table.Size(), read));
 }
 
 } // namespace flow

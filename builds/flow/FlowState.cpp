@@ -11,8 +11,17 @@ FlowDeviceList WeirList;
 std::vector<DeviceProblemMessage> LoadDeviceLists(const std::string& folder) {
     std::vector<DeviceProblemMessage> problems;
     auto load = [&](FlowDeviceList& list, DeviceListKind kind, const char* name) {
-        const std::string path = platform::FindDataFile(folder, name);
-        if (auto m = DeviceListProblemText(kind, path, ParseDeviceList(list, path, folder))) problems.push_back(*m);
+        std::string path = platform::FindDataFile(folder, name);
+        std::vector<SkippedLine> skipped;
+        const FileReadError error = ParseDeviceList(list, path, folder, &skipped);
+        // No list is an empty list; a link to a list that has gone is named.
+        std::optional<std::string> linkTarget;
+        if (error == FileReadError::Missing)
+            if (const auto link = DanglingDataLink(folder, name)) {
+                path = link->path;
+                linkTarget = link->target;
+            }
+        if (auto m = DeviceListProblemText(kind, path, error, skipped, linkTarget)) problems.push_back(*m);
     };
     load(FlumeList, DeviceListKind::Flumes, kFlumeListFile);
     load(WeirList, DeviceListKind::Weirs, kWeirListFile);

@@ -42,7 +42,9 @@ inline constexpr const char* kWeirListFile = "weirs.lst";
 // Reads folder/flumes.lst into FlumeList and folder/weirs.lst into
 // WeirList (a missing file gives an empty list); table devices are
 // resolved against folder. The result holds a message for each list that
-// is there but could not be read, for the caller to show.
+// is there but could not be read, or some of whose entries could not (a
+// line meant as an entry that is none, a table file that is missing or
+// cannot be read), for the caller to show.
 std::vector<DeviceProblemMessage> LoadDeviceLists(const std::string& folder);
 
 } // namespace flow

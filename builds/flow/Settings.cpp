@@ -9,8 +9,9 @@ namespace flow {
 
 bool EncodeSettings(std::vector<uint8_t>& image) {
     image.assign(kFlowImageSize, 0);
-    if (!EncodeGeneralSettings(image)) return false;
-    return EncodeFlowBlock(gFlowSettings, image);
+    // Both parts whole, whatever field the first could not hold.
+    const bool general = EncodeGeneralSettings(image);
+    return EncodeFlowBlock(gFlowSettings, image) && general;
 }
 
 bool DecodeSettings(std::span<const uint8_t> image) {

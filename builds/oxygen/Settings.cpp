@@ -74,14 +74,15 @@ void SetDefaultSettings() {
 
 bool EncodeSettings(std::vector<uint8_t>& image) {
     image.assign(kImageSize, 0);
-    if (!EncodeGeneralSettings(image)) return false;
+    // Both parts whole, whatever field the first could not hold.
+    const bool general = EncodeGeneralSettings(image);
     for (const auto& f : kOxygenFields) {
         if (f.number)
             WriteImageU24(StoredDecimal24(*f.number), image, f.offset);
         else
             WriteImageByte(*f.byte, image, f.offset);
     }
-    return true;
+    return general;
 }
 
 bool DecodeSettings(std::span<const uint8_t> image) {

@@ -285,20 +285,20 @@ TEST_F(SettingsTest, EncodeRefusesValuesThatDoNotFit) {
     struct Case {
         const char* name;
         std::function<void()> set;
-        int firstUnwritten; // image offset of the refused field
+        int offset, width; // the refused field in the image
     } cases[] = {
-        {"name without a code", [] { LoggerName = "Ω-Sonde"; }, 0},
-        {"interval count too big", [] { SampleInterval = "65536 seconds"; }, 32},
-        {"negative interval", [] { SampleInterval = "-1 day"; }, 32},
-        {"baud rate and wrap above 255", [] { FixedBaudRate = 128; }, 39},
-        {"warm-up of 66 s", [] { SensorWarmupTime = 66; }, 40},
-        {"threshold too big", [] { Deadband = 65536; }, 46},
-        {"negative threshold", [] { Deadband = -1; }, 46},
-        {"units without a code", [] { EngUnits[4] = "µ→"; }, 48 + 36},
-        {"alarm hour 160", [] { AlarmHour[1] = 160; }, 142},
-        {"negative alarm second", [] { AlarmSec[0] = -1; }, 138},
-        {"raw scale too big", [] { RawScaleUpper[3] = 70000; }, 172 + 6},
-        {"negative raw scale", [] { RawScaleLower[0] = -5; }, 156},
+        {"name without a code", [] { LoggerName = "Ω-Sonde"; }, 0, 32},
+        {"interval count too big", [] { SampleInterval = "65536 days"; }, 32, 2},
+        {"negative interval", [] { SampleInterval = "-1 day"; }, 32, 2},
+        {"baud rate and wrap above 255", [] { FixedBaudRate = 128; }, 39, 1},
+        {"warm-up of 66 s", [] { SensorWarmupTime = 66; }, 40, 2},
+        {"threshold too big", [] { Deadband = 65536; }, 46, 2},
+        {"negative threshold", [] { Deadband = -1; }, 46, 2},
+        {"units without a code", [] { EngUnits[4] = "µ→"; }, 48 + 36, 9},
+        {"alarm hour 160", [] { AlarmHour[1] = 160; }, 142, 4},
+        {"negative alarm second", [] { AlarmSec[0] = -1; }, 138, 4},
+        {"raw scale too big", [] { RawScaleUpper[3] = 70000; }, 172 + 6, 2},
+        {"negative raw scale", [] { RawScaleLower[0] = -5; }, 156, 2},
     };
     Channels(8, 2);
     for (const auto& c : cases) {
@@ -309,9 +309,14 @@ TEST_F(SettingsTest, EncodeRefusesValuesThatDoNotFit) {
         std::vector<uint8_t> image;
         EXPECT_FALSE(oxygen::EncodeSettings(image));
         ASSERT_EQ(image.size(), 315u);
-        // The fields before the refused one are written, nothing after it.
-        for (int i = 0; i < c.firstUnwritten; ++i) EXPECT_EQ(image[i], good[i]) << "byte " << i;
-        for (int i = c.firstUnwritten; i < 315; ++i) ASSERT_EQ(image[i], 0) << "byte " << i;
+        // The refused field stays zero; every other field is written, the
+        // oxygen block too, so that a change after it still shows.
+        for (int i = 0; i < 315; ++i) {
+            if (i >= c.offset && i < c.offset + c.width)
+                ASSERT_EQ(image[i], 0) << "byte " << i;
+            else
+                ASSERT_EQ(image[i], good[i]) << "byte " << i;
+        }
     }
     // The largest values that fit are accepted.
     oxygen::SetDefaultSettings();

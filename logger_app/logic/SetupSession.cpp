@@ -40,7 +40,9 @@ SetupSession::SetupSession(Hooks hooks) : hooks_(std::move(hooks)) {}
 
 std::vector<uint8_t> SetupSession::Encoded() const {
     std::vector<uint8_t> image;
-    EncodeSettings(image); // a field that cannot be encoded leaves the image short of it: it then differs
+    // A field that cannot be encoded is left as zeros, every other field is
+    // written: a change after it still counts.
+    EncodeSettings(image);
     return image;
 }
 

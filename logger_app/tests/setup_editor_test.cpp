@@ -557,9 +557,11 @@ TEST_F(SetupEditorTest, LeavingAnErasedLoggersSettingsAsksBothQuestions) {
     // Erased settings (all 0xFF) hold values the editor cannot show as they
     // are: logging style 0xFF (mode 3 shows as logarithmic and writes back
     // as 1, bits 2 to 6 as 0), a fixed-rate code of 127 (the list has
-    // codes 0 to 6) and a sample-on-demand flag of 255 (the box writes 0 or
-    // 1). The entries' image differs from the logger's in those bytes only,
-    // so leaving untouched entries asks about the file and the logger.
+    // codes 0 to 6), a sample-on-demand flag of 255 (the box writes 0 or
+    // 1) and 255 decimal places (the lists end at 6), those of the
+    // connected channels, behind the alarm times that the image cannot
+    // hold. The entries' image differs from the logger's in those bytes
+    // only, so leaving untouched entries asks about the file and the logger.
     logger_.WriteMemory(8, std::vector<uint8_t>(242, 0xFF));
     logger_.WriteMemory(256, std::vector<uint8_t>(48, 0xFF));
     logger_.WriteMemory(768, std::vector<uint8_t>(25, 0xFF));
@@ -575,10 +577,11 @@ TEST_F(SetupEditorTest, LeavingAnErasedLoggersSettingsAsksBothQuestions) {
     std::vector<size_t> differ;
     for (size_t k = 0; k < entries.size(); ++k)
         if (entries[k] != logger[k]) differ.push_back(k);
-    EXPECT_EQ(differ, (std::vector<size_t>{39, 44, 45}));
+    EXPECT_EQ(differ, (std::vector<size_t>{39, 44, 45, 146, 147, 148, 154}));
     EXPECT_EQ(entries[39], 6 * 2 + 1); // the last fixed rate, wrapping
     EXPECT_EQ(entries[44], 0);
     EXPECT_EQ(entries[45], 0x81); // logarithmic with exception logging
+    for (size_t k : {146, 147, 148, 154}) EXPECT_EQ(entries[k], 6) << k; // three analog channels, one pulse channel
     script.Answer(msgbox::kNo).Answer(msgbox::kNo);
     w.cmdCancel->click();
     EXPECT_FALSE(w.isVisible());

@@ -16,13 +16,27 @@
 # file-dialog history that Qt keeps in QtProject.conf in the configuration
 # folder. The program still sees the rest of the user's configuration
 # folder (the desktop's theme and fonts), through links.
+#
+#   run_on_virtual_display WHO PROGRAM [ARGUMENTS...]
+#
+# runs PROGRAM on a virtual X display (Xvfb) of its own and returns its
+# exit status. Ctrl+C ends the program, then the display goes: the display
+# runs in a session of its own, out of the terminal's reach, so the program
+# never sees it die under it ("The X11 connection broke").
 tmp=$(mktemp -d)
 emulator_pid=""
+program_pid=""
+display_pid=""
+stop_process() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 emulator_cleanup() {
-  if [ -n "$emulator_pid" ]; then
-    kill "$emulator_pid" 2>/dev/null || true
-    wait "$emulator_pid" 2>/dev/null || true
-  fi
+  # The program first: its display and its emulator outlive it.
+  stop_process "$program_pid"
+  stop_process "$emulator_pid"
+  stop_process "$display_pid"
   rm -rf "$tmp"
 }
 trap emulator_cleanup EXIT
@@ -59,4 +73,41 @@ demo_settings() {
       ln -s "$entry" "$XDG_CONFIG_HOME/"
     done
   fi
+}
+
+run_on_virtual_display() {
+  local who=$1
+  shift
+  # Ctrl+C, or a signal to this script alone, ends the program first and
+  # the display after it (emulator_cleanup); a script started with SIGINT
+  # ignored keeps ignoring it, but the program does not (below).
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+  # Xvfb writes its display number to descriptor 3 once it takes
+  # connections.
+  : >"$tmp/display"
+  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" >"$tmp/xvfb.txt" 2>&1 &
+  display_pid=$!
+  local _
+  for _ in $(seq 600); do
+    grep -q '^[0-9][0-9]*$' "$tmp/display" && break
+    if ! kill -0 "$display_pid" 2>/dev/null; then
+      cat "$tmp/xvfb.txt" >&2
+      echo "$who: the virtual display (Xvfb) did not start" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  grep -q '^[0-9][0-9]*$' "$tmp/display" ||
+    { echo "$who: the virtual display (Xvfb) did not start within 30 seconds" >&2; exit 1; }
+  # Ctrl+C reaches the program even when this script was started with
+  # SIGINT ignored (in the background of another script): it ends then,
+  # and the display after it.
+  DISPLAY=":$(cat "$tmp/display")" env --default-signal=INT "$@" &
+  program_pid=$!
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  return $status
 }

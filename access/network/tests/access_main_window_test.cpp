@@ -257,6 +257,38 @@ TEST_F(AccessMainWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
     EXPECT_TRUE(flow::WeirList.empty());
 }
 
+// An address book that an editor saved as UTF-16 holds no line that reads
+// as an entry byte by byte: at start-up it is named with the reason, and no
+// book is in use, so that no change can be written over it.
+TEST_F(AccessMainWindowTest, ABookSavedAsUtf16IsNamedAndNotWrittenOver) {
+    std::string book;
+    for (const multi::ClientEntry& e : entries_) book += multi::AddressBookLine(e) + "\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : book + "\r\n") utf16 += std::string{c, '\0'};
+    std::ofstream(book_, std::ios::binary | std::ios::trunc) << utf16;
+    {
+        DialogAnswer<multi::frmConnect> answer([](multi::frmConnect& d) { d.cmdConnect->click(); });
+        w_->MDIForm_Load();
+        ASSERT_TRUE(Pump([this] { return !boxes_.Asked().empty(); }));
+    }
+    ASSERT_EQ(boxes_.Asked().size(), 1u);
+    EXPECT_EQ(boxes_.Asked()[0].title, "Address Book Not Read");
+    EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(boxes_.Asked()[0].prompt,
+              "Error: the address book cannot be read (the file is saved as UTF-16; save it as ANSI):\r\n" + book_ +
+                  "\r\n\r\nNo address book is loaded; the file is left as it is.");
+    EXPECT_EQ(w_->lvwClients->count(), 0);
+    EXPECT_EQ(w_->lblAddressBook->text(), QStringLiteral("-- None --"));
+    EXPECT_EQ(multi::AddressBook, "");
+    // Adding a client asks for a book first; the file stays as it was.
+    boxes_.Answer(msgbox::kOk);
+    w_->mnuAddClient_Click();
+    ASSERT_EQ(boxes_.Asked().size(), 2u);
+    EXPECT_EQ(boxes_.Asked()[1].title, "No Address Book Loaded");
+    std::ifstream in(book_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), utf16);
+}
+
 // A HOME that names a file is no home: the settings are kept where the
 // file dialogs open, and the start-up says so, once.
 TEST_F(AccessMainWindowTest, AHomeThatIsAFileIsNamedAtStartUp) {

@@ -26,6 +26,7 @@
 #include "access/clients/frmClient.h"
 #include "access/clients/tests/ClientImage.h"
 #include "access/core/AddressBook.h"
+#include "access/network/ClientEntryRules.h"
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
 #include "access/network/frmConnect.h"
@@ -36,6 +37,7 @@
 #include "access/network/frmSignalLevel.h"
 #include "access/network/tests/AccessState.h"
 #include "access/network/tests/RadioFixture.h"
+#include "builds/flow/FlowSetupRules.h"
 #include "builds/flow/FlowState.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "logger/History.h"
@@ -316,6 +318,46 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
     for (const auto& [text, title] : messages)
         testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QLatin1String(title))), text, title,
                                   {msgbox::kOkCancel | msgbox::kInformation, msgbox::kOkOnly});
+    // Files that are there but were not read: the lines of a device list,
+    // a table saved as UTF-16, the address book.
+    const std::string folder = "/home/operator/.local/share/tavimo";
+    const flow::TableFileRead utf16{flow::TableFileError::Utf16, folder + "/parshall-12in.tbl", ""};
+    const std::vector<flow::SkippedLine> lines{
+        {2, "[P12] \"Parshall 12 in\" F \"parshall-12in.tbl\"",
+         "the table file " + utf16.path + " was not read: " + utf16.Reason()},
+        {5, "[P9] \"Parshall 9 in\" E 0 1.53", "fewer than three numbers after E"},
+        {7, "[CREEK] \"Creek\" F \"creek.tbl\"",
+         "the table file " + folder + "/creek.tbl was not read: there is no such file"}};
+    flow::FlowSettings flume;
+    flume.FlumeTag = "P12";
+    flume.TablePath = "parshall-12in.tbl";
+    struct Box {
+        std::string title, text;
+        long style;
+    };
+    const auto list = *flow::DeviceListProblemText(flow::DeviceListKind::Flumes, folder + "/flumes.lst",
+                                                   platform::FileReadError::None, lines);
+    // The most lines the box shows, each with a table file, and the rest
+    // counted.
+    std::vector<flow::SkippedLine> many;
+    for (int n = 1; n <= 12; ++n) many.push_back({n, lines[0].text, lines[0].reason});
+    const auto longest = *flow::DeviceListProblemText(flow::DeviceListKind::Weirs, folder + "/weirs.lst",
+                                                      platform::FileReadError::None, many);
+    const auto notFound = flow::DeviceProblemText(flow::DeviceProblem::FlumeNotFound, flume, utf16);
+    const auto noTable = flow::DeviceProblemText(flow::DeviceProblem::TableMissingOrEmpty, flume, utf16);
+    const flow::SetupMessage browsed = flow::TableLoadedMessage(0, utf16);
+    const Box boxes[] = {
+        {list.title, list.text, list.Style()},
+        {longest.title + " (longest)", longest.text, longest.Style()},
+        {notFound.title, notFound.text, notFound.Style()},
+        {noTable.title, noTable.text, noTable.Style()},
+        {browsed.title, browsed.text, browsed.style},
+        {multi::kBookNotReadTitle, multi::BookInUseNotReadText(folder + "/Stations.tvb", multi::BookError::Utf16),
+         msgbox::kOkOnly | msgbox::kExclamation},
+    };
+    for (const Box& box : boxes)
+        testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QString::fromStdString(box.title))),
+                                  box.text, box.title, {box.style});
 
     // The boxes about the program's own files, with paths as long as a
     // user's may be.

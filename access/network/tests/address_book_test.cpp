@@ -225,6 +225,33 @@ TEST_F(AddressBookTest, FilesThatAreNoAddressBooks) {
     EXPECT_TRUE(gClients.empty());
 }
 
+// A book that an editor saved as UTF-16, with or without its mark, in either
+// byte order, is refused with the reason: read byte by byte it would be an
+// empty book, and the next change would be written over it.
+TEST_F(AddressBookTest, ABookSavedAsUtf16IsRefused) {
+    const std::string book = "\"North\", 1A, 00409D2F31C7\r\n\"South\", 05, 00409D2F31C8\r\n\r\n";
+    for (bool bigEndian : {false, true})
+        for (bool mark : {true, false}) {
+            SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + "-endian" + (mark ? " with its mark" : ""));
+            std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+            for (char c : book) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+            const std::string path = Path("utf16.tvb");
+            WriteAll(path, bytes);
+            std::vector<ClientEntry> entries{Make("old", 1, {})};
+            EXPECT_EQ(ReadAddressBook(path, entries), BookError::Utf16);
+            EXPECT_TRUE(entries.empty());
+            gClients = {Make("old", 1, {})};
+            EXPECT_EQ(LoadAddressBook(path), BookError::Utf16);
+            EXPECT_TRUE(gClients.empty());
+        }
+    EXPECT_STREQ(BookErrorText(BookError::Utf16), "the file is saved as UTF-16; save it as ANSI");
+    // The same book in Windows-1252 reads whole.
+    WriteAll(Path("ansi.tvb"), book);
+    std::vector<ClientEntry> entries;
+    EXPECT_EQ(ReadAddressBook(Path("ansi.tvb"), entries), BookError::None);
+    EXPECT_EQ(entries.size(), 2u);
+}
+
 TEST_F(AddressBookTest, NamesTheFileCannotHoldAreRefusedAndTheOldFileKept) {
     const std::string path = Path("book.tvb");
     gClients = {Make("Good", 0x10, {0, 0, 0, 0, 0, 1})};

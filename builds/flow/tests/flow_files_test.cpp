@@ -234,7 +234,12 @@ TEST(FlowTableFileTest, LoadingFiles) {
 
 FlowDeviceList Parse(const std::string& bytes, const std::vector<std::string>& loadable = {}) {
     return ParseDeviceListText(bytes, [&](const std::string& file) {
-        return std::find(loadable.begin(), loadable.end(), file) != loadable.end();
+        TableFileRead read;
+        if (std::find(loadable.begin(), loadable.end(), file) == loadable.end()) {
+            read.error = TableFileError::Missing;
+            read.path = "/tables/" + file;
+        }
+        return read;
     });
 }
 
@@ -511,11 +516,225 @@ TEST(DeviceListTest, ListsSavedAsUtf16SaySo) {
                                             "\r\n\r\nwas not read: it is saved as UTF-16; save it as ANSI or "
                                             "UTF-8.\r\nThe weir list is empty.");
         } else {
-            EXPECT_TRUE(problems.empty());
+            // A lone "[" is a line that gives no entry, named as such.
+            for (const auto& m : problems) EXPECT_EQ(m.text.find("UTF-16"), std::string::npos) << m.text;
+            EXPECT_EQ(problems.size(), c.bytes == "[" ? 1u : 0u);
             EXPECT_EQ(WeirList.size(), c.bytes.size() > 1 ? 1u : 0u);
         }
     }
     WeirList.clear();
+}
+
+// Lines meant as entries (the first character other than a blank is "[")
+// that give none are named with the reason; blank lines, comments and any
+// other text pass in silence, as before.
+TEST(DeviceListTest, LinesThatGiveNoDeviceAreNamed) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string reason; // "" when nothing is named
+    } cases[] = {
+        {"an entry", "[PF1] \"Parshall 1 ft\" E 0 1.522 4", ""},
+        {"a table that loads", "[T] \"Creek\" F \"creek.tbl\"", ""},
+        {"a comment", "; flumes of the district", ""},
+        {"a blank line", "", ""},
+        {"blanks", "   ", ""},
+        {"a heading", "Flumes", ""},
+        {"a bracket after blanks", "  [PF1] \"P\" E 0 1 2", "the [ does not stand first on the line"},
+        {"a bracket after a tab", "\t[PF1] \"P\" E 0 1 2", "the [ does not stand first on the line"},
+        {"nothing between the brackets", "[] \"X\" E 1 2 3", "no tag between [ and ]"},
+        {"no closing bracket", "[PF1 \"X\" E 1 2 3", "no tag between [ and ]"},
+        {"no name", "[T] E 1 2 3", "no name in double quotes after the tag"},
+        {"an empty name", "[T] \"\" E 1 2 3", "no name in double quotes after the tag"},
+        {"neither letter", "[T] \"N\" 1 2 3", "no E (an equation) or F (a table file) after the name"},
+        {"two numbers only", "[T] \"N\" E 1 2", "fewer than three numbers after E"},
+        {"no table file", "[T] \"Creek\" F creek.tbl", "no table file name in double quotes after F"},
+        {"a table file of blanks", "[T] \"Creek\" F \"  \"", "no table file is named"},
+        {"a table that does not load", "[T] \"Creek\" F \"missing.tbl\"",
+         "the table file /tables/missing.tbl was not read: there is no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SkippedLine> skipped;
+        ParseDeviceListText(
+            "[A] \"First\" E 1 2 3\r\n" + c.line + "\r\n",
+            [](const std::string& file) {
+                TableFileRead read;
+                if (file != "creek.tbl") read.error = file.empty() ? TableFileError::NoPath : TableFileError::Missing;
+                if (!file.empty()) read.path = "/tables/" + file;
+                return read;
+            },
+            &skipped);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(skipped.empty());
+        } else {
+            EXPECT_EQ(skipped, (std::vector<SkippedLine>{{2, c.line, c.reason}}));
+        }
+    }
+}
+
+// The box of a list some of whose lines were not read: the file, each line
+// with its number and why, at most five of them (the box fits a 1366x768
+// screen at 11 points), and the rest counted.
+TEST(DeviceListTest, TheBoxOfLinesNotRead) {
+    const std::vector<SkippedLine> one{{3, "[T] \"N\" E 1 2", "fewer than three numbers after E"}};
+    auto m = DeviceListProblemText(DeviceListKind::Weirs, "/data/weirs.lst", FileReadError::None, one);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->title, "Device List Not Read");
+    EXPECT_EQ(m->Style(), 48);
+    EXPECT_EQ(m->text, "Error: 1 line of the weir list file\r\n\r\n/data/weirs.lst\r\n\r\nwas not read:\r\n"
+                       "\r\nLine 3: fewer than three numbers after E.\r\n[T] \"N\" E 1 2\r\n"
+                       "\r\nThis entry is not in the weir list.");
+
+    std::vector<SkippedLine> many;
+    for (int n = 1; n <= 12; ++n) many.push_back({n, "[T" + std::to_string(n) + "]", "no name in double quotes after the tag"});
+    // A long line is cut, and a control character shows as a blank.
+    many[0].text = "[T1]\x01" + std::string(100, 'x');
+    m = DeviceListProblemText(DeviceListKind::Flumes, "/data/flumes.lst", FileReadError::None, many);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text.rfind("Error: 12 lines of the flume list file\r\n\r\n/data/flumes.lst\r\n\r\nwere not read:\r\n", 0),
+              0u)
+        << m->text;
+    EXPECT_NE(m->text.find("\r\nLine 1: no name in double quotes after the tag.\r\n[T1] " + std::string(75, 'x') + "...\r\n"),
+              std::string::npos)
+        << m->text;
+    EXPECT_NE(m->text.find("\r\nLine 5: "), std::string::npos);
+    EXPECT_EQ(m->text.find("\r\nLine 6: "), std::string::npos);
+    EXPECT_NE(m->text.find("\r\n... and 7 more lines.\r\n\r\nThese entries are not in the flume list."),
+              std::string::npos)
+        << m->text;
+
+    // Read whole: nothing to say.
+    EXPECT_FALSE(DeviceListProblemText(DeviceListKind::Flumes, "/data/flumes.lst", FileReadError::None, {}));
+}
+
+// A table that an editor saved as UTF-16 holds no point that could be read
+// byte by byte: it is not read, and says so wherever it is used, never a
+// flow of 0 in silence. In a list its entry is named and left out (so a
+// logger programmed with it gets the message of a flume not found); as the
+// table of the table mode, or chosen with Browse, its message says why.
+TEST(FlowTableFileTest, TablesSavedAsUtf16AreNamed) {
+    const std::string points = "0 0\r\n14.88 246.5\r\n";
+    auto utf16 = [&](bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : points) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    TempFolder share; // no list or table of the user's own
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
+    for (bool bigEndian : {false, true})
+        for (bool mark : {true, false}) {
+            SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + "-endian" + (mark ? " with its mark" : ""));
+            TempFolder dir;
+            const std::string table = dir.Write("creek.tbl", utf16(bigEndian, mark));
+            FlowTable t;
+            t.Add({1, 1});
+            const TableFileRead read = ReadFlowTableFile("creek.tbl", t, dir.path());
+            EXPECT_EQ(read.error, TableFileError::Utf16);
+            EXPECT_EQ(read.path, table);
+            EXPECT_TRUE(t.Empty());
+            EXPECT_FALSE(LoadFlowTable("creek.tbl", t, dir.path()));
+            const std::string notRead = "The table file\r\n" + table +
+                                        "\r\nwas not read: it is saved as UTF-16; save it as ANSI or UTF-8.";
+            EXPECT_EQ(TableNotReadText(read), notRead);
+
+            // In the flume list: named with its line, and left out.
+            dir.Write("flumes.lst", "[PF1] \"Parshall 1 ft\" E 0 1.522 4\r\n[CR] \"Creek\" F \"creek.tbl\"\r\n");
+            const std::vector<DeviceProblemMessage> problems = LoadDeviceLists(dir.path());
+            ASSERT_EQ(FlumeList.size(), 1u);
+            EXPECT_EQ(FlumeList[0].Tag, "PF1");
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].title, "Device List Not Read");
+            EXPECT_EQ(problems[0].text, "Error: 1 line of the flume list file\r\n\r\n" + dir.path() +
+                                            "/flumes.lst\r\n\r\nwas not read:\r\n\r\nLine 2: the table file " + table +
+                                            " was not read: it is saved as UTF-16; save it as ANSI or UTF-8.\r\n"
+                                            "[CR] \"Creek\" F \"creek.tbl\"\r\n\r\nThis entry is not in the flume list.");
+            // A logger programmed with it: the flume is not found, and says so.
+            FlowSettings s;
+            s.FlowMode = kFlume;
+            s.FlumeTag = "CR";
+            SelectedDevice sel;
+            EXPECT_EQ(ValidateFlowDevice(s, FlumeList, WeirList, sel, dir.path()), DeviceProblem::FlumeNotFound);
+            EXPECT_TRUE(sel.Table.Empty());
+            // A table device whose file became UTF-16 since start-up.
+            const FlowDeviceList listed{TableDevice("CR", "Creek", "creek.tbl")};
+            EXPECT_EQ(ValidateFlowDevice(s, listed, WeirList, sel, dir.path()), DeviceProblem::FlumeNotFound);
+            EXPECT_EQ(DeviceProblemText(DeviceProblem::FlumeNotFound, s, sel.TableFile).text,
+                      "Error: a programmed flume with tag name \"CR\"\r\nwas not found in file FLUMES.LST, or referred "
+                      "to a missing or \r\nbad table file.\r\n\r\n" + notRead);
+
+            // The table mode: the message of a missing or empty table, and why.
+            s.FlowMode = kTable;
+            s.TablePath = "creek.tbl";
+            EXPECT_EQ(ValidateFlowDevice(s, FlumeList, WeirList, sel, dir.path()), DeviceProblem::TableMissingOrEmpty);
+            EXPECT_TRUE(sel.Table.Empty());
+            EXPECT_EQ(sel.DeviceName, "creek.tbl");
+            const DeviceProblemMessage m = DeviceProblemText(DeviceProblem::TableMissingOrEmpty, s, sel.TableFile);
+            EXPECT_EQ(m.title, "Missing or Empty Flow Table File");
+            EXPECT_EQ(m.text, "Error: missing or empty flow table file:\r\n\r\ncreek.tbl\r\n\r\n" + notRead);
+        }
+    FlumeList.clear();
+
+    // The same points saved as ANSI: 246.5 cfs at 14.88 ft.
+    TempFolder dir;
+    dir.Write("creek.tbl", points);
+    FlowTable t;
+    EXPECT_EQ(ReadFlowTableFile("creek.tbl", t, dir.path()).error, TableFileError::None);
+    EXPECT_EQ(Points(t), (std::vector<FlowPoint>{{0, 0}, {14.88, 246.5}}));
+}
+
+// Table entries whose file is missing, or is a link to a file that has
+// gone, are named with the file; so is a list that is a link to nothing.
+// The table mode's message of a missing table stays as it was; a link to
+// nothing says what it is.
+TEST(DeviceListTest, MissingTablesAndLinksToNothingAreNamed) {
+    TempFolder program, share;
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path());
+    ASSERT_EQ(::symlink((program.path() + "/gone.tbl").c_str(), (program.path() + "/linked.tbl").c_str()), 0);
+    ASSERT_EQ(::symlink("/nowhere/weirs.lst", (program.path() + "/weirs.lst").c_str()), 0);
+    program.Write("flumes.lst", "[GONE] \"Missing table\" F \"gone.tbl\"\r\n"
+                                "[LINK] \"Linked table\" F \".\\linked.tbl\"\r\n");
+    const std::vector<DeviceProblemMessage> problems = LoadDeviceLists(program.path());
+    EXPECT_TRUE(FlumeList.empty());
+    EXPECT_TRUE(WeirList.empty());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].text,
+              "Error: 2 lines of the flume list file\r\n\r\n" + program.path() + "/flumes.lst\r\n\r\nwere not read:\r\n"
+              "\r\nLine 1: the table file " + program.path() + "/gone.tbl was not read: there is no such file.\r\n"
+              "[GONE] \"Missing table\" F \"gone.tbl\"\r\n"
+              "\r\nLine 2: the table file " + program.path() + "/linked.tbl was not read: it is a link to " +
+              program.path() + "/gone.tbl, which is not there.\r\n[LINK] \"Linked table\" F \".\\linked.tbl\"\r\n"
+              "\r\nThese entries are not in the flume list.");
+    EXPECT_EQ(problems[1].text, "Error: the weir list file\r\n\r\n" + program.path() +
+                                    "/weirs.lst\r\n\r\nwas not read: it is a link to /nowhere/weirs.lst, which is not "
+                                    "there.\r\nThe weir list is empty.");
+
+    // A link to nothing in the user's data folder is found there too.
+    TempFolder other;
+    fs::create_directories(share.path() + "/tavimo");
+    ASSERT_EQ(::symlink("/nowhere/flumes.lst", (share.path() + "/tavimo/flumes.lst").c_str()), 0);
+    const auto own = LoadDeviceLists(other.path());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].text.find(share.path() + "/tavimo/flumes.lst\r\n\r\nwas not read: it is a link to "
+                                              "/nowhere/flumes.lst, which is not there."),
+              std::string::npos)
+        << own[0].text;
+
+    FlowSettings s;
+    s.FlowMode = kTable;
+    for (const char* path : {"gone.tbl", "linked.tbl"}) {
+        SCOPED_TRACE(path);
+        s.TablePath = path;
+        SelectedDevice sel;
+        ASSERT_EQ(ValidateFlowDevice(s, FlumeList, WeirList, sel, program.path()), DeviceProblem::TableMissingOrEmpty);
+        const std::string text = DeviceProblemText(DeviceProblem::TableMissingOrEmpty, s, sel.TableFile).text;
+        if (std::string(path) == "gone.tbl")
+            EXPECT_EQ(text, "Error: missing or empty flow table file:\r\n\r\ngone.tbl");
+        else
+            EXPECT_EQ(text, "Error: missing or empty flow table file:\r\n\r\nlinked.tbl\r\n\r\nThe table file\r\n" +
+                                program.path() + "/linked.tbl\r\nwas not read: it is a link to " + program.path() +
+                                "/gone.tbl, which is not there.");
+    }
 }
 
 // A folder or a pipe in a list's place in the user's data folder is named,

@@ -427,6 +427,55 @@ TEST_F(FlowSetupEditorTest, ChannelOneMustNameALength) {
     EXPECT_EQ(Asked(script).size(), 2u);
 }
 
+// An erased logger (alarm times 165:165:165, which the image cannot hold):
+// saved to a setup file, then edited after the alarm times (decimal places,
+// a raw value, a limit): leaving asks about the file again, then about the
+// logger.
+TEST_F(FlowSetupEditorTest, AnErasedLoggersEditAfterTheAlarmTimesCountsWhenLeaving) {
+    logger_.WriteMemory(8, std::vector<uint8_t>(242, 0xFF));
+    logger_.WriteMemory(256, std::vector<uint8_t>(48, 0xFF));
+    logger_.WriteMemory(512, std::vector<uint8_t>(168, 0xFF));
+    ::SetDefaultSettings();
+    ::ReadSettings();
+    ASSERT_EQ(AlarmHour[0], 165);
+    gBusy = true;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = S(dir.filePath(QStringLiteral("erased.set")));
+    SetSetupFileDialogHook([&](const SetupFileDialog&) -> std::optional<std::string> { return file; });
+    const std::string saveQ = "Data Has Changed: The settings information has changed without being saved to a file.";
+    const std::string programQ =
+        "Data Has Changed: The settings information has changed without being programmed to the logger.";
+    struct Case {
+        const char* name;
+        std::function<void(frmSetup&)> edit;
+    };
+    const Case cases[] = {
+        {"decimal places", [](frmSetup& w) { w.cmbPrecision[1]->setCurrentIndex(4); }},
+        {"a raw value", [](frmSetup& w) { TypeAndTab(w.txtHighRaw[0], QStringLiteral("40000")); }},
+        {"a limit", [](frmSetup& w) { TypeAndTab(w.txtLowEU[2], QStringLiteral("-5")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk); // channel 1's erased units name no length
+        frmSetup& w = Open();
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].title, "Bad Units");
+        ShowTab(0);
+        QFile::remove(Q(file));
+        ASSERT_TRUE(w.SaveSetupFile());
+        c.edit(w);
+        script.Answer(msgbox::kNo).Answer(msgbox::kNo);
+        w.cmdCancel->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(Asked(script), (std::vector<std::string>{Asked(script)[0], saveQ, programQ}));
+        EXPECT_EQ(logger_.Counters(0x07).received, 0);
+        editor_.reset();
+        gBusy = true;
+    }
+}
+
 TEST_F(FlowSetupEditorTest, FlowTabFieldRules) {
     StoreInLogger([] {});
     MessageBoxScript script;
@@ -535,6 +584,28 @@ TEST_F(FlowSetupEditorTest, BrowsingForAFlowTableLoadsItAtOnce) {
         EXPECT_EQ(S(t.txtTableFile->text()), c.shown);
         EXPECT_EQ(gSelectedDevice.Table.Size(), c.points);
         EXPECT_EQ(Asked(one), (std::vector<std::string>{c.message}));
+    }
+
+    // A table saved as UTF-16 is not read, and the message says why.
+    {
+        std::string utf16 = "\xFF\xFE";
+        for (char c : std::string("0 0\r\n1 4\r\n")) utf16 += std::string{c, '\0'};
+        const std::string unicode = S(inside.filePath(QStringLiteral("unicode.tbl")));
+        WriteFile(unicode, utf16);
+        MessageBoxScript one;
+        one.Answer(msgbox::kOk);
+        next = unicode;
+        t.cmdBrowse->click();
+        EXPECT_EQ(S(t.txtTableFile->text()), folderName + "/unicode.tbl");
+        EXPECT_EQ(gSelectedDevice.Table.Size(), 0);
+        ASSERT_EQ(one.Asked().size(), 1u);
+        EXPECT_EQ(one.Asked()[0].title, "Bad Flow Table File");
+        EXPECT_EQ(one.Asked()[0].prompt,
+                  "Error: selected file does not appear to be a valid flow table file.\r\n\r\nThe table file\r\n" +
+                      unicode + "\r\nwas not read: it is saved as UTF-16; save it as ANSI or UTF-8.");
+        next = large;
+        one.Answer(msgbox::kOk);
+        t.cmdBrowse->click();
     }
 
     // Then in the folder of the table last chosen.

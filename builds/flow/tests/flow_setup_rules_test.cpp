@@ -425,6 +425,45 @@ TEST_F(FlowLeaveChecks, FlowEditsAreChangesOfTheImage) {
     }
 }
 
+// An erased logger's settings hold alarm times of 165:165:165, which the
+// image cannot hold: every change is a change all the same, those after
+// the alarm times in the image too (decimal places, raw values, limits,
+// the flow block). Left untouched, nothing is asked.
+TEST_F(FlowLeaveChecks, AnErasedLoggersEditsAfterTheAlarmTimesAreChanges) {
+    const std::string saveQ = "Data Has Changed: The settings information has changed without being saved to a file.";
+    const std::string programQ =
+        "Data Has Changed: The settings information has changed without being programmed to the logger.";
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases{
+        {"no edit", [] {}, {}},
+        {"the name, before the alarm times", [] { LoggerName = "Creek"; }, {saveQ, programQ}},
+        {"decimal places", [] { DecPlaces[1] = 3; }, {saveQ, programQ}},
+        {"a raw value", [] { RawScaleUpper[0] = 40000; }, {saveQ, programQ}},
+        {"a lower limit", [] { LowerLimit[2] = -5; }, {saveQ, programQ}},
+        {"a display top", [] { DisplayTop[0] = 12; }, {saveQ, programQ}},
+        {"a pulse unit", [] { PulseUnit[0] = 0.5; }, {saveQ, programQ}},
+        {"the flow mode", [] { FlowMode = kFlume; }, {saveQ, programQ}},
+        {"the table path", [] { TablePath = "creek.tbl"; }, {saveQ, programQ}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetDefaultSettings();
+        ASSERT_TRUE(::DecodeSettings(std::vector<uint8_t>(458, 0xFF)));
+        ASSERT_EQ(AlarmHour[0], 165);
+        std::vector<uint8_t> image;
+        ASSERT_FALSE(::EncodeSettings(image));
+        std::vector<std::string> asked;
+        setup::SetupSession s = Session(c.edit, {msgbox::kNo, msgbox::kNo}, asked);
+        s.Load();
+        EXPECT_FALSE(s.CloseRefused());
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST_F(FlowLeaveChecks, ProgramDoesNothingWhileTheLinkIsNotFree) {
     struct Case {
         bool busy, sampling, connected;

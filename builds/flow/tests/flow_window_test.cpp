@@ -414,6 +414,44 @@ TEST_F(FlowWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
     EXPECT_TRUE(Window().isVisible());
 }
 
+// A flow table saved as UTF-16 gives no flow of 0 in silence: its entry in
+// the flume list is named at start-up, with its line and the reason, and
+// left out of the list; a logger whose table mode names it gets the
+// message of a missing or empty table, with the reason.
+TEST_F(FlowWindowTest, ATableSavedAsUtf16IsNamed) {
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    testsupport::EnvGuard data("XDG_DATA_HOME", share.path().toStdString());
+    const std::string own = share.path().toStdString() + "/tavimo";
+    std::filesystem::create_directories(own);
+    std::string table = "\xFF\xFE";
+    for (char c : std::string("0 0\r\n14.88 246.5\r\n")) table += std::string{c, '\0'};
+    std::ofstream(own + "/creek.tbl", std::ios::binary) << table;
+    std::ofstream(own + "/flumes.lst", std::ios::binary) << "[CR] \"Creek\" F \"creek.tbl\"\r\n";
+    StartLogger(FlowLogger());
+    PrepareInEmulator([] {
+        flow::FlowMode = flow::kTable;
+        flow::TablePath = "creek.tbl";
+    });
+    MessageBoxScript script;
+    script.Answer(msgbox::kOk).Answer(msgbox::kOk);
+    StartWindow("COM9");
+    ASSERT_TRUE(gConnected);
+    const std::string notRead = "was not read: it is saved as UTF-16; save it as ANSI or UTF-8.";
+    ASSERT_EQ(script.Asked().size(), 2u);
+    EXPECT_EQ(script.Asked()[0].title, "Device List Not Read");
+    EXPECT_EQ(script.Asked()[0].prompt, "Error: 1 line of the flume list file\r\n\r\n" + own +
+                                            "/flumes.lst\r\n\r\nwas not read:\r\n\r\nLine 1: the table file " + own +
+                                            "/creek.tbl " + notRead + "\r\n[CR] \"Creek\" F \"creek.tbl\"\r\n\r\n"
+                                            "This entry is not in the flume list.");
+    EXPECT_TRUE(flow::FlumeList.empty());
+    EXPECT_EQ(script.Asked()[1].title, "Missing or Empty Flow Table File");
+    EXPECT_EQ(script.Asked()[1].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(script.Asked()[1].prompt, "Error: missing or empty flow table file:\r\n\r\ncreek.tbl\r\n\r\n"
+                                        "The table file\r\n" + own + "/creek.tbl\r\n" + notRead);
+    EXPECT_TRUE(flow::gSelectedDevice.Table.Empty());
+}
+
 TEST_F(FlowWindowTest, LoggerWithoutThreeAnalogChannelsIsRefused) {
     emu::LoggerOptions opt = FlowLogger();
     opt.analog = 8;

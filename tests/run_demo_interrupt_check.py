@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""scripts/run-demo.sh --xvfb ended by Ctrl+C, as a terminal sends it: SIGINT
+to the script's whole process group once the program is on its display. The
+demo ends quietly: the program goes before its display, so it never says
+"The X11 connection broke", and nothing the demo started is left running.
+Twice: with SIGINT as a terminal leaves it, and with SIGINT ignored, as a
+script that started the demo in the background leaves it.
+
+    run_demo_interrupt_check.py SOURCE_DIR BUILD_DIR
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = "TavimoLoggerII"
+# Qt's thread that reads the X connection: there once the program is on
+# its display.
+X_READER = "QXcbEventQueue"
+
+
+def children_of(pids):
+    """Every process whose parent is in pids, and theirs, and so on."""
+    found = set(pids)
+    while True:
+        more = set()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            if parent in found and int(entry) not in found:
+                more.add(int(entry))
+        if not more:
+            return found
+        found |= more
+
+
+def name_of(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def on_display(pid):
+    try:
+        return any(name_of(f"{pid}/task/{t}") == X_READER for t in os.listdir(f"/proc/{pid}/task"))
+    except OSError:
+        return False
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def run(source, build, ignore_sigint):
+    env = dict(os.environ, BUILD_DIR=build, TAVIMO_DEMO_BUILT="1")
+    # The demo as a user runs it: on the X display it makes (tests run
+    # with the offscreen platform).
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+
+    def start():
+        signal.signal(signal.SIGINT, signal.SIG_IGN if ignore_sigint else signal.SIG_DFL)
+
+    log = tempfile.TemporaryFile()
+    demo = subprocess.Popen(["bash", os.path.join(source, "scripts/run-demo.sh"), "--xvfb", PROGRAM],
+                            cwd=source, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                            start_new_session=True, preexec_fn=start)
+    problems = []
+    started = set()
+    deadline = time.monotonic() + 120
+    program = None
+    while program is None and time.monotonic() < deadline and demo.poll() is None:
+        started = children_of({demo.pid})
+        program = next((p for p in started if name_of(p) == PROGRAM and on_display(p)), None)
+        time.sleep(0.1)
+    if program is None:
+        problems.append(f"{PROGRAM} did not come up on its display within 120 s")
+        os.killpg(demo.pid, signal.SIGTERM)
+    else:
+        # Whatever the demo started, the display (in a session of its own)
+        # too.
+        started = children_of({demo.pid})
+        os.killpg(demo.pid, signal.SIGINT)
+    try:
+        demo.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        problems.append("the demo did not end within 120 s of SIGINT")
+        os.killpg(demo.pid, signal.SIGKILL)
+        demo.wait()
+    for pid in started - {demo.pid}:
+        if alive(pid):
+            problems.append(f"{name_of(pid) or pid} was left running")
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+    log.seek(0)
+    out = log.read()
+    text = out.decode(errors="replace")
+    if "X11 connection broke" in text or "X11 server" in text:
+        problems.append("the program saw its display die")
+    if demo.returncode not in (-signal.SIGINT, 128 + signal.SIGINT):
+        problems.append(f"the demo ended with {demo.returncode}, not by the interrupt")
+    if problems:
+        how = "SIGINT ignored" if ignore_sigint else "SIGINT as a terminal leaves it"
+        return [f"  {how}: {p}" for p in problems] + ["    its output:"] + ["    " + l for l in text.splitlines()]
+    return []
+
+
+def main():
+    source, build = sys.argv[1], sys.argv[2]
+    failures = run(source, build, False) + run(source, build, True)
+    if failures:
+        print("scripts/run-demo.sh --xvfb interrupted:\n" + "\n".join(failures))
+        return 1
+    print("2 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
