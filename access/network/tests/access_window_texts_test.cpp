@@ -361,14 +361,14 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
 
     // The boxes about the program's own files, with paths as long as a
     // user's may be.
-    const std::string folder = "/home/operator-with-a-long-name/.config/tavimo";
-    const std::string file = folder + "/Tavimo Access.ini";
+    const std::string configFolder = "/home/operator-with-a-long-name/.config/tavimo";
+    const std::string file = configFolder + "/Tavimo Access.ini";
     const FileNotice notices[] = {
-        HomeNotUsedNotice({"/home/operator-with-a-long-name/missing", "it does not exist"}, folder),
+        HomeNotUsedNotice({"/home/operator-with-a-long-name/missing", "it does not exist"}, configFolder),
         SettingsNotReadNotice({file, "it is not in the form of a settings file", file + ".bad", ""}),
         SettingsNotKeptNotice({"/home/operator-with-a-long-name/.config", "Permission denied"}),
         SettingsNotSavedNotice(multi::kAccessSettingsApp, "No space left on device"),
-        PortListNotSavedNotice(folder + "/comports", "Disk quota exceeded"),
+        PortListNotSavedNotice(configFolder + "/comports", "Disk quota exceeded"),
     };
     for (const FileNotice& n : notices)
         testsupport::CheckMessage(report_, Name(QStringLiteral("message-%1").arg(QString::fromStdString(n.title))),
