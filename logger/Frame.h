@@ -54,15 +54,15 @@ private:
 };
 
 // Watches a stream of bytes for whole frames of one payload length: the
-// start byte, that LEN, the body with every mark byte escaped, and the end
-// byte where the LEN puts it. The CRC is not looked at: a frame whose check
-// fails still shows that its sender answered. A lone byte never makes one,
-// so line noise cannot pass for an answer; a frame that noise breaks is
+// start byte, that LEN, and a body that BodyDecoder takes whole, with no
+// bare start or end byte in it. The CRC is not looked at: a frame whose
+// check fails still shows that its sender answered. A lone byte never makes
+// one, so line noise cannot pass for an answer; a frame that noise breaks is
 // missed rather than counted. Fed byte by byte, across as many reads as the
 // bytes take.
 class ShapeWatch {
 public:
-    explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize) {}
+    explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize), payload_(payloadSize) {}
     // True when b ends a whole frame.
     bool Feed(uint8_t b);
     // A start and a LEN that fits have come, and not yet the frame's end.
@@ -71,12 +71,10 @@ public:
 
 private:
     enum class State { Idle, Len, Body };
-    // A byte that breaks the frame under way: a start byte begins the next.
-    void Broken(uint8_t b);
     size_t size_;
+    std::vector<uint8_t> payload_; // the body's bytes, not looked at
+    BodyDecoder body_;
     State state_ = State::Idle;
-    size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
-    bool escape_ = false;
 };
 
 struct Decoded {
