@@ -48,7 +48,7 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
         uint8_t b = bytes[k++];
         if (taken_ == size_ + 2) {
             if (b != kFrameEnd) fail(DecodeError::BadEnd);
-            else if (Crc16(payload.first(size_)) != (crc_[0] | (crc_[1] << 8))) fail(DecodeError::BadCrc);
+            else if (checkCrc_ && Crc16(payload.first(size_)) != (crc_[0] | (crc_[1] << 8))) fail(DecodeError::BadCrc);
             else state_ = State::Done;
             break;
         }
@@ -80,7 +80,7 @@ bool ShapeWatch::Feed(uint8_t b) {
         return false;
     case State::Len:
         if (static_cast<size_t>(b) == size_ + 2) {
-            body_ = BodyDecoder(size_, true);
+            body_ = BodyDecoder(size_, true, false);
             state_ = State::Body;
         } else {
             state_ = b == kFrameStart ? State::Len : State::Idle;
@@ -89,7 +89,7 @@ bool ShapeWatch::Feed(uint8_t b) {
     case State::Body:
         body_.Feed(std::span<const uint8_t>(&b, 1), payload_);
         if (body_.state() == BodyDecoder::State::More) return false;
-        if (body_.state() == BodyDecoder::State::Done || body_.error() == DecodeError::BadCrc) {
+        if (body_.state() == BodyDecoder::State::Done) {
             state_ = State::Idle;
             return true;
         }

@@ -31,9 +31,10 @@ public:
     enum class State { More, Done, Failed };
     // payloadSize = LEN - 2. With refuseBareMarks a start or end byte that is
     // not escaped ends the frame as a bad escape: the logger side takes it as
-    // the sign of a frame that broke off.
-    explicit BodyDecoder(size_t payloadSize = 0, bool refuseBareMarks = false)
-        : size_(payloadSize), refuseBareMarks_(refuseBareMarks) {}
+    // the sign of a frame that broke off. Without checkCrc a frame whose
+    // end byte is in place is Done whatever its CRC.
+    explicit BodyDecoder(size_t payloadSize = 0, bool refuseBareMarks = false, bool checkCrc = true)
+        : size_(payloadSize), refuseBareMarks_(refuseBareMarks), checkCrc_(checkCrc) {}
     // Takes bytes from the front up to the end byte or the first fault and
     // returns how many it took; payload has payloadSize bytes.
     size_t Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload);
@@ -46,6 +47,7 @@ public:
 private:
     size_t size_;
     bool refuseBareMarks_;
+    bool checkCrc_;
     size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
     bool escape_ = false; // an escape byte waits for its second byte
     uint8_t crc_[2] = {0, 0};

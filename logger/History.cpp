@@ -54,7 +54,9 @@ void AnswerLedger::Bytes(Time at) {
 void AnswerLedger::Frame(Time at) {
     ++frames_;
     lastFrameByte_ = at;
-    if (frames_ > Requests() && copyStored_) misled_ = true;
+    if (frames_ <= Requests()) return;
+    surplus_ = true;
+    if (copyStored_) misled_ = true;
 }
 
 void AnswerLedger::Replied() {

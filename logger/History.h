@@ -100,8 +100,10 @@ public:
     // ---- What the counts say ----
     long Requests() const { return static_cast<long>(sentAt_.size()); }
     long Frames() const { return frames_; }
-    // Every request has had exactly its answer: as many frames as requests.
-    bool Even() const { return frames_ == Requests(); }
+    // Every request has had exactly its answer: as many frames as requests,
+    // and never more frames than requests before (once an answer came
+    // twice, a missing one later would even the counts again).
+    bool Even() const { return frames_ == Requests() && !surplus_; }
     // Fewer frames than requests: an answer is owed (late, unheard, or
     // broken by noise and never to come).
     bool Owed() const { return frames_ < Requests(); }
@@ -140,6 +142,7 @@ private:
     Duration slowest_{};
     Duration window_{};
     Duration bound_{};
+    bool surplus_ = false; // frames have outnumbered requests
     bool copyStored_ = false;
     bool misled_ = false;
 };

@@ -404,6 +404,7 @@ void SerialPort::DiscardInput() {
 void SerialPort::SetWakeCount(int count) {
     // VMIN is one byte wide; a larger count wakes early and the wait goes on.
     count = std::clamp(count, 1, 255);
+    if (line_) line_->SetWakeCount(count);
     if (fd_ < 0 || count == wakeCount_) return;
     // The line's settings are the ones this port set (the device is ours
     // alone): only the wake count changes.

@@ -61,6 +61,8 @@ public:
     // Appends the bytes that have arrived and were not handed on before.
     virtual void Arrived(std::vector<uint8_t>& into) = 0;
     virtual void Sent(std::span<const uint8_t> bytes) = 0;
+    // A wait for bytes wakes once count more have arrived (SetWakeCount).
+    virtual void SetWakeCount(int count) = 0;
 
 protected:
     ~PortLine() = default;

@@ -114,7 +114,7 @@ void ForgetDescriptor(int fd) {
 bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                const std::function<bool()>& onReadable) {
     if (done()) return true;
-    if (gSimulatedPump) return gSimulatedPump(done, deadline);
+    if (gSimulatedPump) return gSimulatedPump(done, deadline, onReadable);
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);
     const auto started = Now();
 

@@ -25,9 +25,11 @@ bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int 
                const std::function<bool()>& onReadable = {});
 
 // A test that runs a peer in simulated time waits through this instead
-// (nullptr: the event queue and poll): it moves its clock on to the peer's
-// next byte or the deadline until done() holds.
-using SimulatedPump = bool (*)(const std::function<bool()>& done, const Deadline& deadline);
+// (nullptr: the event queue and poll): it moves its clock on to the
+// deadline or, for a wait that takes input (onReadable), to the moment the
+// peer's bytes wake it, until done() holds.
+using SimulatedPump = bool (*)(const std::function<bool()>& done, const Deadline& deadline,
+                               const std::function<bool()>& onReadable);
 void SetSimulatedPump(SimulatedPump pump);
 
 // A descriptor is being closed: the waits drop what they kept for it.

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <random>
 #include <span>
@@ -110,14 +109,10 @@ const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
 // line, with the acknowledgement and the page at the position.
 class ModelLine final : public platform::PortLine {
 public:
-    ModelLine(const std::vector<std::vector<uint8_t>>& pages, const Schedule& schedule, const Timing& timing)
-        : schedule_(schedule), timing_(timing),
-          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) / timing.baud),
-          origin_(gSimNow.time_since_epoch()) {
-        for (const auto& page : pages) frames_.push_back(frame::Encode(page));
-        // Past the last page: pages of no records.
-        frames_.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
-    }
+    // frames: each page's frame, then an empty page's for past the last.
+    ModelLine(const std::vector<std::vector<uint8_t>>& frames, const Schedule& schedule, const Timing& timing)
+        : frames_(frames), schedule_(schedule), timing_(timing),
+          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) / timing.baud) {}
 
     void Arrived(std::vector<uint8_t>& into) override {
         while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
@@ -145,19 +140,20 @@ public:
         answer.insert(answer.end(), sent.begin(), sent.end());
         const milliseconds late = fault && fault->kind == FaultKind::Late ? fault->time : 0ms;
         const auto end = Put(heard + timing_.turnaround + late, answer);
-        if (std::getenv("TAVIMO_HDEBUG"))
-            std::fprintf(stderr, "  req %d x=%d at %lld ms, answer %zu bytes ends %lld ms\n", request, x,
-                         static_cast<long long>((gSimNow.time_since_epoch() - origin_) / 1ms), answer.size(),
-                         static_cast<long long>((end.time_since_epoch() - origin_) / 1ms));
         if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
     }
 
-    // The moment of the first byte still to come after now.
-    Clock::time_point NextByteAfter(Clock::time_point now) const {
+    void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
+
+    // The moment a wait for bytes wakes: when as many bytes as it waits for
+    // have arrived after those handed on, and at least one after now.
+    Clock::time_point NextWake(Clock::time_point now) const {
         // The line's bytes are in the order of their times.
         const auto after = std::upper_bound(wire_.begin() + static_cast<std::ptrdiff_t>(next_), wire_.end(), now,
                                             [](Clock::time_point t, const Timed& b) { return t < b.at; });
-        return after == wire_.end() ? Clock::time_point::max() : after->at;
+        if (after == wire_.end()) return Clock::time_point::max();
+        const size_t woken = std::max(static_cast<size_t>(after - wire_.begin()), next_ + wakeCount_ - 1);
+        return woken < wire_.size() ? wire_[woken].at : wire_.back().at;
     }
 
 private:
@@ -177,13 +173,13 @@ private:
         return at;
     }
 
-    std::vector<std::vector<uint8_t>> frames_; // each page's frame, then an empty page's
+    const std::vector<std::vector<uint8_t>>& frames_;
     const Schedule& schedule_;
     Timing timing_;
     Clock::duration byteTime_;
-    Clock::duration origin_;
     std::vector<Timed> wire_;
     size_t next_ = 0;
+    size_t wakeCount_ = 1;
     Clock::time_point lineFree_{};
     int requests_ = 0;
     size_t position_ = 0;
@@ -191,13 +187,20 @@ private:
 
 ModelLine* gLine = nullptr;
 
-// Every wait of the download: the clock moves on to the next byte on the
-// line or to the deadline, whichever comes first.
-bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline) {
+// Every wait of the download: the clock moves on to the deadline or, for a
+// wait that takes input, to the moment the line's bytes wake it, whichever
+// comes first.
+bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline,
+                   const std::function<bool()>& onReadable) {
     for (;;) {
         if (done()) return true;
         if (platform::WaitsAborted() || gSimNow >= deadline.When()) return done();
-        gSimNow = std::min(deadline.When(), gLine->NextByteAfter(gSimNow));
+        if (!onReadable) {
+            gSimNow = deadline.When();
+            continue;
+        }
+        gSimNow = std::min(deadline.When(), gLine->NextWake(gSimNow));
+        onReadable();
     }
 }
 
@@ -225,14 +228,18 @@ struct History {
     const char* name;
     std::vector<std::vector<uint8_t>> pages;
     long records = 0;
+    // Each page's frame, then a page of no records for past the last.
+    std::vector<std::vector<uint8_t>> frames;
 };
 
 // Full pages of the given contents, then a last page of 5 records.
 History MakeHistory(const char* name, const std::vector<int>& contents) {
-    History h{name, {}, 0};
+    History h{name, {}, 0, {}};
     for (const int c : contents) h.pages.push_back(MakePage(kPerPage, c));
     h.pages.push_back(MakePage(5, 99));
     h.records = static_cast<long>(contents.size()) * kPerPage + 5;
+    for (const auto& page : h.pages) h.frames.push_back(frame::Encode(page));
+    h.frames.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
     return h;
 }
 
@@ -240,7 +247,7 @@ enum class Outcome { Exact, Short, Error, Wrong, Hung };
 
 // One download; `exact` tells whether the records are the history's.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why) {
-    ModelLine line(h.pages, schedule, timing);
+    ModelLine line(h.frames, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
     MSComm1().port.OpenOn(line, timing.baud);
@@ -332,8 +339,6 @@ protected:
     static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t) {
         std::string why;
         const Outcome o = RunDownload(h, s, t, &why);
-        if (std::getenv("TAVIMO_SIM_TRACE"))
-            std::printf("%d %s, %s, %s\n", static_cast<int>(o), h.name, t.name, s.Text().c_str());
         tally.Add(o, s.Residual(), std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + why);
     }
     static void Expect(const Tally& tally) {
@@ -416,7 +421,7 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
     const History histories[] = {Distinct(), EqualRun()};
     const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
     const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms};
-    std::vector<std::vector<LineFault>> clusters = {
+    const std::vector<std::vector<LineFault>> clusters = {
         {lost, late(1600ms), late(600ms), none, lost},
         {lost, late(1600ms), late(600ms), lost},
         {lost, late(1600ms), late(600ms), cut},
@@ -425,12 +430,6 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
         {lost, late(1800ms), late(2300ms)},
     };
     Tally tally;
-    if (std::getenv("TAVIMO_SIM_ONE")) {
-        Timing timed = kDirect;
-        timed.turnaround = milliseconds(std::atoi(std::getenv("TAVIMO_SIM_ONE")));
-        Run(tally, histories[0], {2, clusters.back()}, timed);
-        return;
-    }
     for (const History& h : histories)
         for (const Timing& t : {kDirect, kModem})
             for (const milliseconds turnaround : {0ms, 20ms, 300ms})
