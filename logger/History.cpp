@@ -40,9 +40,10 @@ void AnswerLedger::Reset(Duration window, Duration bound) {
     bound_ = bound;
 }
 
-void AnswerLedger::Sent(PageRequest x, Time at) {
+void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine) {
     sentAlone_ = frames_ >= Requests();
     sentAt_.push_back(at);
+    lastHeard_ = at + onTheLine;
     if (x == PageRequest::Next) lastNext_ = Requests();
     firstByte_.reset();
 }
@@ -51,16 +52,21 @@ void AnswerLedger::Bytes(Time at) {
     if (!sentAt_.empty() && !firstByte_) firstByte_ = at;
 }
 
-void AnswerLedger::Frame(Time at) {
+void AnswerLedger::Frame(Time at, bool acknowledged, std::optional<Time> startedAt) {
     ++frames_;
     lastFrameByte_ = at;
-    if (frames_ <= Requests()) return;
+    if (!acknowledged) unacknowledged_ = true;
+    // A frame begun before the logger can have heard the request sent last
+    // answers one of those before it.
+    const long answerable = startedAt && *startedAt < lastHeard_ ? Requests() - 1 : Requests();
+    if (frames_ <= answerable) return;
     surplus_ = true;
     if (copyStored_) misled_ = true;
 }
 
 void AnswerLedger::Replied() {
     replyFrame_ = frames_;
+    unacknowledged_ = false;
     // The slowest reply in an exchange of its own sets how long an answer
     // owed is waited for.
     if (sentAlone_ && firstByte_ && !sentAt_.empty()) slowest_ = std::max(slowest_, *firstByte_ - sentAt_.back());
@@ -100,6 +106,9 @@ bool HistoryDownload::Begin() {
     ledger_.Reset(AnswerWindow(), AnswerOwedTime());
     pending_.reset();
     watch_.Reset();
+    lastByte_ = 0;
+    frameAcknowledged_ = false;
+    frameStartedAt_ = {};
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
@@ -118,9 +127,9 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerWindow() {
     return platform::TickLength() * (gCommTimeout + 3);
 }
 
-void HistoryDownload::RequestSent() {
+void HistoryDownload::RequestSent(platform::Clock::duration onTheLine) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
-    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now());
+    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine);
 }
 
 void HistoryDownload::FrameSeen() { ledger_.Frame(platform::Now()); }
@@ -155,7 +164,7 @@ DownloadEnd HistoryDownload::Decide() {
     const std::vector<uint8_t> reply = std::move(*pending_);
     pending_.reset();
     if (end_ != DownloadEnd::None) return end_;
-    if (ledger_.Even()) {
+    if (ledger_.Even() && !ledger_.UnacknowledgedSinceReply()) {
         // Every request answered once, the last x = 1 among them: the logger
         // had moved on, and its next page equals P byte for byte.
         ledger_.CopyStored();
@@ -251,15 +260,26 @@ public:
         const auto now = platform::Now();
         d_.ledger_.Bytes(now);
         for (const uint8_t b : bytes) {
+            // A frame's start byte is the last bare one before its end.
+            if (b == protocol::kFrameStart) {
+                d_.frameAcknowledged_ = d_.lastByte_ == protocol::kReplyAck;
+                d_.frameStartedAt_ = now;
+            }
+            d_.lastByte_ = b;
             frameEnded_ = d_.watch_.Feed(b);
-            if (frameEnded_) d_.ledger_.Frame(now);
+            if (frameEnded_) d_.ledger_.Frame(now, d_.frameAcknowledged_, d_.frameStartedAt_);
             else if (d_.watch_.InFrame()) d_.ledger_.FrameByte(now);
         }
     }
     void Written(std::span<const uint8_t> bytes) override {
         if (sent_ || !std::ranges::equal(bytes, wire_)) return;
         sent_ = true;
-        d_.RequestSent();
+        // Ten bits a byte on the line.
+        const int baud = MSComm1().port.Baud();
+        const auto onTheLine = baud > 0 ? std::chrono::duration_cast<platform::Clock::duration>(
+                                              std::chrono::microseconds(10'000'000L * static_cast<long>(bytes.size()) / baud))
+                                        : platform::Clock::duration::zero();
+        d_.RequestSent(onTheLine);
     }
 
     // The last byte handed on ended a whole frame.

@@ -80,14 +80,18 @@ public:
     void Reset(Duration window, Duration bound);
 
     // ---- Events ----
-    void Sent(PageRequest x, Time at);
+    // A request went out at `at`; the logger can have heard the whole of it
+    // no sooner than onTheLine later.
+    void Sent(PageRequest x, Time at, Duration onTheLine = {});
     // Bytes were handed on: the first after a request tells how long the
     // logger took to begin answering it.
     void Bytes(Time at);
     // A byte of a frame under way came.
     void FrameByte(Time at) { lastFrameByte_ = at; }
-    // A whole frame came (at its last byte).
-    void Frame(Time at);
+    // A whole frame came (at its last byte); acknowledged: its start byte
+    // followed an acknowledgement, as an answer's does; startedAt: when its
+    // start byte came (none: it was not seen).
+    void Frame(Time at, bool acknowledged = true, std::optional<Time> startedAt = std::nullopt);
     // The exchange's reply is the frame counted last.
     void Replied();
     // The reply was stored as the next page: it answered the last x = 1 or
@@ -111,6 +115,10 @@ public:
     // among the frames, with the answers known never to come, reaches that
     // x = 1. Short of it, it answered an earlier request: a late answer.
     bool ReplyAtOrAfterLastNext() const { return replyFrame_ + missing_ >= lastNext_; }
+    // A frame without an acknowledgement before it came after the reply:
+    // a lost acknowledgement or an answer sent again, which may have evened
+    // the counts.
+    bool UnacknowledgedSinceReply() const { return unacknowledged_; }
     bool CopyWasStored() const { return copyStored_; }
     // A frame outnumbered the requests after a copy of the page stored last
     // was stored: an answer came twice, and that copy may have been one.
@@ -122,8 +130,9 @@ public:
     Duration AnswerGap() const;
     // The end of the wait for the oldest answer owed that may still come:
     // AnswerGap after its request and after the last frame byte, never past
-    // the bound after the request. Answers come in order, each soon after the one before once
-    // its request is heard: one not begun by then is not coming soon.
+    // the bound after the request. Answers come in order, each soon after
+    // the one before once its request is heard: one not begun by then is
+    // not coming soon.
     Time OwedDue() const;
     // The end of listening begun at start: AnswerGap after start and after
     // the last frame byte (so it goes on while frames come), never past the
@@ -132,6 +141,7 @@ public:
 
 private:
     std::vector<Time> sentAt_; // every request of the download, in order
+    Time lastHeard_{};         // the soonest the last one can have been heard
     long frames_ = 0;
     long lastNext_ = 0;   // requests sent up to and including the last x = 1
     long replyFrame_ = 0; // frames counted when the reply came
@@ -142,7 +152,8 @@ private:
     Duration slowest_{};
     Duration window_{};
     Duration bound_{};
-    bool surplus_ = false; // frames have outnumbered requests
+    bool surplus_ = false;        // frames have outnumbered requests
+    bool unacknowledged_ = false; // a frame without its acknowledgement since the reply
     bool copyStored_ = false;
     bool misled_ = false;
 };
@@ -169,30 +180,37 @@ private:
 // end byte; the CRC may fail), wherever it comes: among the bytes dropped
 // before a send, in the exchange, in place of a lost acknowledgement, or
 // while it listens. A lone byte never counts: line noise makes any byte.
+// The counts are kept by AnswerLedger.
 //
 // Why this is safe:
 // - Frames never outnumber requests unless an answer is sent twice: the
-//   logger answers each request it hears once, and no frame is counted
-//   that did not come.
+//   logger answers each request it hears once, no frame is counted that did
+//   not come, and a frame begun before the request sent last can have
+//   reached the logger is not counted for that request.
 // - When every request has had exactly one frame, every request was heard
-//   and the frames stand in the order of their requests: the reply's place
-//   among the frames is the place of the request it answers. A copy of P
-//   whose place is at or after the last x = 1 answers a request the logger
-//   heard after moving on: the next page, equal to P (a stopped clock and
-//   steady readings).
+//   and the frames stand in the order of their requests: the last frame
+//   answers the last request, and the reply's place among the frames is the
+//   place of the request it answers. A copy of P whose place is at or after
+//   the last x = 1 answers a request the logger heard after moving on: the
+//   next page, equal to P (a stopped clock and steady readings). A copy
+//   whose place is before it is a late answer.
 // - While an answer is missing (a request unheard, an answer not yet come,
-//   a frame broken by noise), the line cannot tell a heard x = 1 from an
-//   unheard one: a copy of P is then taken as the logger's repeat, and x = 1
-//   goes again. Where it was heard after all, a page is missed, and the
-//   record count shows it: the download ends short, with the error. It stays
-//   so until the missing answer comes. A page stored twice would not show.
-//   An answer still on its way is waited for first (OwedDue).
-// - Frames that outnumber requests show an answer sent twice: no copy of P
-//   is stored then. A surplus frame after a copy of P was stored shows that
-//   the copy may have been the second sending: the download ends with the
-//   error. The last page after such a copy is followed by listening until
-//   the line has been quiet for AnswerGap, so that a surplus frame on its
-//   way is seen.
+//   a frame broken by noise), a copy of P cannot be told apart: from the
+//   logger's repeat after an x = 1 it never heard, or from the next page
+//   after one it heard. It is not stored: it is taken as the repeat, and
+//   x = 1 goes again. Where the logger had heard it after all, a page is
+//   missed, and the record count shows it: the download ends short, with
+//   the error. This stays so until the missing answer comes. An answer
+//   still on its way is waited for first, within OwedDue.
+// - Frames that outnumber requests show an answer sent twice. From then on
+//   no copy of P is stored: a missing answer later would even the counts.
+//   A surplus frame after a copy of P was stored shows that the copy may
+//   have been the second sending: the download ends with the error. A last
+//   page after a stored copy is followed by listening until the line has
+//   been quiet for AnswerGap, so that a surplus frame on its way is seen.
+// - A frame without its acknowledgement that evens the counts after the
+//   reply is a lost acknowledgement or an answer sent twice: the copy is
+//   not stored then either.
 //
 //   reply | its place among the frames            | taken as
 //   ------+---------------------------------------+-----------------------------
@@ -201,14 +219,18 @@ private:
 //         |                                       | x = 2 (the page again)
 //   P     | at or after the last x = 1            | after the answers owed were
 //         |                                       | waited for: the next page,
-//         |                                       | equal to P, when frames equal
-//         |                                       | requests; else taken as the
-//         |                                       | logger's repeat: x = 1 again
+//         |                                       | equal to P, when every
+//         |                                       | request had exactly one
+//         |                                       | frame; else the logger's
+//         |                                       | repeat: x = 1 again
 //
 // What is left:
-// - A lost request and an answer sent twice together: the surplus frame
-//   stands in for the missing one, the counts agree, and a copy of P stored
-//   then may be the logger's repeat. Nothing on the line tells them apart.
+// - An answer missing for good (a lost request, a frame that noise broke
+//   so that it no longer counts) together with an answer sent twice: the
+//   surplus frame stands in for the missing one and the counts agree. A
+//   copy of P stored then may be the logger's repeat, and nothing on the
+//   line tells them apart when the second sending comes with the timing of
+//   an answer.
 // - A surplus frame that comes later than AnswerGap after the last page is
 //   not waited for.
 // - A logger that stores new records during the download could hide a
@@ -245,8 +267,9 @@ public:
 
     // ---- One exchange, as Step makes it from what the line shows, at the
     // time platform::Now() gives ----
-    // The next request has gone out.
-    void RequestSent();
+    // The next request has gone out; the logger can have heard the whole
+    // of it no sooner than onTheLine later.
+    void RequestSent(platform::Clock::duration onTheLine = {});
     // A whole reply frame has come.
     void FrameSeen();
     // The exchange's result: the 241-byte page, its frame the one seen last
@@ -350,8 +373,13 @@ private:
     AnswerLedger ledger_;
     // A copy of P waiting for the answers owed before it is decided.
     std::optional<std::vector<uint8_t>> pending_;
-    // The frames among the bytes the link hands on, across exchanges.
+    // The frames among the bytes the link hands on, across exchanges; the
+    // byte before, and whether the frame under way began after an
+    // acknowledgement.
     frame::ShapeWatch watch_{kHistoryPageBytes};
+    uint8_t lastByte_ = 0;
+    bool frameAcknowledged_ = false;
+    platform::Clock::time_point frameStartedAt_{};
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;

@@ -246,7 +246,8 @@ History MakeHistory(const char* name, const std::vector<int>& contents) {
 enum class Outcome { Exact, Short, Error, Wrong, Hung };
 
 // One download; `exact` tells whether the records are the history's.
-Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why) {
+Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
+                    int* failures = nullptr) {
     ModelLine line(h.frames, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
@@ -265,6 +266,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     }
     MSComm1().port.Close();
     gSimNow += 1h; // the next download starts on a quiet line
+    if (failures) *failures = d.TotalFailures();
     switch (d.End()) {
     case DownloadEnd::Short: return Outcome::Short;
     case DownloadEnd::Error: return Outcome::Error;
@@ -412,6 +414,57 @@ TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
         std::printf("Clusters of four to six faults, %s: %s\n", t.name, tally.Text().c_str());
         SCOPED_TRACE(t.name);
         Expect(tally);
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissingBesideEqualPages) {
+    // Distinct pages complete exactly whatever one fault the line makes.
+    // Beside equal pages so do a lost acknowledgement, a late answer, a
+    // frame whose check fails and a stray byte, whose frames all come; a
+    // lost request, a frame that no longer counts and an answer sent twice
+    // may end short, with the error.
+    const History histories[] = {Distinct(), EqualRun()};
+    for (const Timing& t : {kDirect, kModem}) {
+        for (const History& h : histories) {
+            const bool equal = &h != &histories[0];
+            for (const LineFault& f : FaultMenu(t)) {
+                const bool mayEndShort = equal && (f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
+                                                   f.kind == FaultKind::CutShort || f.kind == FaultKind::Twice);
+                if (mayEndShort) continue;
+                for (const int first : {1, 2, 3, 4, 5, 6}) {
+                    std::string why;
+                    const Schedule s{first, {f}};
+                    EXPECT_EQ(RunDownload(h, s, t, &why), Outcome::Exact)
+                        << h.name << ", " << t.name << ", " << s.Text() << ": " << why;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
+    // Every third request lost, or its acknowledgement: each costs at most
+    // three failed exchanges, however many answers are missing before it.
+    const History h = MakeHistory("30 distinct pages", [] {
+        std::vector<int> contents;
+        for (int c = 0; c < 30; ++c) contents.push_back(c);
+        return contents;
+    }());
+    const LineFault none{FaultKind::Late, 0ms};
+    for (const Timing& t : {kDirect, kModem}) {
+        for (const FaultKind kind : {FaultKind::LostRequest, FaultKind::LostAck}) {
+            Schedule s{1, {}};
+            int faults = 0;
+            for (int k = 0; k < 45; ++k) {
+                const bool hit = k % 3 == 0;
+                s.faults.push_back(hit ? LineFault{kind} : none);
+                faults += hit ? 1 : 0;
+            }
+            std::string why;
+            int failures = 0;
+            EXPECT_EQ(RunDownload(h, s, t, &why, &failures), Outcome::Exact) << t.name << ", " << s.Text() << ": " << why;
+            EXPECT_LE(failures, 3 * faults + 2) << t.name << ", " << s.Text();
+        }
     }
 }
 
