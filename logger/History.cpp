@@ -83,10 +83,6 @@ AnswerLedger::Time AnswerLedger::OwedDue() const {
     return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
 }
 
-AnswerLedger::Time AnswerLedger::QuietDue(Time start) const {
-    return std::min(std::max(start, lastFrameByte_) + AnswerGap(), start + bound_);
-}
-
 // ---- The download ----
 
 bool HistoryDownload::Begin() {
@@ -266,8 +262,7 @@ public:
                 d_.frameStartedAt_ = now;
             }
             d_.lastByte_ = b;
-            frameEnded_ = d_.watch_.Feed(b);
-            if (frameEnded_) d_.ledger_.Frame(now, d_.frameAcknowledged_, d_.frameStartedAt_);
+            if (d_.watch_.Feed(b)) d_.ledger_.Frame(now, d_.frameAcknowledged_, d_.frameStartedAt_);
             else if (d_.watch_.InFrame()) d_.ledger_.FrameByte(now);
         }
     }
@@ -282,8 +277,6 @@ public:
         d_.RequestSent(onTheLine);
     }
 
-    // The last byte handed on ended a whole frame.
-    bool FrameEnded() const { return frameEnded_; }
     // Reads what is waiting, through the watch.
     static void TakeWaiting() {
         auto& port = MSComm1().port;
@@ -305,21 +298,14 @@ private:
     HistoryDownload& d_;
     std::vector<uint8_t> wire_;
     bool sent_ = false;
-    bool frameEnded_ = false;
 };
 
-std::vector<uint8_t> HistoryDownload::Exchange(LineWatch& watch) {
+std::vector<uint8_t> HistoryDownload::Exchange() {
     // The answers that came since the last exchange are counted as the
     // send drops them, after letting the line settle.
     std::vector<uint8_t> reply(kHistoryPageBytes);
     // One transmission: the download repeats at its own level.
     if (!SendFrame(NextRequest(), 0) || !ReceiveFrame(reply)) return {};
-    // A reply the receive took whole is an answer, whatever the watch made
-    // of it.
-    if (!watch.FrameEnded()) {
-        watch_.Reset();
-        FrameSeen();
-    }
     return reply;
 }
 
@@ -342,15 +328,6 @@ bool HistoryDownload::WaitForOwedAnswers() {
     return true;
 }
 
-void HistoryDownload::ListenAfterLastPage() {
-    const auto start = platform::Now();
-    while (!ledger_.Misled() && MSComm1().port.IsOpen() && !platform::WaitsAborted()) {
-        const auto due = ledger_.QuietDue(start);
-        if (platform::Now() >= due) return;
-        LineWatch::ListenUntil(due);
-    }
-}
-
 DownloadEnd HistoryDownload::Step() {
     if (end_ != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
     // A closing program makes every wait fail at once: no failures to count.
@@ -361,10 +338,9 @@ DownloadEnd HistoryDownload::Step() {
     const int failuresBefore = totalFailures_;
     {
         LineWatch watch(*this, frame::Encode(NextRequest()));
-        Take(Exchange(watch));
+        Take(Exchange());
         if (pending_ && !WaitForOwedAnswers()) return end_;
         Decide();
-        if (end_ == DownloadEnd::Complete && ledger_.CopyWasStored()) ListenAfterLastPage();
     }
     if (Settle() != DownloadEnd::None) return end_;
     if (totalFailures_ > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();

@@ -119,7 +119,6 @@ public:
     // a lost acknowledgement or an answer sent again, which may have evened
     // the counts.
     bool UnacknowledgedSinceReply() const { return unacknowledged_; }
-    bool CopyWasStored() const { return copyStored_; }
     // A frame outnumbered the requests after a copy of the page stored last
     // was stored: an answer came twice, and that copy may have been one.
     bool Misled() const { return misled_; }
@@ -134,10 +133,6 @@ public:
     // the one before once its request is heard: one not begun by then is
     // not coming soon.
     Time OwedDue() const;
-    // The end of listening begun at start: AnswerGap after start and after
-    // the last frame byte (so it goes on while frames come), never past the
-    // bound after start.
-    Time QuietDue(Time start) const;
 
 private:
     std::vector<Time> sentAt_; // every request of the download, in order
@@ -205,9 +200,7 @@ private:
 // - Frames that outnumber requests show an answer sent twice. From then on
 //   no copy of P is stored: a missing answer later would even the counts.
 //   A surplus frame after a copy of P was stored shows that the copy may
-//   have been the second sending: the download ends with the error. A last
-//   page after a stored copy is followed by listening until the line has
-//   been quiet for AnswerGap, so that a surplus frame on its way is seen.
+//   have been the second sending: the download ends with the error.
 // - A frame without its acknowledgement that evens the counts after the
 //   reply is a lost acknowledgement or an answer sent twice: the copy is
 //   not stored then either.
@@ -231,8 +224,7 @@ private:
 //   copy of P stored then may be the logger's repeat, and nothing on the
 //   line tells them apart when the second sending comes with the timing of
 //   an answer.
-// - A surplus frame that comes later than AnswerGap after the last page is
-//   not waited for.
+// - A surplus frame that comes after the last page is not waited for.
 // - A logger that stores new records during the download could hide a
 //   short end behind them.
 class HistoryDownload {
@@ -348,14 +340,11 @@ private:
     DownloadEnd Settle();
     // Over the link: the request, its acknowledgement and reply, every byte
     // through the watch. The reply, empty when none came whole.
-    std::vector<uint8_t> Exchange(LineWatch& watch);
+    std::vector<uint8_t> Exchange();
     // Over the link: the answers owed when a copy of P came, each waited for
     // until OwedDue. False when the download must end at once (the program
     // closing, or Stop).
     bool WaitForOwedAnswers();
-    // Over the link: after a last page that follows a copy of P stored,
-    // listening until the line has been quiet for AnswerGap.
-    void ListenAfterLastPage();
 
     long recordCount_ = 0;
     Hooks hooks_;

@@ -338,10 +338,11 @@ protected:
         gLine = nullptr;
     }
 
-    static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t) {
+    // residualAllowed: a wrong end of the case that is left is counted, not failed.
+    static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t, bool residualAllowed = true) {
         std::string why;
         const Outcome o = RunDownload(h, s, t, &why);
-        tally.Add(o, s.Residual(), std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + why);
+        tally.Add(o, residualAllowed && s.Residual(), std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + why);
     }
     static void Expect(const Tally& tally) {
         EXPECT_EQ(tally.wrong, 0);
@@ -443,8 +444,8 @@ TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissing
 }
 
 TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
-    // Every third request lost, or its acknowledgement: each costs at most
-    // three failed exchanges, however many answers are missing before it.
+    // Every third request lost, or its acknowledgement: each costs the same
+    // failed exchanges, however many answers are missing before it.
     const History h = MakeHistory("30 distinct pages", [] {
         std::vector<int> contents;
         for (int c = 0; c < 30; ++c) contents.push_back(c);
@@ -452,7 +453,9 @@ TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
     }());
     const LineFault none{FaultKind::Late, 0ms};
     for (const Timing& t : {kDirect, kModem}) {
-        for (const FaultKind kind : {FaultKind::LostRequest, FaultKind::LostAck}) {
+        // A lost request costs its own exchange and the x = 1 sent again
+        // after the logger's repeat; a lost acknowledgement its exchange.
+        for (const auto& [kind, cost] : {std::pair{FaultKind::LostRequest, 2}, std::pair{FaultKind::LostAck, 1}}) {
             Schedule s{1, {}};
             int faults = 0;
             for (int k = 0; k < 45; ++k) {
@@ -463,17 +466,21 @@ TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
             std::string why;
             int failures = 0;
             EXPECT_EQ(RunDownload(h, s, t, &why, &failures), Outcome::Exact) << t.name << ", " << s.Text() << ": " << why;
-            EXPECT_LE(failures, 3 * faults + 2) << t.name << ", " << s.Text();
+            EXPECT_LE(failures, cost * faults) << t.name << ", " << s.Text();
         }
     }
 }
 
 TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
     // A lost request, the next two answered late, then the x = 1 after them
-    // lost or its frame cut; and a lost request with two late answers alone.
+    // lost or its frame cut; a lost request with two late answers alone; an
+    // answer sent twice at once beside a lost request, before it or after.
+    // The second sending comes without its acknowledgement, or before the
+    // request after it can have been heard: the copy is kept out.
     const History histories[] = {Distinct(), EqualRun()};
     const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
-    const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms};
+    const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms},
+        twice{FaultKind::Twice, 0ms};
     const std::vector<std::vector<LineFault>> clusters = {
         {lost, late(1600ms), late(600ms), none, lost},
         {lost, late(1600ms), late(600ms), lost},
@@ -481,6 +488,9 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
         {lost, late(1600ms), late(600ms), none, cut},
         {lost, late(1700ms), late(1500ms), none, none, none, none, none, cut},
         {lost, late(1800ms), late(2300ms)},
+        {lost, twice},
+        {twice, lost},
+        {lost, none, twice},
     };
     Tally tally;
     for (const History& h : histories)
@@ -489,7 +499,7 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
                 for (const int first : {2, 3, 4, 5}) {
                     Timing timed = t;
                     timed.turnaround = turnaround;
-                    for (const auto& c : clusters) Run(tally, h, {first, c}, timed);
+                    for (const auto& c : clusters) Run(tally, h, {first, c}, timed, false);
                 }
     std::printf("The clusters that doubled a page: %s\n", tally.Text().c_str());
     Expect(tally);

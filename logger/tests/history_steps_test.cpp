@@ -266,6 +266,8 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
          DownloadEnd::None, 1, 1},
         {"frames outnumber requests: a page that is not P is stored", {start, {1, 0, p1}, {0, 0, last}},
          {0, 24, 48}, DownloadEnd::Complete, 0, 0},
+        {"an answer sent twice, then a lost request evens the counts: the copy is kept out",
+         {start, {1, 0, p1}, failed, {0, 0, p1}}, {0, 24}, DownloadEnd::None, 1, 2},
         {"a surplus frame after a copy of P was stored: the error", {start, {0, 0, p0}, {1, 0, last}}, {0, 0},
          DownloadEnd::Error, 0, 0},
         {"a surplus frame while the copy's answers are waited for: the error", {start, {0, 0, p0}, {0, 0, p1, 1}},
