@@ -52,13 +52,16 @@ void AnswerLedger::Bytes(Time at) {
     if (!sentAt_.empty() && !firstByte_) firstByte_ = at;
 }
 
-void AnswerLedger::Frame(Time at, bool acknowledged, std::optional<Time> startedAt) {
-    ++frames_;
+void AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
     lastFrameByte_ = at;
-    if (!acknowledged) unacknowledged_ = true;
-    // A frame begun before the logger can have heard the request sent last
+    // Begun before the logger can have heard the request sent last, it
     // answers one of those before it.
-    const long answerable = startedAt && *startedAt < lastHeard_ ? Requests() - 1 : Requests();
+    const bool early = start && start->at < lastHeard_;
+    if (start && !start->afterAck &&
+        !(start->inPlaceOfAck && !early && !sentAt_.empty() && start->at - sentAt_.back() <= AckPlace()))
+        return;
+    ++frames_;
+    const long answerable = early ? Requests() - 1 : Requests();
     if (frames_ <= answerable) return;
     surplus_ = true;
     if (copyStored_) misled_ = true;
@@ -66,15 +69,23 @@ void AnswerLedger::Frame(Time at, bool acknowledged, std::optional<Time> started
 
 void AnswerLedger::Replied() {
     replyFrame_ = frames_;
-    unacknowledged_ = false;
     // The slowest reply in an exchange of its own sets how long an answer
     // owed is waited for.
-    if (sentAlone_ && firstByte_ && !sentAt_.empty()) slowest_ = std::max(slowest_, *firstByte_ - sentAt_.back());
+    if (sentAlone_ && firstByte_ && !sentAt_.empty()) {
+        const Duration latency = *firstByte_ - sentAt_.back();
+        slowest_ = std::max(slowest_, latency);
+        fastest_ = std::min(fastest_.value_or(latency), latency);
+    }
 }
 
 AnswerLedger::Duration AnswerLedger::AnswerGap() const {
     const Duration least = 2 * platform::TickLength();
     return std::clamp<Duration>(2 * slowest_, least, std::max(least, window_));
+}
+
+AnswerLedger::Duration AnswerLedger::AckPlace() const {
+    const Duration least = 2 * platform::TickLength();
+    return std::clamp<Duration>(2 * fastest_.value_or(Duration::zero()), least, std::max(least, AnswerGap()));
 }
 
 AnswerLedger::Time AnswerLedger::OwedDue() const {
@@ -103,8 +114,7 @@ bool HistoryDownload::Begin() {
     pending_.reset();
     watch_.Reset();
     lastByte_ = 0;
-    frameAcknowledged_ = false;
-    frameStartedAt_ = {};
+    frameStart_ = {};
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
@@ -160,7 +170,7 @@ DownloadEnd HistoryDownload::Decide() {
     const std::vector<uint8_t> reply = std::move(*pending_);
     pending_.reset();
     if (end_ != DownloadEnd::None) return end_;
-    if (ledger_.Even() && !ledger_.UnacknowledgedSinceReply()) {
+    if (ledger_.Even()) {
         // Every request answered once, the last x = 1 among them: the logger
         // had moved on, and its next page equals P byte for byte.
         ledger_.CopyStored();
@@ -258,17 +268,18 @@ public:
         for (const uint8_t b : bytes) {
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
-                d_.frameAcknowledged_ = d_.lastByte_ == protocol::kReplyAck;
-                d_.frameStartedAt_ = now;
+                d_.frameStart_ = {now, d_.lastByte_ == protocol::kReplyAck, firstAfterRequest_};
             }
             d_.lastByte_ = b;
-            if (d_.watch_.Feed(b)) d_.ledger_.Frame(now, d_.frameAcknowledged_, d_.frameStartedAt_);
+            firstAfterRequest_ = false;
+            if (d_.watch_.Feed(b)) d_.ledger_.Frame(now, d_.frameStart_);
             else if (d_.watch_.InFrame()) d_.ledger_.FrameByte(now);
         }
     }
     void Written(std::span<const uint8_t> bytes) override {
         if (sent_ || !std::ranges::equal(bytes, wire_)) return;
         sent_ = true;
+        firstAfterRequest_ = true;
         // Ten bits a byte on the line.
         const int baud = MSComm1().port.Baud();
         const auto onTheLine = baud > 0 ? std::chrono::duration_cast<platform::Clock::duration>(
@@ -298,6 +309,7 @@ private:
     HistoryDownload& d_;
     std::vector<uint8_t> wire_;
     bool sent_ = false;
+    bool firstAfterRequest_ = false; // no byte handed on since the request
 };
 
 std::vector<uint8_t> HistoryDownload::Exchange() {

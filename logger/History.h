@@ -88,10 +88,22 @@ public:
     void Bytes(Time at);
     // A byte of a frame under way came.
     void FrameByte(Time at) { lastFrameByte_ = at; }
-    // A whole frame came (at its last byte); acknowledged: its start byte
-    // followed an acknowledgement, as an answer's does; startedAt: when its
-    // start byte came (none: it was not seen).
-    void Frame(Time at, bool acknowledged = true, std::optional<Time> startedAt = std::nullopt);
+    // How a frame began: when its start byte came, whether it followed an
+    // acknowledgement, as an answer does, or came first after a request, in
+    // the place of that request's acknowledgement.
+    struct FrameStart {
+        Time at;
+        bool afterAck = true;
+        bool inPlaceOfAck = false;
+    };
+    // A whole frame came (at its last byte). It counts as an answer when it
+    // followed an acknowledgement, or stood in the place of the
+    // acknowledgement of the request sent last and began as soon as an
+    // answer does (AckPlace: a lost acknowledgement). Any other frame may be an answer sent
+    // again and is not counted: a frame counted too few delays decisions,
+    // one counted too many could store a copy of P. A frame begun before
+    // the request sent last can have been heard answers an earlier one.
+    void Frame(Time at, std::optional<FrameStart> start = std::nullopt);
     // The exchange's reply is the frame counted last.
     void Replied();
     // The reply was stored as the next page: it answered the last x = 1 or
@@ -127,9 +139,14 @@ public:
     // Twice the slowest reply the logger began in an exchange where its
     // request was the only one owed, at least 2 ticks, at most the window.
     Duration AnswerGap() const;
-    // The end of the wait for the oldest answer owed that may still come:
-    // AnswerGap after its request and after the last frame byte, never past
-    // the bound after the request. Answers come in order, each soon after
+    // How soon after its request a frame in the place of the request's
+    // acknowledgement must begin to count: twice the fastest reply the
+    // logger began in an exchange of its own, at least 2 ticks, at most
+    // AnswerGap. A late answer has its acknowledgement.
+    Duration AckPlace() const;
+    // The end of the wait for the oldest answer owed: AnswerGap after its
+    // request and after the last frame byte, never past the bound after the
+    // request. Answers come in order, each soon after
     // the one before once its request is heard: one not begun by then is
     // not coming soon.
     Time OwedDue() const;
@@ -145,6 +162,7 @@ private:
     bool sentAlone_ = false; // the request sent last was the only one owed
     std::optional<Time> firstByte_; // the first byte handed on after it
     Duration slowest_{};
+    std::optional<Duration> fastest_;
     Duration window_{};
     Duration bound_{};
     bool surplus_ = false;        // frames have outnumbered requests
@@ -201,9 +219,11 @@ private:
 //   no copy of P is stored: a missing answer later would even the counts.
 //   A surplus frame after a copy of P was stored shows that the copy may
 //   have been the second sending: the download ends with the error.
-// - A frame without its acknowledgement that evens the counts after the
-//   reply is a lost acknowledgement or an answer sent twice: the copy is
-//   not stored then either.
+// - An answer sent twice comes the second time without an acknowledgement
+//   before it. Such a frame is counted only where a lost acknowledgement
+//   puts an answer: first after the request sent last, begun once the
+//   logger can have heard it and within AckPlace of it. Any other frame
+//   without its acknowledgement is not counted: too few is safe.
 //
 //   reply | its place among the frames            | taken as
 //   ------+---------------------------------------+-----------------------------
@@ -219,11 +239,11 @@ private:
 //
 // What is left:
 // - An answer missing for good (a lost request, a frame that noise broke
-//   so that it no longer counts) together with an answer sent twice: the
-//   surplus frame stands in for the missing one and the counts agree. A
-//   copy of P stored then may be the logger's repeat, and nothing on the
-//   line tells them apart when the second sending comes with the timing of
-//   an answer.
+//   so that it no longer counts) or later than AnswerOwedTime, together
+//   with an answer sent twice whose second sending comes where a lost
+//   acknowledgement puts an answer: it is counted, stands in for the
+//   missing one, and the counts agree. A copy of P stored then may be the
+//   logger's repeat; nothing on the line tells them apart.
 // - A surplus frame that comes after the last page is not waited for.
 // - A logger that stores new records during the download could hide a
 //   short end behind them.
@@ -367,8 +387,7 @@ private:
     // acknowledgement.
     frame::ShapeWatch watch_{kHistoryPageBytes};
     uint8_t lastByte_ = 0;
-    bool frameAcknowledged_ = false;
-    platform::Clock::time_point frameStartedAt_{};
+    AnswerLedger::FrameStart frameStart_{};
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;

@@ -73,14 +73,15 @@ struct Schedule {
         return k >= 0 && k < static_cast<int>(faults.size()) ? &faults[static_cast<size_t>(k)] : nullptr;
     }
     // An answer missing for good (a lost request, a frame broken so that
-    // it no longer counts) and an answer sent twice: the surplus frame
-    // stands in for the missing one, and nothing on the line tells them
-    // apart. The header names this case as what is left.
+    // it no longer counts) or later than the bound, and an answer sent
+    // twice: the second sending may stand in for the missing answer where
+    // nothing on the line tells them apart. The header names this case as
+    // what is left.
     bool Residual() const {
         bool missing = false, twice = false;
         for (const LineFault& f : faults) {
             missing = missing || f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
-                      f.kind == FaultKind::CutShort;
+                      f.kind == FaultKind::CutShort || (f.kind == FaultKind::Late && f.time > 15s);
             twice = twice || f.kind == FaultKind::Twice;
         }
         return missing && twice;
@@ -102,6 +103,9 @@ struct Timing {
 };
 const Timing kDirect{"direct line", 10, 9600, 0ms, 20ms};
 const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
+// A logger that reads its flash before each answer: the answer after a late
+// one comes well after it.
+const Timing kSlowLogger{"direct line, logger slow to answer", 10, 9600, 0ms, 300ms};
 
 // ---- The model logger and its line ----
 // It keeps a page position and answers every request it hears, in order,
@@ -139,7 +143,7 @@ public:
         if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
         answer.insert(answer.end(), sent.begin(), sent.end());
         const milliseconds late = fault && fault->kind == FaultKind::Late ? fault->time : 0ms;
-        const auto end = Put(heard + timing_.turnaround + late, answer);
+        const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
         if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
     }
 
@@ -161,10 +165,11 @@ private:
         Clock::time_point at;
         uint8_t byte;
     };
-    // Puts bytes on the logger's line from `ready` on, behind what it sends
-    // already; returns when the last leaves it.
-    Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes) {
-        auto at = std::max(ready, lineFree_);
+    // Puts bytes on the logger's line from `ready` on, `after` behind what
+    // it sends already; returns when the last leaves it.
+    Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes,
+                          Clock::duration after = Clock::duration::zero()) {
+        auto at = std::max(ready, lineFree_ + after);
         for (const uint8_t b : bytes) {
             at += byteTime_;
             wire_.push_back({at + timing_.latency, b});
@@ -313,7 +318,7 @@ struct Tally {
         std::ostringstream s;
         s << runs << " schedules: " << exact << " Complete and exact, " << shorts << " Short, " << errors << " Error, "
           << wrong << " Complete with a wrong record, " << hung << " without an end; " << residual
-          << " with a missing answer and an answer sent twice, of them " << residualWrong
+          << " with an answer missing or past the bound and one sent twice, of them " << residualWrong
           << " Complete with a wrong record";
         return s.str();
     }
@@ -425,7 +430,7 @@ TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissing
     // lost request, a frame that no longer counts and an answer sent twice
     // may end short, with the error.
     const History histories[] = {Distinct(), EqualRun()};
-    for (const Timing& t : {kDirect, kModem}) {
+    for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
         for (const History& h : histories) {
             const bool equal = &h != &histories[0];
             for (const LineFault& f : FaultMenu(t)) {
