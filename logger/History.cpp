@@ -90,7 +90,7 @@ AnswerLedger::Duration AnswerLedger::AckPlace() const {
 
 AnswerLedger::Time AnswerLedger::OwedDue() const {
     if (!Owed()) return Time{};
-    const Time sent = sentAt_[static_cast<size_t>(std::min(frames_ + missing_, Requests() - 1))];
+    const Time sent = sentAt_[static_cast<size_t>(frames_)];
     return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
 }
 

@@ -339,7 +339,6 @@ public:
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return progressMax_; }
     const HistoryPageGeometry& Geometry() const { return geometry_; }
-    const AnswerLedger& Ledger() const { return ledger_; }
     // Marks the download ended by a run-time failure.
     void Fail() { end_ = DownloadEnd::Error; }
     const Hooks& GetHooks() const { return hooks_; }

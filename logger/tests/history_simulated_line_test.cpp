@@ -1,12 +1,14 @@
 // The history download against a model logger on a simulated line, in
 // simulated time: the download runs its own exchange and waits (SendFrame,
 // ReceiveFrame, the tick waits) through a port opened on the model's line,
-// and every wait moves the simulated clock on to the line's next byte or to
-// its deadline. No test here sleeps.
+// and every wait moves the simulated clock on to the moment the line's bytes
+// wake it or to its deadline. No test here sleeps.
 //
 // The property: whatever cluster of faults the line makes, every download
 // ends Complete with exactly the logger's records, or Short, or with the
-// error; never Complete with a wrong record, and never hangs.
+// error; never Complete with a wrong record, and never hangs. The one case
+// the header leaves open (an answer sent twice beside one missing) is
+// counted and printed, not failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
