@@ -40,7 +40,9 @@ Clock::time_point gSimNow;
 Clock::time_point SimNow() { return gSimNow; }
 
 // ---- The line's faults ----
-enum class FaultKind { LostRequest, LostAck, Late, ChangedByte, DroppedByte, CutShort, Stray, Twice };
+// Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
+// as a link that repeats a whole transmission sends them.
+enum class FaultKind { LostRequest, LostAck, Late, ChangedByte, DroppedByte, CutShort, Stray, Twice, TwiceWithAck };
 
 struct LineFault {
     FaultKind kind = FaultKind::LostRequest;
@@ -61,6 +63,9 @@ std::string Describe(const LineFault& f) {
         std::snprintf(text, sizeof text, "stray %02X/%lldms", f.value, static_cast<long long>(f.time.count()));
         return text;
     case FaultKind::Twice: std::snprintf(text, sizeof text, "twice +%lldms", static_cast<long long>(f.time.count())); return text;
+    case FaultKind::TwiceWithAck:
+        std::snprintf(text, sizeof text, "twice with its acknowledgement +%lldms", static_cast<long long>(f.time.count()));
+        return text;
     }
     return "?";
 }
@@ -84,7 +89,7 @@ struct Schedule {
         for (const LineFault& f : faults) {
             missing = missing || f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
                       f.kind == FaultKind::CutShort || (f.kind == FaultKind::Late && f.time > 15s);
-            twice = twice || f.kind == FaultKind::Twice;
+            twice = twice || f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
         }
         return missing && twice;
     }
@@ -147,6 +152,7 @@ public:
         const milliseconds late = fault && fault->kind == FaultKind::Late ? fault->time : 0ms;
         const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
         if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
+        if (fault && fault->kind == FaultKind::TwiceWithAck) Put(end + fault->time, answer);
     }
 
     void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
@@ -483,11 +489,11 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
     // lost or its frame cut; a lost request with two late answers alone; an
     // answer sent twice at once beside a lost request, before it or after.
     // The second sending comes without its acknowledgement, or before the
-    // request after it can have been heard: the copy is kept out.
+    // request after it can have been heard: it is no answer of that request.
     const History histories[] = {Distinct(), EqualRun()};
     const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
     const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms},
-        twice{FaultKind::Twice, 0ms};
+        twice{FaultKind::Twice, 0ms}, twiceWithAck{FaultKind::TwiceWithAck, 0ms};
     const std::vector<std::vector<LineFault>> clusters = {
         {lost, late(1600ms), late(600ms), none, lost},
         {lost, late(1600ms), late(600ms), lost},
@@ -498,6 +504,7 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
         {lost, twice},
         {twice, lost},
         {lost, none, twice},
+        {twiceWithAck, lost},
     };
     Tally tally;
     for (const History& h : histories)
