@@ -141,7 +141,7 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
     port.SetWakeCount(count - static_cast<int>(port.Buffered().size()));
     size_t seen = port.Buffered().size();
     platform::Deadline quietEnd = deadline;
-    auto quietSince = platform::Clock::now();
+    auto quietSince = platform::Now();
     auto done = [&] {
         if (gTickCount < 1 || (rules.stopped && rules.stopped()) || port.HasWaiting(count)) return true;
         if (!untilQuiet) return false;
@@ -153,7 +153,7 @@ void LinkWait(const LinkWaitRules& rules, int ticks, int count, bool untilQuiet)
             seen = now;
             gTickCount = ticks;
             quietEnd = platform::TickDeadline(ticks);
-            quietSince = platform::Clock::now();
+            quietSince = platform::Now();
             port.SetWakeCount(count - static_cast<int>(now));
         }
         if (quietEnd.Expired() && !platform::HeldAtDeadline(quietEnd, quietSince)) return true;

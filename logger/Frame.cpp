@@ -48,12 +48,12 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
         uint8_t b = bytes[k++];
         if (taken_ == size_ + 2) {
             if (b != kFrameEnd) fail(DecodeError::BadEnd);
-            else if (Crc16(payload.first(size_)) != (crc_[0] | (crc_[1] << 8))) fail(DecodeError::BadCrc);
+            else if (checkCrc_ && Crc16(payload.first(size_)) != (crc_[0] | (crc_[1] << 8))) fail(DecodeError::BadCrc);
             else state_ = State::Done;
             break;
         }
         if (escape_) {
-            if (b > 6) {
+            if (b > kFrameEscape - kFrameStart) {
                 fail(DecodeError::BadEscape);
                 break;
             }
@@ -73,8 +73,6 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
     return k;
 }
 
-void ShapeWatch::Broken(uint8_t b) { state_ = b == kFrameStart ? State::Len : State::Idle; }
-
 bool ShapeWatch::Feed(uint8_t b) {
     switch (state_) {
     case State::Idle:
@@ -82,35 +80,21 @@ bool ShapeWatch::Feed(uint8_t b) {
         return false;
     case State::Len:
         if (static_cast<size_t>(b) == size_ + 2) {
+            body_ = BodyDecoder(size_, true, false);
             state_ = State::Body;
-            taken_ = 0;
-            escape_ = false;
         } else {
-            Broken(b);
+            state_ = b == kFrameStart ? State::Len : State::Idle;
         }
         return false;
     case State::Body:
-        if (taken_ == size_ + 2) {
-            if (b == kFrameEnd) {
-                state_ = State::Idle;
-                return true;
-            }
-            Broken(b);
-        } else if (escape_) {
-            if (b <= kFrameEscape - kFrameStart) {
-                escape_ = false;
-                ++taken_;
-            } else {
-                Broken(b);
-            }
-        } else if (b == kFrameEscape) {
-            escape_ = true;
-        } else if (b >= kFrameStart && b < kFrameEscape) {
-            // A mark byte stands in a body only escaped.
-            Broken(b);
-        } else {
-            ++taken_;
+        body_.Feed(std::span<const uint8_t>(&b, 1), payload_);
+        if (body_.state() == BodyDecoder::State::More) return false;
+        if (body_.state() == BodyDecoder::State::Done) {
+            state_ = State::Idle;
+            return true;
         }
+        // A byte that breaks the frame under way: a start byte begins the next.
+        state_ = b == kFrameStart ? State::Len : State::Idle;
         return false;
     }
     return false;

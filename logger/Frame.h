@@ -31,9 +31,10 @@ public:
     enum class State { More, Done, Failed };
     // payloadSize = LEN - 2. With refuseBareMarks a start or end byte that is
     // not escaped ends the frame as a bad escape: the logger side takes it as
-    // the sign of a frame that broke off.
-    explicit BodyDecoder(size_t payloadSize = 0, bool refuseBareMarks = false)
-        : size_(payloadSize), refuseBareMarks_(refuseBareMarks) {}
+    // the sign of a frame that broke off. Without checkCrc a frame whose
+    // end byte is in place is Done whatever its CRC.
+    explicit BodyDecoder(size_t payloadSize = 0, bool refuseBareMarks = false, bool checkCrc = true)
+        : size_(payloadSize), refuseBareMarks_(refuseBareMarks), checkCrc_(checkCrc) {}
     // Takes bytes from the front up to the end byte or the first fault and
     // returns how many it took; payload has payloadSize bytes.
     size_t Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload);
@@ -46,6 +47,7 @@ public:
 private:
     size_t size_;
     bool refuseBareMarks_;
+    bool checkCrc_;
     size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
     bool escape_ = false; // an escape byte waits for its second byte
     uint8_t crc_[2] = {0, 0};
@@ -54,15 +56,15 @@ private:
 };
 
 // Watches a stream of bytes for whole frames of one payload length: the
-// start byte, that LEN, the body with every mark byte escaped, and the end
-// byte where the LEN puts it. The CRC is not looked at: a frame whose check
-// fails still shows that its sender answered. A lone byte never makes one,
-// so line noise cannot pass for an answer; a frame that noise breaks is
+// start byte, that LEN, and a body that BodyDecoder takes whole, with no
+// bare start or end byte in it. The CRC is not looked at: a frame whose
+// check fails still shows that its sender answered. A lone byte never makes
+// one, so line noise cannot pass for an answer; a frame that noise breaks is
 // missed rather than counted. Fed byte by byte, across as many reads as the
 // bytes take.
 class ShapeWatch {
 public:
-    explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize) {}
+    explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize), payload_(payloadSize) {}
     // True when b ends a whole frame.
     bool Feed(uint8_t b);
     // A start and a LEN that fits have come, and not yet the frame's end.
@@ -71,12 +73,10 @@ public:
 
 private:
     enum class State { Idle, Len, Body };
-    // A byte that breaks the frame under way: a start byte begins the next.
-    void Broken(uint8_t b);
     size_t size_;
+    std::vector<uint8_t> payload_; // the body's bytes, not looked at
+    BodyDecoder body_;
     State state_ = State::Idle;
-    size_t taken_ = 0;    // unescaped bytes of payload and CRC so far
-    bool escape_ = false;
 };
 
 struct Decoded {

@@ -32,6 +32,70 @@ const char* DownloadTagText(DownloadTag tag) {
     return "";
 }
 
+// ---- The ledger of requests and answers ----
+
+void AnswerLedger::Reset(Duration window, Duration bound) {
+    *this = AnswerLedger{};
+    window_ = window;
+    bound_ = bound;
+}
+
+void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine) {
+    sentAlone_ = frames_ >= Requests();
+    sentAt_.push_back(at);
+    lastHeard_ = at + onTheLine;
+    if (x == PageRequest::Next) lastNext_ = Requests();
+    firstByte_.reset();
+}
+
+void AnswerLedger::Bytes(Time at) {
+    if (!sentAt_.empty() && !firstByte_) firstByte_ = at;
+}
+
+void AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
+    lastFrameByte_ = at;
+    // Begun before the logger can have heard the request sent last, it
+    // answers one of those before it.
+    const bool early = start && start->at < lastHeard_;
+    if (start && !start->afterAck &&
+        !(start->inPlaceOfAck && !early && !sentAt_.empty() && start->at - sentAt_.back() <= AckPlace()))
+        return;
+    ++frames_;
+    const long answerable = early ? Requests() - 1 : Requests();
+    if (frames_ <= answerable) return;
+    surplus_ = true;
+    if (copyStored_) misled_ = true;
+}
+
+void AnswerLedger::Replied() {
+    replyFrame_ = frames_;
+    // The slowest reply in an exchange of its own sets how long an answer
+    // owed is waited for.
+    if (sentAlone_ && firstByte_ && !sentAt_.empty()) {
+        const Duration latency = *firstByte_ - sentAt_.back();
+        slowest_ = std::max(slowest_, latency);
+        fastest_ = std::min(fastest_.value_or(latency), latency);
+    }
+}
+
+AnswerLedger::Duration AnswerLedger::AnswerGap() const {
+    const Duration least = 2 * platform::TickLength();
+    return std::clamp<Duration>(2 * slowest_, least, std::max(least, window_));
+}
+
+AnswerLedger::Duration AnswerLedger::AckPlace() const {
+    const Duration least = 2 * platform::TickLength();
+    return std::clamp<Duration>(2 * fastest_.value_or(Duration::zero()), least, std::max(least, AnswerGap()));
+}
+
+AnswerLedger::Time AnswerLedger::OwedDue() const {
+    if (!Owed()) return Time{};
+    const Time sent = sentAt_[static_cast<size_t>(frames_)];
+    return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
+}
+
+// ---- The download ----
+
 bool HistoryDownload::Begin() {
     if (tag_ != DownloadTag::Starting) return false;
     tag_ = DownloadTag::Running;
@@ -46,19 +110,11 @@ bool HistoryDownload::Begin() {
     repeatedPages_ = 0;
     stalePages_ = 0;
     resync_ = false;
-    owed_.clear();
-    epoch_ = 0;
-    nextAnswered_ = false;
-    lastAnswer_.reset();
-    answersSeen_ = 0;
-    settled_ = 0;
-    slowestAnswer_ = {};
-    givenUp_ = 0;
-    takenUnheard_ = 0;
-    storedInDoubt_ = false;
-    doubtConfirmed_ = false;
+    ledger_.Reset(AnswerWindow(), AnswerOwedTime());
     pending_.reset();
     watch_.Reset();
+    lastByte_ = 0;
+    frameStart_ = {};
     lastStored_.clear();
     progressMax_ = recordCount_;
     return true;
@@ -77,128 +133,68 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerWindow() {
     return platform::TickLength() * (gCommTimeout + 3);
 }
 
-void HistoryDownload::ForgetExpired() {
-    const auto now = std::chrono::steady_clock::now();
-    while (!owed_.empty() && now - owed_.front().sentAt > AnswerOwedTime()) {
-        owed_.pop_front();
-        ++givenUp_;
-    }
-}
-
-void HistoryDownload::RequestSent() {
+void HistoryDownload::RequestSent(platform::Clock::duration onTheLine) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
-    ForgetExpired();
-    const auto x = static_cast<PageRequest>(NextRequest()[1]);
-    if (x == PageRequest::Next) {
-        ++epoch_;
-        nextAnswered_ = false;
-    }
-    owed_.push_back({x, epoch_, std::chrono::steady_clock::now()});
+    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine);
 }
 
-void HistoryDownload::AnswerSeen() {
-    ++answersSeen_;
-    if (owed_.empty()) {
-        lastAnswer_.reset();
-        // An answer no request is owed: one given up or taken as unheard
-        // has come after all.
-        if (givenUp_ > 0) {
-            --givenUp_;
-        } else if (takenUnheard_ > 0) {
-            --takenUnheard_;
-            // The answers since may have been taken for the requests after
-            // their own: a copy of P stored since cannot be trusted.
-            if (storedInDoubt_) doubtConfirmed_ = true;
-        }
-        return;
-    }
-    lastAnswer_ = owed_.front();
-    owed_.pop_front();
-    ++settled_;
-    if (lastAnswer_->x == PageRequest::Next && lastAnswer_->epoch == epoch_) nextAnswered_ = true;
-}
-
-void HistoryDownload::SettleEarlierEpochs(const std::optional<Owed>& answered) {
-    while (!owed_.empty() && owed_.front().epoch < epoch_) owed_.pop_front();
-    // The answer was taken for an earlier request's, whose own answer went
-    // by unseen: the new page's request is the oldest of this epoch or a
-    // later one, and that one has been answered too.
-    if (answered && answered->epoch < epoch_ && !owed_.empty()) owed_.pop_front();
-}
+void HistoryDownload::FrameSeen() { ledger_.Frame(platform::Now()); }
 
 DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
-    if (doubtConfirmed_) {
-        end_ = DownloadEnd::Error;
-        return end_;
-    }
     pending_.reset();
+    if (Settle() != DownloadEnd::None) return end_;
     if (reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
-        ++totalFailures_;
-        CountFailure();
-        return end_;
+        CountFailure(true);
+        return Settle();
     }
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
-    const std::optional<Owed> answered = lastAnswer_;
-    if (lastStored_.empty() || !std::ranges::equal(reply, lastStored_)) return StorePage(reply, answered);
-    if (!answered || answered->epoch < epoch_) {
+    ledger_.Replied();
+    if (lastStored_.empty() || !std::ranges::equal(reply, lastStored_)) return StorePage(reply);
+    if (!ledger_.ReplyAtOrAfterLastNext()) {
         // A late answer: the page is asked for again.
         ++repeatedPages_;
         ++stalePages_;
-        ++totalFailures_;
-        CountFailure();
-        return end_;
+        CountFailure(true);
+        return Settle();
     }
-    // Whether the logger moved on before this answer: decided once the
-    // requests still owed have answered or had their time.
-    pending_ = Pending{std::vector<uint8_t>(reply.begin(), reply.end()), *answered, owed_.size(), settled_};
-    if (owed_.empty()) return Decide();
+    pending_.emplace(reply.begin(), reply.end());
+    if (!ledger_.Owed()) return Decide();
     return end_;
 }
 
 DownloadEnd HistoryDownload::Decide() {
-    if (!pending_) return end_;
-    const Pending p = std::move(*pending_);
+    if (!pending_) return Settle();
+    const std::vector<uint8_t> reply = std::move(*pending_);
     pending_.reset();
     if (end_ != DownloadEnd::None) return end_;
-    // The requests whose answers did not come are taken as unheard.
-    takenUnheard_ += static_cast<long>(owed_.size());
-    owed_.clear();
-    const bool allAnswered = settled_ - p.settledBefore == static_cast<long>(p.owedAfter);
-    if (doubtConfirmed_) {
-        end_ = DownloadEnd::Error;
-        return end_;
+    if (ledger_.Even()) {
+        // Every request answered once, the last x = 1 among them: the logger
+        // had moved on, and its next page equals P byte for byte.
+        ledger_.CopyStored();
+        return StorePage(reply);
     }
-    if (allAnswered && nextAnswered_ && givenUp_ == 0) {
-        // Every request since the last x = 1 answered, that x = 1 among
-        // them: the logger had moved on, and its next page equals P byte for
-        // byte (a stopped clock and steady readings).
-        if (takenUnheard_ > 0) storedInDoubt_ = true;
-        return StorePage(p.reply, p.answered);
-    }
-    // The x = 1 is taken as unheard and sent again. No progress either:
-    // the failures go on counting, so that a logger that never moves on
-    // still ends the download.
+    // An answer is missing, or one came twice: the x = 1 is taken as
+    // unheard and sent again. No progress either: the failures go on
+    // counting, so that a logger that never moves on still ends the
+    // download.
     ++repeatedPages_;
-    ++totalFailures_;
-    resync_ = false;
-    if (++consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
-    return end_;
+    CountFailure(false);
+    return Settle();
 }
 
 DownloadEnd HistoryDownload::Accept(bool answered, std::span<const uint8_t> reply) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
     RequestSent();
-    if (answered) AnswerSeen();
-    else lastAnswer_.reset();
+    if (answered) FrameSeen();
     Take(reply);
     return Decide();
 }
 
-DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply, const std::optional<Owed>& answered) {
-    SettleEarlierEpochs(answered);
+DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply) {
+    ledger_.PageStored();
     resync_ = false;
     consecutiveFailures_ = 0;
     const int n = reply[0];
@@ -220,12 +216,13 @@ DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply, const std
     if (progressMax_ < gHistoryCount) progressMax_ = gHistoryCount;
     if (hooks_.pageStored) hooks_.pageStored();
     if (n < geometry_.recordsPerPage) return EndOfHistory();
-    return end_;
+    return Settle();
 }
 
-void HistoryDownload::CountFailure() {
+void HistoryDownload::CountFailure(bool resync) {
+    ++totalFailures_;
     ++consecutiveFailures_;
-    resync_ = true;
+    resync_ = resync;
     if (consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
 }
 
@@ -238,6 +235,12 @@ DownloadEnd HistoryDownload::EndOfHistory() {
     } else {
         end_ = DownloadEnd::Complete;
     }
+    return Settle();
+}
+
+DownloadEnd HistoryDownload::Settle() {
+    if (ledger_.Misled() && (end_ == DownloadEnd::None || end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short))
+        end_ = DownloadEnd::Error;
     return end_;
 }
 
@@ -247,8 +250,8 @@ DownloadEnd HistoryDownload::Continue() {
 }
 
 // The link as the download sees it for one Step: every byte handed on or
-// dropped goes through the frame watch, each whole frame an answer; the
-// request is owed from the moment it is written.
+// dropped goes through the frame watch, each whole frame counted; the
+// request counts from the moment it is written.
 class HistoryDownload::LineWatch final : public platform::PortTap {
 public:
     LineWatch(HistoryDownload& d, std::vector<uint8_t> wire) : d_(d), wire_(std::move(wire)) {
@@ -259,90 +262,82 @@ public:
     LineWatch& operator=(const LineWatch&) = delete;
 
     void Taken(std::span<const uint8_t> bytes) override {
-        if (sent_ && !firstAfterWrite_ && !bytes.empty()) firstAfterWrite_ = std::chrono::steady_clock::now();
+        if (bytes.empty()) return;
+        const auto now = platform::Now();
+        d_.ledger_.Bytes(now);
         for (const uint8_t b : bytes) {
-            frameEnded_ = d_.watch_.Feed(b);
-            if (frameEnded_) d_.AnswerSeen();
-            if (frameEnded_ || d_.watch_.InFrame()) lastFrameByte_ = std::chrono::steady_clock::now();
+            // A frame's start byte is the last bare one before its end.
+            if (b == protocol::kFrameStart) {
+                d_.frameStart_ = {now, d_.lastByte_ == protocol::kReplyAck, firstAfterRequest_};
+            }
+            d_.lastByte_ = b;
+            firstAfterRequest_ = false;
+            if (d_.watch_.Feed(b)) d_.ledger_.Frame(now, d_.frameStart_);
+            else if (d_.watch_.InFrame()) d_.ledger_.FrameByte(now);
         }
     }
     void Written(std::span<const uint8_t> bytes) override {
         if (sent_ || !std::ranges::equal(bytes, wire_)) return;
         sent_ = true;
-        aloneOwed_ = d_.owed_.empty();
-        d_.RequestSent();
-        writtenAt_ = std::chrono::steady_clock::now();
-    }
-    // How long the logger took to begin answering the request, when it was
-    // the only one owed an answer and the bytes after it were its answer.
-    std::optional<std::chrono::steady_clock::duration> Latency() const {
-        if (!sent_ || !aloneOwed_ || !firstAfterWrite_) return std::nullopt;
-        return *firstAfterWrite_ - writtenAt_;
+        firstAfterRequest_ = true;
+        // Ten bits a byte on the line.
+        const int baud = MSComm1().port.Baud();
+        const auto onTheLine = baud > 0 ? std::chrono::duration_cast<platform::Clock::duration>(
+                                              std::chrono::microseconds(10'000'000L * static_cast<long>(bytes.size()) / baud))
+                                        : platform::Clock::duration::zero();
+        d_.RequestSent(onTheLine);
     }
 
-    // The last byte handed on ended a whole frame.
-    bool FrameEnded() const { return frameEnded_; }
-    std::chrono::steady_clock::time_point LastFrameByte() const { return lastFrameByte_; }
     // Reads what is waiting, through the watch.
     static void TakeWaiting() {
         auto& port = MSComm1().port;
         if (port.IsOpen() && port.HasWaiting()) port.Read();
     }
     // Waits, keeping the event queue running, until a byte comes or the
-    // moment `until` has passed.
-    static void WaitForByteUntil(std::chrono::steady_clock::time_point until) {
-        const auto left = until - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return;
-        const auto tick = platform::TickLength();
-        const auto ticks = static_cast<int>((left + tick - std::chrono::nanoseconds(1)) / tick);
-        WaitForInput(std::max(ticks, 1), 1);
+    // moment `until` has passed, then reads what came.
+    static void ListenUntil(platform::Clock::time_point until) {
+        const auto left = until - platform::Now();
+        if (left > platform::Clock::duration::zero()) {
+            const auto tick = platform::TickLength();
+            const auto ticks = static_cast<int>((left + tick - std::chrono::nanoseconds(1)) / tick);
+            WaitForInput(std::max(ticks, 1), 1);
+        }
+        TakeWaiting();
     }
 
 private:
     HistoryDownload& d_;
     std::vector<uint8_t> wire_;
     bool sent_ = false;
-    bool aloneOwed_ = false;
-    std::chrono::steady_clock::time_point writtenAt_{};
-    std::optional<std::chrono::steady_clock::time_point> firstAfterWrite_;
-    bool frameEnded_ = false;
-    std::chrono::steady_clock::time_point lastFrameByte_{};
+    bool firstAfterRequest_ = false; // no byte handed on since the request
 };
 
-std::chrono::steady_clock::duration HistoryDownload::AnswerGap() const {
-    const std::chrono::steady_clock::duration least = 2 * platform::TickLength();
-    return std::clamp<std::chrono::steady_clock::duration>(2 * slowestAnswer_, least, std::max(least, AnswerWindow()));
+std::vector<uint8_t> HistoryDownload::Exchange() {
+    // The answers that came since the last exchange are counted as the
+    // send drops them, after letting the line settle.
+    std::vector<uint8_t> reply(kHistoryPageBytes);
+    // One transmission: the download repeats at its own level.
+    if (!SendFrame(NextRequest(), 0) || !ReceiveFrame(reply)) return {};
+    return reply;
 }
 
-void HistoryDownload::WaitForOwedAnswers(LineWatch& watch) {
-    // Answers come in order, each right after the one before once the
-    // logger has heard its request: one not begun within AnswerGap of both
-    // its request and the last frame is not coming.
-    while (pending_ && !owed_.empty() && tag_ == DownloadTag::Running && !platform::WaitsAborted()) {
-        const Owed& oldest = owed_.front();
-        const auto due = std::min(std::max(oldest.sentAt, watch.LastFrameByte()) + AnswerGap(),
-                                  oldest.sentAt + AnswerOwedTime());
-        if (std::chrono::steady_clock::now() >= due) {
-            owed_.pop_front();
-            ++takenUnheard_;
-            continue;
-        }
-        LineWatch::WaitForByteUntil(due);
-        LineWatch::TakeWaiting();
-        if (!MSComm1().port.IsOpen()) break;
+bool HistoryDownload::WaitForOwedAnswers() {
+    while (pending_ && ledger_.Owed() && tag_ == DownloadTag::Running && !platform::WaitsAborted() &&
+           MSComm1().port.IsOpen()) {
+        const auto due = ledger_.OwedDue();
+        if (platform::Now() >= due) break;
+        LineWatch::ListenUntil(due);
     }
-}
-
-void HistoryDownload::ListenAfterLastPage(LineWatch& watch) {
-    // Until the line has shown no frame for AnswerGap, and never longer
-    // than AnswerOwedTime.
-    const auto start = std::chrono::steady_clock::now();
-    while (!doubtConfirmed_ && MSComm1().port.IsOpen() && !platform::WaitsAborted()) {
-        const auto due = std::min(std::max(start, watch.LastFrameByte()) + AnswerGap(), start + AnswerOwedTime());
-        if (std::chrono::steady_clock::now() >= due) return;
-        LineWatch::WaitForByteUntil(due);
-        LineWatch::TakeWaiting();
+    if (platform::WaitsAborted()) {
+        end_ = DownloadEnd::Aborted;
+        return false;
     }
+    if (tag_ != DownloadTag::Running) {
+        pending_.reset();
+        Continue();
+        return false;
+    }
+    return true;
 }
 
 DownloadEnd HistoryDownload::Step() {
@@ -352,46 +347,14 @@ DownloadEnd HistoryDownload::Step() {
         end_ = DownloadEnd::Aborted;
         return end_;
     }
-    const std::vector<uint8_t> request = NextRequest();
-    LineWatch watch(*this, frame::Encode(request));
     const int failuresBefore = totalFailures_;
-    // The answers that came since the last exchange are counted as they go.
-    LineWatch::TakeWaiting();
-    lastAnswer_.reset();
-    std::vector<uint8_t> reply(kHistoryPageBytes);
-    // One transmission: the download repeats at its own level.
-    const bool acknowledged = SendFrame(request, 0);
-    const bool received = acknowledged && ReceiveFrame(reply);
-    // A reply the receive took whole is an answer, whatever the watch made
-    // of it.
-    if (received && !watch.FrameEnded()) {
-        watch_.Reset();
-        AnswerSeen();
-    }
-    // The slowest answer in its own exchange sets how long an answer owed
-    // is waited for beside a copy of P.
-    if (received) {
-        if (const auto latency = watch.Latency(); latency && *latency > slowestAnswer_) slowestAnswer_ = *latency;
-    }
-    Take(received ? std::span<const uint8_t>(reply) : std::span<const uint8_t>());
-    if (pending_) {
-        WaitForOwedAnswers(watch);
-        if (platform::WaitsAborted()) {
-            end_ = DownloadEnd::Aborted;
-            return end_;
-        }
-        if (tag_ != DownloadTag::Running) {
-            pending_.reset();
-            return Continue();
-        }
+    {
+        LineWatch watch(*this, frame::Encode(NextRequest()));
+        Take(Exchange());
+        if (pending_ && !WaitForOwedAnswers()) return end_;
         Decide();
     }
-    // After a copy of P stored in doubt, an answer still on its way would
-    // show that the answers were taken for the wrong requests.
-    if (end_ == DownloadEnd::Complete && storedInDoubt_ && takenUnheard_ > 0) ListenAfterLastPage(watch);
-    if (doubtConfirmed_ && (end_ == DownloadEnd::None || end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short))
-        end_ = DownloadEnd::Error;
-    if (end_ != DownloadEnd::None) return end_;
+    if (Settle() != DownloadEnd::None) return end_;
     if (totalFailures_ > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();
     if (resync_) {
         if (platform::WaitsAborted()) {

@@ -5,10 +5,10 @@
 //
 // Nothing here shows a window: the download dialog and the viewer drive it
 // and put its results on screen.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -17,6 +17,7 @@
 
 #include "logger/Frame.h"
 #include "logger/Main.h"
+#include "platform/Deadline.h"
 
 // ---- The history buffer ----
 inline constexpr int kHistoryCapacity = 200000;
@@ -65,9 +66,115 @@ enum class DownloadEnd {
     Aborted,    // the program is closing (waits aborted): ended at once, nothing to show
 };
 
+// The requests of a download and the whole frames seen, by count, fed by
+// events that carry their time: a request sent, a byte of a frame, a whole
+// frame, the exchange's reply. It holds no wait of its own: it says how long
+// the line must be listened to, and the download listens.
+class AnswerLedger {
+public:
+    using Time = platform::Clock::time_point;
+    using Duration = platform::Clock::duration;
+
+    // A new download. window: the most AnswerGap may be; bound: no wait for
+    // an answer lasts longer than this after its request.
+    void Reset(Duration window, Duration bound);
+
+    // ---- Events ----
+    // A request went out at `at`; the logger can have heard the whole of it
+    // no sooner than onTheLine later.
+    void Sent(PageRequest x, Time at, Duration onTheLine = {});
+    // Bytes were handed on: the first after a request tells how long the
+    // logger took to begin answering it.
+    void Bytes(Time at);
+    // A byte of a frame under way came.
+    void FrameByte(Time at) { lastFrameByte_ = at; }
+    // How a frame began: when its start byte came, whether it followed an
+    // acknowledgement, as an answer does, or came first after a request, in
+    // the place of that request's acknowledgement.
+    struct FrameStart {
+        Time at;
+        bool afterAck = true;
+        bool inPlaceOfAck = false;
+    };
+    // A whole frame came (at its last byte). It counts as an answer when it
+    // followed an acknowledgement, or stood in the place of the
+    // acknowledgement of the request sent last and began as soon as an
+    // answer does (AckPlace: a lost acknowledgement). Any other frame may be an answer sent
+    // again and is not counted: a frame counted too few delays decisions,
+    // one counted too many could store a copy of P. A frame begun before
+    // the request sent last can have been heard answers an earlier one.
+    void Frame(Time at, std::optional<FrameStart> start = std::nullopt);
+    // The exchange's reply is the frame counted last.
+    void Replied();
+    // The reply was stored as the next page: it answered the last x = 1 or
+    // a later request, so the answers of the requests before that x = 1
+    // that have not come by now never will (answers come in order).
+    void PageStored() { missing_ = std::max(missing_, lastNext_ - replyFrame_); }
+    // A copy of the page stored last was stored as the next page.
+    void CopyStored() { copyStored_ = true; }
+
+    // ---- What the counts say ----
+    long Requests() const { return static_cast<long>(sentAt_.size()); }
+    long Frames() const { return frames_; }
+    // Every request has had exactly its answer: as many frames as requests,
+    // and never more frames than requests before (once an answer came
+    // twice, a missing one later would even the counts again).
+    bool Even() const { return frames_ == Requests() && !surplus_; }
+    // Fewer frames than requests: an answer is owed (late, unheard, or
+    // broken by noise and never to come).
+    bool Owed() const { return frames_ < Requests(); }
+    // The reply may answer the last x = 1 or a later request: its place
+    // among the frames, with the answers known never to come, reaches that
+    // x = 1. Short of it, it answered an earlier request: a late answer.
+    bool ReplyAtOrAfterLastNext() const { return replyFrame_ + missing_ >= lastNext_; }
+    // A frame without an acknowledgement before it came after the reply:
+    // a lost acknowledgement or an answer sent again, which may have evened
+    // the counts.
+    bool UnacknowledgedSinceReply() const { return unacknowledged_; }
+    // A frame outnumbered the requests after a copy of the page stored last
+    // was stored: an answer came twice, and that copy may have been one.
+    bool Misled() const { return misled_; }
+
+    // ---- How long to listen ----
+    // Twice the slowest reply the logger began in an exchange where its
+    // request was the only one owed, at least 2 ticks, at most the window.
+    Duration AnswerGap() const;
+    // How soon after its request a frame in the place of the request's
+    // acknowledgement must begin to count: twice the fastest reply the
+    // logger began in an exchange of its own, at least 2 ticks, at most
+    // AnswerGap. A late answer has its acknowledgement.
+    Duration AckPlace() const;
+    // The end of the wait for the oldest answer owed: AnswerGap after its
+    // request and after the last frame byte, never past the bound after the
+    // request. Answers come in order, each soon after
+    // the one before once its request is heard: one not begun by then is
+    // not coming soon.
+    Time OwedDue() const;
+
+private:
+    std::vector<Time> sentAt_; // every request of the download, in order
+    Time lastHeard_{};         // the soonest the last one can have been heard
+    long frames_ = 0;
+    long lastNext_ = 0;   // requests sent up to and including the last x = 1
+    long replyFrame_ = 0; // frames counted when the reply came
+    long missing_ = 0;    // answers known never to come (or broken by noise)
+    Time lastFrameByte_{};
+    bool sentAlone_ = false; // the request sent last was the only one owed
+    std::optional<Time> firstByte_; // the first byte handed on after it
+    Duration slowest_{};
+    std::optional<Duration> fastest_;
+    Duration window_{};
+    Duration bound_{};
+    bool surplus_ = false;        // frames have outnumbered requests
+    bool unacknowledged_ = false; // a frame without its acknowledgement since the reply
+    bool copyStored_ = false;
+    bool misled_ = false;
+};
+
 // The download as a state machine: Begin, then one exchange per Step until
-// End() is not None. Tests step it against the emulator or feed it
-// hand-made exchanges; the dialog runs it with RunHistoryDownload.
+// End() is not None. Tests step it against the emulator or a simulated
+// line, or feed it hand-made exchanges; the dialog runs it with
+// RunHistoryDownload.
 //
 // How a page is told from a late answer
 // -------------------------------------
@@ -75,65 +182,69 @@ enum class DownloadEnd {
 // next, x = 2: the same) and answers every request it hears, in order,
 // with its acknowledgement and the page at the position when the request
 // came. x = 1 goes out only once the page at the position has been stored,
-// so the logger is at the page stored last (P) or at the one after it.
+// so every answer after the one that brought the page stored last (P) is P
+// again or, once an x = 1 was heard, the next page. A reply that is not P
+// is therefore the next page, whichever request it answers. A copy of P is
+// the next page only when the logger heard the last x = 1 and the copy
+// answers that x = 1 or a later request.
 //
-// The download keeps the requests still owed an answer, oldest first, each
-// with its epoch (the x = 1 requests sent up to it). An answer settles the
-// oldest request owed one. A request is settled only by evidence of its
-// answer: a whole reply frame (its start, the page's LEN and its end byte
-// in place; the CRC may fail), wherever it comes: among the bytes dropped
-// before a send, in the exchange, or in place of the acknowledgement when
-// that was lost. A lone acknowledgement or start byte settles nothing:
-// line noise makes any byte.
+// The download counts every request it sends and every whole reply frame
+// the line shows (its start, the page's LEN, a body with no bare mark, its
+// end byte; the CRC may fail), wherever it comes: among the bytes dropped
+// before a send, in the exchange, in place of a lost acknowledgement, or
+// while it listens. A lone byte never counts: line noise makes any byte.
+// The counts are kept by AnswerLedger.
 //
-// Why this is safe: answers come in order and none is ever counted that did
-// not come, so the request an answer is taken for is its own or an earlier
-// one whose answer went by unseen (a request the logger never heard, a
-// frame that noise broke). Counting too few delays nothing but the
-// decisions below. Counting one too many would shift every later answer
-// onto the next request and store a copy of P as the next page, which the
-// record count could not reveal: that is why no lone byte counts.
+// Why this is safe:
+// - Frames never outnumber requests unless an answer is sent twice: the
+//   logger answers each request it hears once, no frame is counted that did
+//   not come, and a frame begun before the request sent last can have
+//   reached the logger is not counted for that request.
+// - When every request has had exactly one frame, every request was heard
+//   and the frames stand in the order of their requests: the last frame
+//   answers the last request, and the reply's place among the frames is the
+//   place of the request it answers. A copy of P whose place is at or after
+//   the last x = 1 answers a request the logger heard after moving on: the
+//   next page, equal to P (a stopped clock and steady readings). A copy
+//   whose place is before it is a late answer.
+// - While an answer is missing (a request unheard, an answer not yet come,
+//   a frame broken by noise), a copy of P cannot be told apart: from the
+//   logger's repeat after an x = 1 it never heard, or from the next page
+//   after one it heard. It is not stored: it is taken as the repeat, and
+//   x = 1 goes again. Where the logger had heard it after all, a page is
+//   missed, and the record count shows it: the download ends short, with
+//   the error. This stays so until the missing answer comes. An answer
+//   still on its way is waited for first, within OwedDue.
+// - Frames that outnumber requests show an answer sent twice. From then on
+//   no copy of P is stored: a missing answer later would even the counts.
+//   A surplus frame after a copy of P was stored shows that the copy may
+//   have been the second sending: the download ends with the error.
+// - An answer sent twice comes the second time without an acknowledgement
+//   before it. Such a frame is counted only where a lost acknowledgement
+//   puts an answer: first after the request sent last, begun once the
+//   logger can have heard it and within AckPlace of it. Any other frame
+//   without its acknowledgement is not counted: too few is safe.
 //
-//   reply | the request it is taken for              | taken as
-//   ------+------------------------------------------+--------------------------------
-//   not P | any                                      | the next page: stored
-//   P     | none owed, or one sent before the last   | a late answer: not stored, the
-//         | x = 1                                    | page asked for again with x = 2
-//   P     | the last x = 1 or a later request        | decided once every request owed
-//         |                                          | has answered or had its time:
-//         |                                          | the next page, equal to P, when
-//         |                                          | all of them answered, that x = 1
-//         |                                          | answered, and no answer given up
-//         |                                          | is still to come; otherwise that
-//         |                                          | x = 1 is taken as unheard: not
-//         |                                          | stored, x = 1 again
-//
-// A request owed no answer yet when a copy of P comes must begin to be
-// answered within AnswerGap of its send and of the last byte of a frame:
-// answers come in order, each right after the one before once its request
-// is heard, so one that has not begun by then is not coming. AnswerGap is
-// twice the slowest reply the logger gave in an exchange of its own, at
-// least 2 ticks and at most AnswerWindow, never more than AnswerOwedTime
-// after the request. Where fewer answers came than requests were sent, the
-// missing one is taken as unheard: a page missed that way is caught by the
-// record count (the download ends short, with the error), a page stored
-// twice would not be.
-//
-// A new page settles every request sent before the last x = 1: their
-// answers, if any, came before it. A request owed longer than
-// AnswerOwedTime is given up; its answer is still taken if it comes, but
-// until it has come (as an answer that no request was owed) a copy of P is
-// never stored, as answers may then belong to later requests than they seem.
+//   reply | its place among the frames            | taken as
+//   ------+---------------------------------------+-----------------------------
+//   not P | any                                   | the next page: stored
+//   P     | before the last x = 1                 | a late answer: not stored,
+//         |                                       | x = 2 (the page again)
+//   P     | at or after the last x = 1            | after the answers owed were
+//         |                                       | waited for: the next page,
+//         |                                       | equal to P, when every
+//         |                                       | request had exactly one
+//         |                                       | frame; else the logger's
+//         |                                       | repeat: x = 1 again
 //
 // What is left:
-// - A request taken as unheard whose answer comes after all: when a copy of
-//   P was stored since, the download ends with the error, never Complete.
-//   So that an answer still on its way is not missed, the last page is
-//   followed by one AnswerGap of listening in that case.
-// - A fault beside a copy of P that leaves the count of answers short (two
-//   faults together, a frame broken by noise) takes the x = 1 as unheard:
-//   when it was heard, the page after P is missed and the download ends
-//   short, with the error.
+// - An answer missing for good (a lost request, a frame that noise broke
+//   so that it no longer counts) or later than AnswerOwedTime, together
+//   with an answer sent twice whose second sending comes where a lost
+//   acknowledgement puts an answer: it is counted, stands in for the
+//   missing one, and the counts agree. A copy of P stored then may be the
+//   logger's repeat; nothing on the line tells them apart.
+// - A surplus frame that comes after the last page is not waited for.
 // - A logger that stores new records during the download could hide a
 //   short end behind them.
 class HistoryDownload {
@@ -166,35 +277,34 @@ public:
     // Repeat after a failed exchange or a late answer, else Next.
     std::vector<uint8_t> NextRequest() const;
 
-    // ---- One exchange, as Step makes it from what the line shows ----
-    // The next request has gone out.
-    void RequestSent();
-    // A whole reply frame has come: it settles the oldest request owed one.
-    void AnswerSeen();
-    // The exchange's result: the 241-byte page, taken for the request the
-    // last AnswerSeen settled (any other length, or none, is a failed
-    // exchange). Stores the records, counts failures and decides the end.
-    // A copy of P with requests still owed leaves a decision pending.
+    // ---- One exchange, as Step makes it from what the line shows, at the
+    // time platform::Now() gives ----
+    // The next request has gone out; the logger can have heard the whole
+    // of it no sooner than onTheLine later.
+    void RequestSent(platform::Clock::duration onTheLine = {});
+    // A whole reply frame has come.
+    void FrameSeen();
+    // The exchange's result: the 241-byte page, its frame the one seen last
+    // (any other length, or none, is a failed exchange). Stores the records,
+    // counts failures and decides the end. A copy of P whose answers owed
+    // may still come leaves a decision for Decide.
     DownloadEnd Take(std::span<const uint8_t> reply);
-    // A copy of P waits for the answers still owed.
-    bool DecisionPending() const { return pending_.has_value(); }
-    // Decides the pending copy of P: the requests still owed are taken as
-    // unanswered.
+    // Decides a copy of P left by Take, with the frames seen since.
     DownloadEnd Decide();
 
     // A whole exchange fed by hand: the request, a whole frame when answered,
     // the page (empty: none), and the decision on a copy of P at once.
     DownloadEnd Accept(bool answered, std::span<const uint8_t> reply);
 
-    // The longest a request's answer is waited for, and the bound after
-    // which it is given up: 150 ticks (15 s at the 100 ms tick), or ten
-    // reply time-outs when those are longer.
+    // The bound after which a request's answer is no longer waited for:
+    // 150 ticks (15 s at the 100 ms tick), or ten reply time-outs when those
+    // are longer.
     static constexpr int kAnswerOwedTicks = 150;
     static constexpr int kAnswerOwedTimeouts = 10;
     static std::chrono::steady_clock::duration AnswerOwedTime();
-    // The longest an answer still owed beside a copy of P is waited for
-    // after its request or after the last frame: the wait of a reply's
-    // first bytes, the reply time-out and 3 ticks.
+    // The longest an answer owed beside a copy of P is waited for after its
+    // request or after the last frame byte: the reply time-out and 3 ticks,
+    // as long as a receive waits for a reply's first bytes.
     static std::chrono::steady_clock::duration AnswerWindow();
 
     // After a failed exchange or a late copy of the page stored last: the
@@ -204,10 +314,9 @@ public:
     // Between exchanges: the Stop end when the tag is no longer Running.
     DownloadEnd Continue();
 
-    // One whole exchange over the link: the answers waiting counted and
-    // dropped, request, reply, Take, the wait a copy of P needs, after a
-    // failed or stale exchange the pause, Continue. While waits are aborted
-    // (the program is closing) it ends the download at once instead.
+    // One whole exchange over the link and the waits the rule needs. While
+    // waits are aborted (the program is closing) it ends the download at
+    // once instead.
     DownloadEnd Step();
 
     // The Stop button: the tag becomes Cancel; the download notices it
@@ -227,8 +336,6 @@ public:
     int RepeatedPages() const { return repeatedPages_; }
     // Of them, late answers (the rest: repeats after an x = 1 taken as unheard).
     int StalePages() const { return stalePages_; }
-    // Whole frames seen: the answers counted.
-    long AnswersSeen() const { return answersSeen_; }
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return progressMax_; }
     const HistoryPageGeometry& Geometry() const { return geometry_; }
@@ -239,35 +346,24 @@ public:
 private:
     class LineWatch;
 
-    // A request still owed its answer: its x, its epoch (the x = 1 requests
-    // sent up to and including it; every x = 0 goes out before the first
-    // page is stored and is answered with that page) and when it went out.
-    struct Owed {
-        PageRequest x = PageRequest::First;
-        long epoch = 0;
-        std::chrono::steady_clock::time_point sentAt;
-    };
-
-    // Requests owed longer than AnswerOwedTime are given up.
-    void ForgetExpired();
-    // A new page came: it answers a request of the current epoch, so those
-    // sent before the last x = 1 are settled.
-    void SettleEarlierEpochs(const std::optional<Owed>& answered);
     // Stores the records of a page taken as the next one.
-    DownloadEnd StorePage(std::span<const uint8_t> reply, const std::optional<Owed>& answered);
-    // A failed (or stale) exchange: counted, and x = 2 after the pause.
-    void CountFailure();
+    DownloadEnd StorePage(std::span<const uint8_t> reply);
+    // A failed or stale exchange, or an x = 1 taken as unheard: counted; the
+    // page is asked for again (x = 2) after the pause when resync is set,
+    // else x = 1 goes again.
+    void CountFailure(bool resync);
     // The logger's last page has come: Complete, or Short below the status count.
     DownloadEnd EndOfHistory();
-    // How long after its request, and after the last frame, an answer still
-    // owed must have begun: twice the slowest reply seen in an exchange of
-    // its own, at least 2 ticks and at most AnswerWindow.
-    std::chrono::steady_clock::duration AnswerGap() const;
-    // Over the link: the answers owed when a copy of P came, waited for.
-    void WaitForOwedAnswers(LineWatch& watch);
-    // Over the link: after a last page stored in doubt, one window of
-    // listening for an answer still on its way.
-    void ListenAfterLastPage(LineWatch& watch);
+    // A surplus frame after a copy of P was stored ends the download with
+    // the error, whatever end it was about to have.
+    DownloadEnd Settle();
+    // Over the link: the request, its acknowledgement and reply, every byte
+    // through the watch. The reply, empty when none came whole.
+    std::vector<uint8_t> Exchange();
+    // Over the link: the answers owed when a copy of P came, each waited for
+    // until OwedDue. False when the download must end at once (the program
+    // closing, or Stop).
+    bool WaitForOwedAnswers();
 
     long recordCount_ = 0;
     Hooks hooks_;
@@ -282,38 +378,15 @@ private:
     // The next exchange follows a failed or stale one: its request is x = 2
     // (x = 0 while no page has come).
     bool resync_ = false;
-    // The requests owed an answer, oldest first, and the current epoch.
-    std::deque<Owed> owed_;
-    long epoch_ = 0;
-    // The current epoch's x = 1 has been answered.
-    bool nextAnswered_ = false;
-    // The request the last whole frame settled (none: no request was owed).
-    std::optional<Owed> lastAnswer_;
-    long answersSeen_ = 0;
-    // Answers taken for a request owed one.
-    long settled_ = 0;
-    // The longest a reply took to begin in an exchange of its own.
-    std::chrono::steady_clock::duration slowestAnswer_{};
-    // Requests given up at the bound whose answers have not shown up since
-    // (as answers that no request was owed).
-    long givenUp_ = 0;
-    // Requests taken as unheard whose answers have not shown up since.
-    long takenUnheard_ = 0;
-    // A copy of P was stored while a request taken as unheard might still
-    // be answered; then such an answer ends the download with the error.
-    bool storedInDoubt_ = false;
-    bool doubtConfirmed_ = false;
-    // The copy of P waiting for the answers owed, and the request it was
-    // taken for.
-    struct Pending {
-        std::vector<uint8_t> reply;
-        Owed answered;
-        size_t owedAfter = 0;  // the requests owed besides
-        long settledBefore = 0; // settled_ when it came
-    };
-    std::optional<Pending> pending_;
-    // The frames among the bytes the link hands on, across exchanges.
+    AnswerLedger ledger_;
+    // A copy of P waiting for the answers owed before it is decided.
+    std::optional<std::vector<uint8_t>> pending_;
+    // The frames among the bytes the link hands on, across exchanges; the
+    // byte before, and whether the frame under way began after an
+    // acknowledgement.
     frame::ShapeWatch watch_{kHistoryPageBytes};
+    uint8_t lastByte_ = 0;
+    AnswerLedger::FrameStart frameStart_{};
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;

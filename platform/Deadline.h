@@ -7,13 +7,18 @@ namespace platform {
 
 using Clock = std::chrono::steady_clock;
 
+// The time every wait of the links reads: the steady clock, or the one a
+// test that runs a peer in simulated time sets (nullptr: the steady clock).
+inline Clock::time_point (*gClockSource)() = nullptr;
+inline Clock::time_point Now() { return gClockSource ? gClockSource() : Clock::now(); }
+
 class Deadline {
 public:
-    explicit Deadline(Clock::duration d) : at_(Clock::now() + d) {}
+    explicit Deadline(Clock::duration d) : at_(Now() + d) {}
     static Deadline At(Clock::time_point t) { Deadline x{Clock::duration::zero()}; x.at_ = t; return x; }
-    bool Expired() const { return Clock::now() >= at_; }
+    bool Expired() const { return Now() >= at_; }
     Clock::duration Remaining() const {
-        auto r = at_ - Clock::now();
+        auto r = at_ - Now();
         return r < Clock::duration::zero() ? Clock::duration::zero() : r;
     }
     Clock::time_point When() const { return at_; }

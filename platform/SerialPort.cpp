@@ -246,7 +246,23 @@ PortError SerialPort::Open(const std::string& device, std::string_view settings)
     return PortError::None;
 }
 
+void SerialPort::OpenOn(PortLine& line, int baud) {
+    Close();
+    line_ = &line;
+    device_ = realDevice_ = "line";
+    baud_ = baud;
+    wakeCount_ = 1;
+    bytesIn_ = bytesOut_ = 0;
+    buf_.clear();
+    head_ = 0;
+}
+
 void SerialPort::Close() {
+    if (line_) {
+        line_ = nullptr;
+        buf_.clear();
+        head_ = 0;
+    }
     if (fd_ < 0) return;
     if (saved_) {
         termios tio;
@@ -265,10 +281,16 @@ void SerialPort::Close() {
 }
 
 bool SerialPort::Fill() {
-    if (fd_ < 0) return false;
+    if (!IsOpen()) return false;
     if (head_ > 0 && head_ == buf_.size()) {
         buf_.clear();
         head_ = 0;
+    }
+    if (line_) {
+        const size_t before = buf_.size();
+        line_->Arrived(buf_);
+        bytesIn_ += static_cast<long>(buf_.size() - before);
+        return true;
     }
     uint8_t tmp[4096];
     for (;;) {
@@ -286,14 +308,14 @@ bool SerialPort::Fill() {
 }
 
 int SerialPort::BytesWaiting() {
-    if (fd_ < 0) return 0;
+    if (!IsOpen()) return 0;
     Fill();
     return static_cast<int>(buf_.size() - head_);
 }
 
 bool SerialPort::HasWaiting(int count) {
     if (static_cast<int>(buf_.size() - head_) >= count) return true;
-    if (fd_ < 0) return false;
+    if (!IsOpen()) return false;
     Fill();
     return static_cast<int>(buf_.size() - head_) >= count;
 }
@@ -325,10 +347,15 @@ int SerialPort::ReadByte() {
 }
 
 PortError SerialPort::Write(std::span<const uint8_t> bytes) {
-    if (fd_ < 0) return PortError::NotOpen;
+    if (!IsOpen()) return PortError::NotOpen;
     Trace('>', bytes);
     // Shown before it goes: an answer to it can only come after.
     if (tap_) tap_->Written(bytes);
+    if (line_) {
+        line_->Sent(bytes);
+        bytesOut_ += static_cast<long>(bytes.size());
+        return PortError::None;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -356,8 +383,8 @@ PortError SerialPort::Write(std::span<const uint8_t> bytes) {
 }
 
 void SerialPort::DiscardInput() {
-    if (fd_ < 0) return;
-    if (tap_) {
+    if (!IsOpen()) return;
+    if (tap_ || line_) {
         // Read rather than flushed, so the tap sees what goes.
         Fill();
         Take(buf_.size() - head_);
@@ -377,6 +404,7 @@ void SerialPort::DiscardInput() {
 void SerialPort::SetWakeCount(int count) {
     // VMIN is one byte wide; a larger count wakes early and the wait goes on.
     count = std::clamp(count, 1, 255);
+    if (line_) line_->SetWakeCount(count);
     if (fd_ < 0 || count == wakeCount_) return;
     // The line's settings are the ones this port set (the device is ours
     // alone): only the wake count changes.
@@ -413,7 +441,7 @@ PortError SerialPort::SetHardwareHandshake(bool on) {
 }
 
 bool SerialPort::WaitForBytes(int count, Deadline deadline) {
-    if (fd_ < 0) return false;
+    if (!IsOpen()) return false;
     return PumpUntil([&] { return HasWaiting(count); }, deadline, fd_,
                      [this] { return Fill(); });
 }

@@ -54,6 +54,20 @@ protected:
     ~PortTap() = default;
 };
 
+// A line in place of a device: a test's peer in simulated time, which
+// hands on the bytes that have arrived by the time of the clock it sets.
+class PortLine {
+public:
+    // Appends the bytes that have arrived and were not handed on before.
+    virtual void Arrived(std::vector<uint8_t>& into) = 0;
+    virtual void Sent(std::span<const uint8_t> bytes) = 0;
+    // A wait for bytes wakes once count more have arrived (SetWakeCount).
+    virtual void SetWakeCount(int count) = 0;
+
+protected:
+    ~PortLine() = default;
+};
+
 class SerialPort {
 public:
     SerialPort() = default;
@@ -67,8 +81,10 @@ public:
     // configures it from a settings text. InUse when another program holds
     // the device by its lock or exclusively.
     PortError Open(const std::string& device, std::string_view settings);
+    // Opens the port on a line instead of a device, at the given rate.
+    void OpenOn(PortLine& line, int baud);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ >= 0 || line_ != nullptr; }
     int Fd() const { return fd_; }
     // The line rate it was opened with (bits a second).
     int Baud() const { return baud_; }
@@ -109,7 +125,6 @@ public:
 
     // One tap at a time (nullptr: none); the caller keeps it alive while set.
     void SetTap(PortTap* tap) { tap_ = tap; }
-    PortTap* Tap() const { return tap_; }
 
     // Bytes that crossed the port since it was opened, each way.
     long BytesIn() const { return bytesIn_; }
@@ -145,6 +160,7 @@ private:
     long bytesIn_ = 0;
     long bytesOut_ = 0;
     PortTap* tap_ = nullptr;
+    PortLine* line_ = nullptr;
 };
 
 } // namespace platform

@@ -15,6 +15,7 @@ std::chrono::milliseconds gTickLength{100};
 bool gAborted = false;
 std::function<bool()> gPeerBusy;
 std::function<bool(Clock::time_point, int)> gTicksBehind;
+SimulatedPump gSimulatedPump = nullptr;
 
 // How often a held wait asks the probe again.
 constexpr std::chrono::milliseconds kPeerRecheck{1};
@@ -37,19 +38,21 @@ bool PeerBusy() { return gPeerBusy && gPeerBusy(); }
 // not past the longest hold.
 bool HeldAtDeadline(const Deadline& deadline, Clock::time_point started) {
     if (!gPeerBusy && !gTicksBehind) return false;
-    if (Clock::now() >= deadline.When() + kLongestPeerHold) return false;
+    if (Now() >= deadline.When() + kLongestPeerHold) return false;
     if (gPeerBusy && gPeerBusy()) return true;
     if (!gTicksBehind || gTickLength.count() <= 0) return false;
     const auto ticks = (deadline.When() - started) / gTickLength;
     return gTicksBehind(started, static_cast<int>(ticks));
 }
 
+void SetSimulatedPump(SimulatedPump pump) { gSimulatedPump = pump; }
+
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }
 
 static bool PollUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                       const std::function<bool()>& onReadable) {
-    const auto started = Clock::now();
+    const auto started = Now();
     while (!done()) {
         if (gAborted) return done();
         auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline.Remaining()).count();
@@ -111,8 +114,9 @@ void ForgetDescriptor(int fd) {
 bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
                const std::function<bool()>& onReadable) {
     if (done()) return true;
+    if (gSimulatedPump) return gSimulatedPump(done, deadline, onReadable);
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);
-    const auto started = Clock::now();
+    const auto started = Now();
 
     // A wait inside a wait (a window's handler run from the event queue)
     // keeps the outer wait's notifier as it was when it ends.

@@ -24,6 +24,14 @@ Deadline TickDeadline(int ticks);
 bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd = -1,
                const std::function<bool()>& onReadable = {});
 
+// A test that runs a peer in simulated time waits through this instead
+// (nullptr: the event queue and poll): it moves its clock on to the
+// deadline or, for a wait that takes input (onReadable), to the moment the
+// peer's bytes wake it, until done() holds.
+using SimulatedPump = bool (*)(const std::function<bool()>& done, const Deadline& deadline,
+                               const std::function<bool()>& onReadable);
+void SetSimulatedPump(SimulatedPump pump);
+
 // A descriptor is being closed: the waits drop what they kept for it.
 void ForgetDescriptor(int fd);
 

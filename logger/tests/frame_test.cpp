@@ -288,8 +288,10 @@ TEST(FrameShapeWatch, CountsWholeFramesOnlyHoweverTheBytesArrive) {
     Bytes noEnd(whole.begin(), whole.end() - 1);
     Bytes withNoise = whole;
     withNoise.insert(withNoise.begin() + 40, 0x55); // a byte more: the end is out of place
-    Bytes bareAck = whole;
+    Bytes bareAck = whole, bareStart = whole, bareEnd = whole;
     bareAck[60] = protocol::kReplyAck;
+    bareStart[60] = protocol::kFrameStart;
+    bareEnd[60] = protocol::kFrameEnd;
     auto cat = [](std::initializer_list<Bytes> parts) {
         Bytes out;
         for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -311,7 +313,9 @@ TEST(FrameShapeWatch, CountsWholeFramesOnlyHoweverTheBytesArrive) {
         {"a frame of another length", cat({ack, shortFrame}), 0},
         {"a frame without its end, then the next", cat({noEnd, ack, whole}), 1},
         {"a frame broken by a byte more", cat({ack, withNoise}), 0},
-        {"a bare mark byte inside a frame", cat({ack, bareAck}), 0},
+        {"a bare start byte inside a frame", cat({ack, bareStart}), 0},
+        {"a bare end byte inside a frame", cat({ack, bareEnd}), 0},
+        {"a byte changed to the acknowledgement: the shape holds, the check fails", cat({ack, bareAck}), 1},
         {"a frame cut short by the next frame's start", cat({Bytes(whole.begin(), whole.begin() + 100), whole}), 1},
         {"two answers back to back", cat({ack, whole, ack, whole}), 2},
     };

@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -47,15 +46,22 @@ std::vector<uint8_t> Page(int n, const HistoryPageGeometry& g, int first = 0) {
 
 uint8_t RequestCode(const HistoryDownload& d) { return d.NextRequest().at(1); }
 
+// The rules read the time from a clock the tests set: no rule test waits.
+platform::Clock::time_point gTestNow;
+platform::Clock::time_point TestNow() { return gTestNow; }
+
 class HistoryRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gTestNow = platform::Clock::now();
+        platform::gClockSource = &TestNow;
         platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
         NumAnalogChannels = 3; // 10-byte records, 24 to a page
         NumDigitalChannels = 0;
         gHistoryCount = 0;
     }
     void TearDown() override {
+        platform::gClockSource = nullptr;
         platform::InjectLocale(std::nullopt);
         platform::SetTickLength(100ms);
     }
@@ -184,43 +190,46 @@ TEST_F(HistoryRulesTest, ALoggerThatNeverMovesOnEndsTheDownload) {
 }
 
 // One exchange as the line shows it: whole frames that come before the
-// request goes (answers no request may be owed), after it and before its
-// page, the page (empty: none came whole), and the frames that come while
-// the download waits for the answers still owed; `pastBound`: the request
-// goes once the requests owed have been owed longer than AnswerOwedTime.
+// request goes, after it and before its page, the page (empty: none came
+// whole), and the frames that come while the download waits for the answers
+// still owed; `wait`: how long the line was quiet before the request.
 struct LineExchange {
     int early = 0;
     int before = 0;
     std::vector<uint8_t> page;
     int after = 0;
-    bool pastBound = false;
+    std::chrono::milliseconds wait{100};
 };
 
 DownloadEnd RunExchanges(HistoryDownload& d, const std::vector<LineExchange>& exchanges) {
     DownloadEnd end = DownloadEnd::None;
     for (const LineExchange& e : exchanges) {
         if (end != DownloadEnd::None) break;
-        if (e.pastBound) std::this_thread::sleep_for(HistoryDownload::AnswerOwedTime() + 20ms);
-        for (int k = 0; k < e.early; ++k) d.AnswerSeen();
+        gTestNow += e.wait;
+        for (int k = 0; k < e.early; ++k) d.FrameSeen();
         d.RequestSent();
-        for (int k = 0; k < e.before; ++k) d.AnswerSeen();
-        if (!e.page.empty()) d.AnswerSeen();
+        for (int k = 0; k < e.before; ++k) d.FrameSeen();
+        if (!e.page.empty()) d.FrameSeen();
         end = d.Take(e.page);
-        for (int k = 0; k < e.after; ++k) d.AnswerSeen();
+        for (int k = 0; k < e.after; ++k) d.FrameSeen();
         end = d.Decide();
     }
     return end;
 }
 
-TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsTakenOnlyWhenEveryAnswerOwedHasCome) {
+TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHadExactlyItsAnswer) {
     // The logger is at the page stored last (P) or the one after it, and
-    // answers every request it hears, in order. A copy of P answering the
-    // last x = 1 or a request after it is the next page, equal to P, only
-    // when every request owed answered: else a lost request cannot be told
-    // from a late answer, and that x = 1 is taken as unheard (x = 1 again).
+    // answers every request it hears, in order. A copy of P whose frame
+    // stands at or after the last x = 1 is the next page, equal to P, only
+    // when as many frames came as requests went: while an answer is missing
+    // a lost request cannot be told from a late answer, and while frames
+    // outnumber requests an answer came twice. Then that x = 1 is taken as
+    // unheard (x = 1 again). A surplus frame after a copy was stored ends
+    // the download with the error.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     const LineExchange start{0, 0, p0}, failed{}, lostAck{0, 1, {}};
+    const LineExchange pastBound{0, 0, {}, 0, 16s};
     struct Case {
         const char* name;
         std::vector<LineExchange> exchanges;
@@ -243,10 +252,26 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsTakenOnlyWhenEveryAnswerOwedH
          DownloadEnd::None, 1, 1},
         {"the frame of a later request is no answer of x = 1", {start, failed, {0, 1, {}}, {0, 0, p0}}, {0},
          DownloadEnd::None, 1, 3},
-        {"an answer no request was owed, before x = 1: nothing owed, an equal page", {start, {1, 0, p0}}, {0, 0},
-         DownloadEnd::None, 1, 0},
         {"a copy answering a request before the last x = 1 is late", {{0, 0, {}}, {0, 0, p0}, {0, 0, p0}}, {0},
          DownloadEnd::None, 2, 2},
+        {"a late copy stays late when every answer then comes", {{0, 0, {}}, {0, 0, p0}, {0, 0, p0, 1}}, {0},
+         DownloadEnd::None, 2, 2},
+        {"an answer owed past the bound: its copy stored once every answer came", {start, failed, {0, 0, p0, 1, 16s}},
+         {0, 0}, DownloadEnd::None, 1, 1},
+        {"an answer missing for good keeps every copy of P out",
+         {start, failed, pastBound, {0, 0, p0}, {0, 0, p0}, {0, 0, p0}}, {0}, DownloadEnd::None, 2, 5},
+        {"the missing answers come: a copy of P stored again", {start, failed, pastBound, {0, 0, p0}, {2, 0, p0}},
+         {0, 0}, DownloadEnd::None, 1, 3},
+        {"an answer no request was owed: frames outnumber requests, the copy is kept out", {start, {1, 0, p0}}, {0},
+         DownloadEnd::None, 1, 1},
+        {"frames outnumber requests: a page that is not P is stored", {start, {1, 0, p1}, {0, 0, last}},
+         {0, 24, 48}, DownloadEnd::Complete, 0, 0},
+        {"an answer sent twice, then a lost request evens the counts: the copy is kept out",
+         {start, {1, 0, p1}, failed, {0, 0, p1}}, {0, 24}, DownloadEnd::None, 1, 2},
+        {"a surplus frame after a copy of P was stored: the error", {start, {0, 0, p0}, {1, 0, last}}, {0, 0},
+         DownloadEnd::Error, 0, 0},
+        {"a surplus frame while the copy's answers are waited for: the error", {start, {0, 0, p0}, {0, 0, p1, 1}},
+         {0, 0, 24}, DownloadEnd::Error, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,55 +281,12 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsTakenOnlyWhenEveryAnswerOwedH
         const DownloadEnd end = RunExchanges(d, c.exchanges);
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(d.TotalFailures(), c.failures);
-        ASSERT_EQ(gHistoryCount, static_cast<int>(c.stored.size() * 24 - (c.end == DownloadEnd::Complete ? 19 : 0)));
+        ASSERT_EQ(gHistoryCount, static_cast<int>(c.stored.size() * 24 - (c.stored.back() == 48 ? 19 : 0)));
         for (int k = 0; k < gHistoryCount; ++k)
             ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[0], c.stored[static_cast<size_t>(k / 24)] + k % 24)
                 << "record " << k;
         if (end == DownloadEnd::None) {
             EXPECT_EQ(RequestCode(d), c.next);
-        }
-    }
-}
-
-TEST_F(HistoryRulesTest, AnAnswerAfterItsRequestWasGivenUpOrTakenAsUnheard) {
-    // With a 10 ms tick a request is given up after 1.5 s.
-    platform::SetTickLength(10ms);
-    const HistoryPageGeometry g = PageGeometry(3, 0);
-    const std::vector<uint8_t> p0 = Page(24, g, 0), last = Page(5, g, 24);
-    const LineExchange start{0, 0, p0}, failed{};
-    struct Case {
-        const char* name;
-        std::vector<LineExchange> exchanges;
-        int count;
-        DownloadEnd end;
-    };
-    const Case cases[] = {
-        // x = 1 owed past the bound is given up: the late frame that comes
-        // is taken for the x = 2, and no x = 1 is known to have been heard.
-        {"given up at the bound: its late answer is no answer of x = 1", {start, failed, {0, 0, p0, 1, true}}, 24,
-         DownloadEnd::None},
-        // Until the answer given up has come, no copy of P is stored, even one
-        // answering its own x = 1: the answers may belong to later requests.
-        {"given up: a copy of P kept out until its answer shows up",
-         {start, failed, {0, 0, {}, 0, true}, {0, 0, p0}, {0, 0, p0}}, 24, DownloadEnd::None},
-        {"given up, its answer come: a copy of P stored again",
-         {start, failed, {0, 0, {}, 0, true}, {0, 0, p0}, {1, 0, p0}}, 48, DownloadEnd::None},
-        // A request taken as unheard whose answer comes after a copy of P
-        // was stored: the answers were taken for the wrong requests.
-        {"taken as unheard, its answer come after a copy was stored: the error",
-         {start, failed, {0, 0, p0}, {0, 0, p0}, {1, 0, last}}, 48, DownloadEnd::Error},
-        {"taken as unheard, its answer come before any copy was stored: on",
-         {start, failed, {0, 0, p0}, {1, 0, p0}, {0, 0, last}}, 53, DownloadEnd::Complete},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        gHistoryCount = 0;
-        HistoryDownload d(0);
-        ASSERT_TRUE(d.Begin());
-        EXPECT_EQ(RunExchanges(d, c.exchanges), c.end);
-        EXPECT_EQ(gHistoryCount, c.count);
-        if (c.end == DownloadEnd::None) {
-            EXPECT_EQ(RequestCode(d), 1);
         }
     }
 }

@@ -157,7 +157,8 @@ inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks
 // the first page), `copies` of them after it: the request for the first
 // copy or for one inside the run lost, the acknowledgement of the page the
 // copies repeat or of one inside the run lost, an answer 2 s late (20
-// ticks), a reply with a bad check. Each must end complete and exact.
+// ticks), a reply with a bad check. Each must end complete and exact but
+// the lost requests, which may end short, with the error.
 inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
     const std::string late = "lateack=" + std::to_string(20 * tick) + "ms";
@@ -165,8 +166,12 @@ inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const std::string before = "@0D#" + std::to_string(first + 1);
     const std::string firstCopy = "@0D#" + std::to_string(first + 2);
     const std::string inside = "@0D#" + std::to_string(first + 2 + copies / 2);
-    return {{"noack" + firstCopy},  {"noack" + inside},   {"lostack" + before},  {"lostack" + inside},
-            {late + firstCopy},     {late + inside},      {"badcrc" + firstCopy}, {"badcrc" + inside}};
+    // A request lost beside equal pages leaves an answer missing for good:
+    // every copy after it is taken as the logger's repeat, and a page
+    // missed that way ends the download short, with the error.
+    const LateOutcome lost = LateOutcome::ExactOrError;
+    return {{"noack" + firstCopy, lost}, {"noack" + inside, lost}, {"lostack" + before},  {"lostack" + inside},
+            {late + firstCopy},          {late + inside},          {"badcrc" + firstCopy}, {"badcrc" + inside}};
 }
 
 // Requests lost at random, `percent` in a hundred (seeded), the first seed
@@ -178,7 +183,7 @@ inline LateAnswerCase RandomLossInRun(int percent, unsigned seed, int first, int
         const std::string list = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
         for (size_t at = list.find('#'); at != std::string::npos; at = list.find('#', at + 1)) {
             const int n = std::atoi(list.c_str() + at + 1);
-            if (n >= first + 2 && n <= first + 1 + copies) return {list};
+            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::ExactOrError};
         }
     }
 }

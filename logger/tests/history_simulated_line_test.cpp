@@ -1,0 +1,522 @@
+// The history download against a model logger on a simulated line, in
+// simulated time: the download runs its own exchange and waits (SendFrame,
+// ReceiveFrame, the tick waits) through a port opened on the model's line,
+// and every wait moves the simulated clock on to the moment the line's bytes
+// wake it or to its deadline. No test here sleeps.
+//
+// The property: whatever cluster of faults the line makes, every download
+// ends Complete with exactly the logger's records, or Short, or with the
+// error; never Complete with a wrong record, and never hangs. The one case
+// the header leaves open (an answer sent twice beside one missing) is
+// counted and printed, not failed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "logger/Comm.h"
+#include "logger/Frame.h"
+#include "logger/History.h"
+#include "logger/Protocol.h"
+#include "logger/config.h"
+#include "platform/LocaleInfo.h"
+#include "platform/Ticks.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Clock;
+using std::chrono::milliseconds;
+
+Clock::time_point gSimNow;
+Clock::time_point SimNow() { return gSimNow; }
+
+// ---- The line's faults ----
+// Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
+// as a link that repeats a whole transmission sends them.
+enum class FaultKind { LostRequest, LostAck, Late, ChangedByte, DroppedByte, CutShort, Stray, Twice, TwiceWithAck };
+
+struct LineFault {
+    FaultKind kind = FaultKind::LostRequest;
+    milliseconds time{0}; // Late: how late; Twice: the second sending after the first; Stray: after the request
+    uint8_t value = 0;    // Stray: the byte
+};
+
+std::string Describe(const LineFault& f) {
+    char text[48];
+    switch (f.kind) {
+    case FaultKind::LostRequest: return "lost";
+    case FaultKind::LostAck: return "noack";
+    case FaultKind::Late: std::snprintf(text, sizeof text, "late %lldms", static_cast<long long>(f.time.count())); return text;
+    case FaultKind::ChangedByte: return "changed";
+    case FaultKind::DroppedByte: return "dropped";
+    case FaultKind::CutShort: return "cut";
+    case FaultKind::Stray:
+        std::snprintf(text, sizeof text, "stray %02X/%lldms", f.value, static_cast<long long>(f.time.count()));
+        return text;
+    case FaultKind::Twice: std::snprintf(text, sizeof text, "twice +%lldms", static_cast<long long>(f.time.count())); return text;
+    case FaultKind::TwiceWithAck:
+        std::snprintf(text, sizeof text, "twice with its acknowledgement +%lldms", static_cast<long long>(f.time.count()));
+        return text;
+    }
+    return "?";
+}
+
+// Faults on neighbouring requests: the first on request `first` (0: the
+// download's first request, retries counted), the next on the one after.
+struct Schedule {
+    int first = 0;
+    std::vector<LineFault> faults;
+    const LineFault* At(int request) const {
+        const int k = request - first;
+        return k >= 0 && k < static_cast<int>(faults.size()) ? &faults[static_cast<size_t>(k)] : nullptr;
+    }
+    // An answer missing for good (a lost request, a frame broken so that
+    // it no longer counts) or later than the bound, and an answer sent
+    // twice: the second sending may stand in for the missing answer where
+    // nothing on the line tells them apart. The header names this case as
+    // what is left.
+    bool Residual() const {
+        bool missing = false, twice = false;
+        for (const LineFault& f : faults) {
+            missing = missing || f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
+                      f.kind == FaultKind::CutShort || (f.kind == FaultKind::Late && f.time > 15s);
+            twice = twice || f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
+        }
+        return missing && twice;
+    }
+    std::string Text() const {
+        std::string s = "from request " + std::to_string(first) + ":";
+        for (const LineFault& f : faults) s += " " + Describe(f);
+        return s;
+    }
+};
+
+// How the line and the logger take their time.
+struct Timing {
+    const char* name;
+    int timeoutTicks;        // the reply time-out the windows set
+    int baud;
+    milliseconds latency;    // each way (a modem's buffers)
+    milliseconds turnaround; // the logger takes up a request
+};
+const Timing kDirect{"direct line", 10, 9600, 0ms, 20ms};
+const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
+// A logger that reads its flash before each answer: the answer after a late
+// one comes well after it.
+const Timing kSlowLogger{"direct line, logger slow to answer", 10, 9600, 0ms, 300ms};
+
+// ---- The model logger and its line ----
+// It keeps a page position and answers every request it hears, in order,
+// a turnaround after the request came or after its answer before left the
+// line, with the acknowledgement and the page at the position.
+class ModelLine final : public platform::PortLine {
+public:
+    // frames: each page's frame, then an empty page's for past the last.
+    ModelLine(const std::vector<std::vector<uint8_t>>& frames, const Schedule& schedule, const Timing& timing)
+        : frames_(frames), schedule_(schedule), timing_(timing),
+          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) / timing.baud) {}
+
+    void Arrived(std::vector<uint8_t>& into) override {
+        while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
+    }
+    void Sent(std::span<const uint8_t> bytes) override {
+        const int request = requests_++;
+        const frame::Decoded d = frame::Decode(bytes);
+        if (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
+            d.payload[0] != protocol::kCmdHistoryPage)
+            return;
+        const LineFault* fault = schedule_.At(request);
+        const auto heard = gSimNow + static_cast<long>(bytes.size()) * byteTime_ + timing_.latency;
+        if (fault && fault->kind == FaultKind::Stray) Put(heard + fault->time, {fault->value});
+        if (fault && fault->kind == FaultKind::LostRequest) return;
+        const uint8_t x = d.payload[1];
+        if (x == 0) position_ = 0;
+        else if (x == 1) ++position_;
+        const std::vector<uint8_t>& frameBytes = position_ < frames_.size() ? frames_[position_] : frames_.back();
+        std::vector<uint8_t> answer;
+        if (!fault || fault->kind != FaultKind::LostAck) answer.push_back(protocol::kReplyAck);
+        std::vector<uint8_t> sent = frameBytes;
+        if (fault && fault->kind == FaultKind::ChangedByte) sent[100] ^= 0x01;
+        if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
+        if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
+        answer.insert(answer.end(), sent.begin(), sent.end());
+        const milliseconds late = fault && fault->kind == FaultKind::Late ? fault->time : 0ms;
+        const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
+        if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
+        if (fault && fault->kind == FaultKind::TwiceWithAck) Put(end + fault->time, answer);
+    }
+
+    void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
+
+    // The moment a wait for bytes wakes: when as many bytes as it waits for
+    // have arrived after those handed on, and at least one after now.
+    Clock::time_point NextWake(Clock::time_point now) const {
+        // The line's bytes are in the order of their times.
+        const auto after = std::upper_bound(wire_.begin() + static_cast<std::ptrdiff_t>(next_), wire_.end(), now,
+                                            [](Clock::time_point t, const Timed& b) { return t < b.at; });
+        if (after == wire_.end()) return Clock::time_point::max();
+        const size_t woken = std::max(static_cast<size_t>(after - wire_.begin()), next_ + wakeCount_ - 1);
+        return woken < wire_.size() ? wire_[woken].at : wire_.back().at;
+    }
+
+private:
+    struct Timed {
+        Clock::time_point at;
+        uint8_t byte;
+    };
+    // Puts bytes on the logger's line from `ready` on, `after` behind what
+    // it sends already; returns when the last leaves it.
+    Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes,
+                          Clock::duration after = Clock::duration::zero()) {
+        auto at = std::max(ready, lineFree_ + after);
+        for (const uint8_t b : bytes) {
+            at += byteTime_;
+            wire_.push_back({at + timing_.latency, b});
+        }
+        lineFree_ = at;
+        return at;
+    }
+
+    const std::vector<std::vector<uint8_t>>& frames_;
+    const Schedule& schedule_;
+    Timing timing_;
+    Clock::duration byteTime_;
+    std::vector<Timed> wire_;
+    size_t next_ = 0;
+    size_t wakeCount_ = 1;
+    Clock::time_point lineFree_{};
+    int requests_ = 0;
+    size_t position_ = 0;
+};
+
+ModelLine* gLine = nullptr;
+
+// Every wait of the download: the clock moves on to the deadline or, for a
+// wait that takes input, to the moment the line's bytes wake it, whichever
+// comes first.
+bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline,
+                   const std::function<bool()>& onReadable) {
+    for (;;) {
+        if (done()) return true;
+        if (platform::WaitsAborted() || gSimNow >= deadline.When()) return done();
+        if (!onReadable) {
+            gSimNow = deadline.When();
+            continue;
+        }
+        gSimNow = std::min(deadline.When(), gLine->NextWake(gSimNow));
+        onReadable();
+    }
+}
+
+// ---- Histories ----
+constexpr int kAnalog = 8, kPulse = 2; // 24-byte records, 10 to a page
+constexpr int kPerPage = 10;
+
+// A page of n records; records of pages with the same `content` are equal.
+std::vector<uint8_t> MakePage(int n, int content) {
+    std::vector<uint8_t> page(kHistoryPageBytes, 0);
+    page[0] = static_cast<uint8_t>(n);
+    for (int j = 0; j < n; ++j) {
+        const size_t at = static_cast<size_t>(1 + j * 24);
+        const uint32_t w = (288u << 22) | (10u << 17) | (12u << 12) | (static_cast<uint32_t>(j) << 6);
+        for (int b = 0; b < 4; ++b) page[at + static_cast<size_t>(b)] = static_cast<uint8_t>(w >> (8 * b));
+        const int v = content * kPerPage + j;
+        page[at + 4] = static_cast<uint8_t>(v & 0xFF);
+        page[at + 5] = static_cast<uint8_t>(v >> 8);
+        page[at + 6] = static_cast<uint8_t>(content);
+    }
+    return page;
+}
+
+struct History {
+    const char* name;
+    std::vector<std::vector<uint8_t>> pages;
+    long records = 0;
+    // Each page's frame, then a page of no records for past the last.
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+// Full pages of the given contents, then a last page of 5 records.
+History MakeHistory(const char* name, const std::vector<int>& contents) {
+    History h{name, {}, 0, {}};
+    for (const int c : contents) h.pages.push_back(MakePage(kPerPage, c));
+    h.pages.push_back(MakePage(5, 99));
+    h.records = static_cast<long>(contents.size()) * kPerPage + 5;
+    for (const auto& page : h.pages) h.frames.push_back(frame::Encode(page));
+    h.frames.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
+    return h;
+}
+
+enum class Outcome { Exact, Short, Error, Wrong, Hung };
+
+// One download; `exact` tells whether the records are the history's.
+Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
+                    int* failures = nullptr) {
+    ModelLine line(h.frames, schedule, timing);
+    gLine = &line;
+    gCommTimeout = timing.timeoutTicks;
+    MSComm1().port.OpenOn(line, timing.baud);
+    const auto start = gSimNow;
+    gHistoryCount = 0;
+    HistoryDownload d(h.records);
+    d.Begin();
+    int steps = 0;
+    while (d.Step() == DownloadEnd::None) {
+        if (++steps > 2000 || gSimNow - start > 1h) {
+            *why = "no end after " + std::to_string(steps) + " exchanges";
+            MSComm1().port.Close();
+            return Outcome::Hung;
+        }
+    }
+    MSComm1().port.Close();
+    gSimNow += 1h; // the next download starts on a quiet line
+    if (failures) *failures = d.TotalFailures();
+    switch (d.End()) {
+    case DownloadEnd::Short: return Outcome::Short;
+    case DownloadEnd::Error: return Outcome::Error;
+    case DownloadEnd::Complete: break;
+    default: *why = "ended otherwise"; return Outcome::Wrong;
+    }
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& page : h.pages)
+        for (int j = 0; j < page[0]; ++j) expected.emplace_back(page.begin() + 1 + j * 24 + 4, page.begin() + 1 + (j + 1) * 24);
+    bool same = gHistoryCount == static_cast<int>(expected.size());
+    for (int k = 0; same && k < gHistoryCount; ++k) {
+        const DataPoint& r = gHistory[static_cast<size_t>(k)];
+        const auto& e = expected[static_cast<size_t>(k)];
+        same = r.Value[0] == (e[0] | (e[1] << 8)) && r.Value[1] == (e[2] | (e[3] << 8));
+    }
+    if (same) return Outcome::Exact;
+    *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(expected.size()) + " records, not the logger's";
+    return Outcome::Wrong;
+}
+
+struct Tally {
+    long runs = 0, exact = 0, shorts = 0, errors = 0, wrong = 0, hung = 0;
+    long residual = 0, residualWrong = 0;
+    std::vector<std::string> failures;
+    void Add(Outcome o, bool residualCase, const std::string& what) {
+        ++runs;
+        if (residualCase) {
+            ++residual;
+            if (o == Outcome::Wrong) {
+                ++residualWrong;
+                return;
+            }
+        }
+        switch (o) {
+        case Outcome::Exact: ++exact; return;
+        case Outcome::Short: ++shorts; return;
+        case Outcome::Error: ++errors; return;
+        case Outcome::Wrong: ++wrong; break;
+        case Outcome::Hung: ++hung; break;
+        }
+        if (failures.size() < 10) failures.push_back(what);
+    }
+    std::string Text() const {
+        std::ostringstream s;
+        s << runs << " schedules: " << exact << " Complete and exact, " << shorts << " Short, " << errors << " Error, "
+          << wrong << " Complete with a wrong record, " << hung << " without an end; " << residual
+          << " with an answer missing or past the bound and one sent twice, of them " << residualWrong
+          << " Complete with a wrong record";
+        return s.str();
+    }
+};
+
+class HistorySimulatedLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+        NumAnalogChannels = kAnalog;
+        NumDigitalChannels = kPulse;
+        gSimNow = Clock::now();
+        platform::gClockSource = &SimNow;
+        platform::SetSimulatedPump(&SimulatedPump);
+    }
+    void TearDown() override {
+        MSComm1().port.Close();
+        platform::SetSimulatedPump(nullptr);
+        platform::gClockSource = nullptr;
+        platform::InjectLocale(std::nullopt);
+        gCommTimeout = 10;
+        gLine = nullptr;
+    }
+
+    // residualAllowed: a wrong end of the case that is left is counted, not failed.
+    static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t, bool residualAllowed = true) {
+        std::string why;
+        const Outcome o = RunDownload(h, s, t, &why);
+        tally.Add(o, residualAllowed && s.Residual(), std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + why);
+    }
+    static void Expect(const Tally& tally) {
+        EXPECT_EQ(tally.wrong, 0);
+        EXPECT_EQ(tally.hung, 0);
+        for (const std::string& f : tally.failures) ADD_FAILURE() << f;
+    }
+};
+
+// The faults one request may meet: every kind, the latenesses from under
+// the reply time-out to past the bound, strays of every special value.
+std::vector<LineFault> FaultMenu(const Timing& t) {
+    const auto timeout = milliseconds(100 * t.timeoutTicks);
+    std::vector<LineFault> menu = {
+        {FaultKind::LostRequest},
+        {FaultKind::LostAck},
+        {FaultKind::Late, timeout / 2},
+        {FaultKind::Late, 1600ms},
+        {FaultKind::Late, 2300ms},
+        {FaultKind::Late, 16000ms}, // past the bound (15 s)
+        {FaultKind::ChangedByte},
+        {FaultKind::DroppedByte},
+        {FaultKind::CutShort},
+        {FaultKind::Twice, 0ms},
+        {FaultKind::Twice, 500ms},
+    };
+    for (const uint8_t v : {0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}) menu.push_back({FaultKind::Stray, 0ms, v});
+    return menu;
+}
+
+// A run of equal pages (contents 2 to 6) between distinct ones, and
+// distinct pages only.
+History EqualRun() { return MakeHistory("equal pages 2..6", {0, 1, 2, 2, 2, 2, 2, 3, 4}); }
+History Distinct() { return MakeHistory("distinct pages", {0, 1, 2, 3, 4, 5, 6, 7, 8}); }
+
+TEST_F(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaultsOnNeighbouringRequests) {
+    const std::vector<LineFault> menu = FaultMenu(kDirect);
+    const History histories[] = {EqualRun(), Distinct()};
+    Tally tally;
+    for (const History& h : histories) {
+        for (const int first : {2, 4}) {
+            for (const LineFault& a : menu) {
+                Run(tally, h, {first, {a}}, kDirect);
+                for (const LineFault& b : menu) {
+                    Run(tally, h, {first, {a, b}}, kDirect);
+                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, kDirect);
+                }
+            }
+        }
+    }
+    std::printf("Clusters of up to three faults: %s\n", tally.Text().c_str());
+    Expect(tally);
+}
+
+TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
+    for (const Timing& t : {kDirect, kModem}) {
+        const std::vector<LineFault> menu = FaultMenu(t);
+        const History histories[] = {EqualRun(), Distinct()};
+        std::mt19937 random(42);
+        Tally tally;
+        for (const History& h : histories) {
+            for (int k = 0; k < 1500; ++k) {
+                Schedule s;
+                s.first = std::uniform_int_distribution<int>(1, 6)(random);
+                const int n = std::uniform_int_distribution<int>(4, 6)(random);
+                for (int i = 0; i < n; ++i)
+                    s.faults.push_back(menu[std::uniform_int_distribution<size_t>(0, menu.size() - 1)(random)]);
+                Run(tally, h, s, t);
+            }
+        }
+        std::printf("Clusters of four to six faults, %s: %s\n", t.name, tally.Text().c_str());
+        SCOPED_TRACE(t.name);
+        Expect(tally);
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissingBesideEqualPages) {
+    // Distinct pages complete exactly whatever one fault the line makes.
+    // Beside equal pages so do a lost acknowledgement, a late answer, a
+    // frame whose check fails and a stray byte, whose frames all come; a
+    // lost request, a frame that no longer counts and an answer sent twice
+    // may end short, with the error.
+    const History histories[] = {Distinct(), EqualRun()};
+    for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
+        for (const History& h : histories) {
+            const bool equal = &h != &histories[0];
+            for (const LineFault& f : FaultMenu(t)) {
+                const bool mayEndShort = equal && (f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
+                                                   f.kind == FaultKind::CutShort || f.kind == FaultKind::Twice);
+                if (mayEndShort) continue;
+                for (const int first : {1, 2, 3, 4, 5, 6}) {
+                    std::string why;
+                    const Schedule s{first, {f}};
+                    EXPECT_EQ(RunDownload(h, s, t, &why), Outcome::Exact)
+                        << h.name << ", " << t.name << ", " << s.Text() << ": " << why;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
+    // Every third request lost, or its acknowledgement: each costs the same
+    // failed exchanges, however many answers are missing before it.
+    const History h = MakeHistory("30 distinct pages", [] {
+        std::vector<int> contents;
+        for (int c = 0; c < 30; ++c) contents.push_back(c);
+        return contents;
+    }());
+    const LineFault none{FaultKind::Late, 0ms};
+    for (const Timing& t : {kDirect, kModem}) {
+        // A lost request costs its own exchange and the x = 1 sent again
+        // after the logger's repeat; a lost acknowledgement its exchange.
+        for (const auto& [kind, cost] : {std::pair{FaultKind::LostRequest, 2}, std::pair{FaultKind::LostAck, 1}}) {
+            Schedule s{1, {}};
+            int faults = 0;
+            for (int k = 0; k < 45; ++k) {
+                const bool hit = k % 3 == 0;
+                s.faults.push_back(hit ? LineFault{kind} : none);
+                faults += hit ? 1 : 0;
+            }
+            std::string why;
+            int failures = 0;
+            EXPECT_EQ(RunDownload(h, s, t, &why, &failures), Outcome::Exact) << t.name << ", " << s.Text() << ": " << why;
+            EXPECT_LE(failures, cost * faults) << t.name << ", " << s.Text();
+        }
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
+    // A lost request, the next two answered late, then the x = 1 after them
+    // lost or its frame cut; a lost request with two late answers alone; an
+    // answer sent twice at once beside a lost request, before it or after.
+    // The second sending comes without its acknowledgement, or before the
+    // request after it can have been heard: it is no answer of that request.
+    const History histories[] = {Distinct(), EqualRun()};
+    const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
+    const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms},
+        twice{FaultKind::Twice, 0ms}, twiceWithAck{FaultKind::TwiceWithAck, 0ms};
+    const std::vector<std::vector<LineFault>> clusters = {
+        {lost, late(1600ms), late(600ms), none, lost},
+        {lost, late(1600ms), late(600ms), lost},
+        {lost, late(1600ms), late(600ms), cut},
+        {lost, late(1600ms), late(600ms), none, cut},
+        {lost, late(1700ms), late(1500ms), none, none, none, none, none, cut},
+        {lost, late(1800ms), late(2300ms)},
+        {lost, twice},
+        {twice, lost},
+        {lost, none, twice},
+        {twiceWithAck, lost},
+    };
+    Tally tally;
+    for (const History& h : histories)
+        for (const Timing& t : {kDirect, kModem})
+            for (const milliseconds turnaround : {0ms, 20ms, 300ms})
+                for (const int first : {2, 3, 4, 5}) {
+                    Timing timed = t;
+                    timed.turnaround = turnaround;
+                    for (const auto& c : clusters) Run(tally, h, {first, c}, timed, false);
+                }
+    std::printf("The clusters that doubled a page: %s\n", tally.Text().c_str());
+    Expect(tally);
+}
+
+} // namespace
