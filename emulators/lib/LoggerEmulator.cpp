@@ -594,16 +594,21 @@ void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
         wire.resize(cut->count == kCutHalf ? wire.size() / 2
                                            : std::min(wire.size(), static_cast<size_t>(cut->count)));
 
-    for (const auto& f : r.hit) {
-        if (f.kind != FaultKind::Stall) continue;
-        // The pause starts once the first half has left the line.
-        const size_t half = wire.size() / 2;
-        Send(std::span<const uint8_t>(wire).first(half), r.at);
-        Send(std::span<const uint8_t>(wire).subspan(half),
-             r.at + f.delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
-        return;
-    }
-    Send(wire, r.at);
+    auto sendFrame = [&](TimePoint at) {
+        if (const Fault* stall = r.find(FaultKind::Stall)) {
+            // The pause starts once the first half has left the line.
+            const size_t half = wire.size() / 2;
+            Send(std::span<const uint8_t>(wire).first(half), at);
+            Send(std::span<const uint8_t>(wire).subspan(half),
+                 at + stall->delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
+        } else {
+            Send(wire, at);
+        }
+    };
+    sendFrame(r.at);
+    // The same frame again, as a logger or a radio that repeats itself
+    // sends it: the delay counts from the moment the first one has left.
+    if (const Fault* twice = r.find(FaultKind::Twice)) sendFrame(line_.OutputFreeAt() + twice->delay);
 }
 
 void LoggerEmulator::SendDone(int code, TimePoint at, bool suppressed) {
