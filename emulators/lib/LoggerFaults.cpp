@@ -272,8 +272,8 @@ std::string FaultSyntaxHelp() {
            "    stray=XX[/DUR]  one stray byte XX (hex) on the line DUR (default 0) after the request;\n"
            "                    the request is carried out, and its acknowledgement and reply wait\n"
            "                    behind the stray byte\n"
-           "    twice[=DUR]     reply frame sent again DUR (default 0) after it; what the logger sends\n"
-           "                    next waits behind the copy\n"
+           "    twice[=DUR]     reply frame sent again DUR (default 0) after it has left the line,\n"
+           "                    amid what the logger sends by then\n"
            "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n"
            "            stray=FA/1200ms@0D#4  twice=500ms@0D#5\n";
 }

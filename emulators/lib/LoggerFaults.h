@@ -51,8 +51,8 @@ enum class FaultKind {
     Stray,     // one stray byte of a given value on the line (=XX[/DUR]), DUR after the request came and
                // before anything the logger sends after it: the request is carried out, and its
                // acknowledgement and reply wait behind the stray byte
-    Twice,     // the reply frame is sent again, =DUR (default 0) after it has left the line; what the
-               // logger sends after it waits behind the copy
+    Twice,     // the reply frame is sent again, =DUR (default 0) after it has left the line, amid what
+               // the logger sends by then (it holds up nothing sent before)
 };
 
 // Targets besides the command codes 0x00..0x0F.

@@ -498,24 +498,23 @@ TEST_F(EmulatorLine, AStrayByteComesAheadOfTheAnswerAndBesideALostRequest) {
 }
 
 TEST_F(EmulatorLine, AReplyFrameSentTwice) {
-    // The page's frame again, the given time after it has left the line; the
-    // answer to the next request waits behind the copy. The copy is the page
-    // sent, not the next one.
+    // The page's frame again, the given time after it has left the line,
+    // amid what the logger sends by then: the answer to the next request
+    // is not held up by it. The copy is the page sent, not the next one.
     auto page = [&](uint8_t x) { return link_->Exchange({0x0D, x}, 241); };
-    ASSERT_TRUE(logger_->AddFaults("twice=300ms@0D#2"));
+    ASSERT_TRUE(logger_->AddFaults("twice=2s@0D#2"));
     const Bytes p0 = page(0);
     ASSERT_EQ(p0.size(), 241u);
-    EXPECT_TRUE(link_->Quiet(400ms).empty()); // the first page once
     const Bytes p1 = page(1);
     ASSERT_EQ(p1.size(), 241u);
     const auto sent = std::chrono::steady_clock::now();
-    link_->Write(frame::Encode(Bytes{0x0D, 1}));
-    EXPECT_EQ(link_->ReplyFrame(241), p1); // the copy, ahead of the next answer
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, 250ms);
-    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
-    const Bytes p2 = link_->ReplyFrame(241);
+    const Bytes p2 = page(1);
     ASSERT_EQ(p2.size(), 241u);
     EXPECT_NE(p2, p1);
+    EXPECT_TRUE(link_->Quiet(1000ms).empty()); // the copy not yet
+    ASSERT_TRUE(WaitUntil([&] { return !logger_->OutputPending(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 1500ms);
+    EXPECT_EQ(link_->ReplyFrame(241), p1);
     EXPECT_EQ(logger_->Counters(0x0D).replies, 3); // a copy is no reply of its own
 
     // Without a delay the copy follows on the frame's heels, and a reply

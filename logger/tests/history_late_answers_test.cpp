@@ -158,24 +158,6 @@ TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
     }
 }
 
-// A lone byte on the line beside an answer a second or more late, at the
-// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
-// are no answer; 0x55 is the control. 400 records: 20 pages.
-TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 10));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 10));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayByteOfAnotherValueBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0x55, gCommTimeout, 10));
-}
-
 TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
     platform::SetTickLength(5ms);
     ConnectDirect(210);
@@ -183,17 +165,6 @@ TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
         for (auto turnaround : {0ms, 20ms})
             testsupport::RunLateAnswerGrid(*logger_, kChannels,
                                            testsupport::StrayByteGrid(value, gCommTimeout, 6, {}, turnaround));
-}
-
-// Through the modem: answers 1.6 s, 2.2 s and 3 s late.
-TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswerThroughTheModem) {
-    ConnectModem(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 6, {16, 22, 30}));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswerThroughTheModem) {
-    ConnectModem(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 6, {16, 22, 30}));
 }
 
 // One fault beside a run of pages equal byte for byte (a logger whose clock
@@ -261,5 +232,79 @@ TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     ConnectDirect(210);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
 }
+
+// The links a table runs on.
+enum class Link { Direct, Modem };
+
+// A lone byte on the line beside an answer a second or more late, at the
+// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
+// are no answer; 0x55 is the control. On the direct line 400 records (20
+// pages), the late answer at page 10; through the modem 210 records, the
+// late answer at page 6 and 1.6 s, 2.2 s and 3 s late.
+struct StrayByteRow {
+    const char* name;
+    uint8_t value;
+    Link link;
+};
+
+class StrayByteBesideALateAnswer : public HistoryLateAnswersTest,
+                                   public ::testing::WithParamInterface<StrayByteRow> {};
+
+TEST_P(StrayByteBesideALateAnswer, EachDownloadExact) {
+    const StrayByteRow& row = GetParam();
+    if (row.link == Link::Modem) {
+        ConnectModem(210);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::StrayByteGrid(row.value, gCommTimeout, 6, {16, 22, 30}));
+    } else {
+        ConnectDirect(400);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(row.value, gCommTimeout, 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, StrayByteBesideALateAnswer,
+                         ::testing::Values(StrayByteRow{"Acknowledgement", 0xFA, Link::Direct},
+                                           StrayByteRow{"FrameStart", 0xF8, Link::Direct},
+                                           StrayByteRow{"AnotherValue", 0x55, Link::Direct},
+                                           StrayByteRow{"AcknowledgementThroughTheModem", 0xFA, Link::Modem},
+                                           StrayByteRow{"FrameStartThroughTheModem", 0xF8, Link::Modem}),
+                         [](const ::testing::TestParamInfo<StrayByteRow>& info) { return std::string(info.param.name); });
+
+// Clusters of neighbouring faults on a history of distinct pages, at the
+// 100 ms tick, on the direct line and through the modem. The latenesses are
+// ones that stored a page twice before: on the direct line 1.6 s and 0.6 s
+// (1.7 s and 1.5 s from the slow logger); through the modem, whose reply
+// time-out is 4 ticks and whose line is slower, 0.9 s and 1.2 s.
+class FaultClusters : public HistoryLateAnswersTest, public ::testing::WithParamInterface<Link> {
+protected:
+    void Connect(long records) {
+        if (GetParam() == Link::Modem) ConnectModem(records);
+        else ConnectDirect(records);
+    }
+};
+
+TEST_P(FaultClusters, AroundALostRequest) {
+    Connect(400);
+    if (GetParam() == Link::Modem) {
+        testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms));
+    } else {
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms));
+        // One lost request and two late answers on a short history: 4 pages.
+        logger_->GenerateHistory(65);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       {{"noack@0D#4," + testsupport::TwoLateAfter(4, 1800ms, 2300ms)}});
+    }
+}
+
+TEST_P(FaultClusters, AnAnswerSentTwice) {
+    Connect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                             return std::string(info.param == Link::Modem ? "ThroughTheModem" : "DirectLine");
+                         });
 
 } // namespace
