@@ -128,20 +128,21 @@ TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
 
 TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
     // Answers later than a request is owed one, once and three times in a
-    // row, on a history with equal pages (whose copies could be taken for
-    // pages) and on one without.
+    // row, on a history without equal pages and on one whose pages 4 to 8
+    // are equal (their copies could be taken for pages). Each late answer
+    // still comes, and is taken in order: every download completes, but for
+    // three in a row inside the run of equal pages, where the copies that
+    // come while the answers are missing are taken as the logger's repeat
+    // and a page is missed: Short, with the error.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
     const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
-    const std::vector<testsupport::LateAnswerCase> cases = {
-        {late + "2", testsupport::LateOutcome::ExactOrError},
-        {late + "6*3", testsupport::LateOutcome::ExactOrError},
-        {late + "4," + late + "7", testsupport::LateOutcome::ExactOrError},
-    };
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{late + "2"}, {late + "6*3"}, {late + "4," + late + "7"}});
     testsupport::CopyHistoryPage(*logger_, 4, 4);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels,
+        {{late + "2"}, {late + "6*3", testsupport::LateOutcome::Missed}, {late + "4," + late + "7"}});
 }
 
 TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
@@ -168,7 +169,8 @@ TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
 }
 
 // One fault beside a run of pages equal byte for byte (a logger whose clock
-// stopped and whose readings held steady): each download complete and exact.
+// stopped and whose readings held steady): each download complete and exact,
+// but beside a lost request, whose page is missed (Short, the error).
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     platform::SetTickLength(5ms);
     ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
@@ -198,7 +200,9 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
 }
 
 // The smallest case: two equal pages of 25, the request for the second one
-// lost; on the direct line and through the modem, at both ticks.
+// lost; on the direct line and through the modem, at both ticks. Its answer
+// never comes, so the copy that answers the request sent again cannot be
+// told from the logger's repeat: the second page is missed, Short.
 TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
     for (bool modem : {false, true})
         for (auto tick : {modem ? 10ms : 5ms, 100ms}) {
@@ -208,7 +212,7 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
             if (modem) ConnectModem(500);
             else ConnectDirect(500);
             testsupport::CopyHistoryPage(*logger_, 12, 1);
-            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14"}});
+            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Missed}});
             ClosePort();
             if (modem_) modem_->Stop();
             logger_->Stop();
@@ -216,15 +220,13 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerLateOnEveryPage) {
-    // Every answer later than the time-out: each is taken when it comes, in
-    // order. Later than AnswerOwedTime, no exactness is promised, but never
-    // a wrong history called complete.
+    // Every answer later than the time-out, the last one later than
+    // AnswerOwedTime: each is taken when it comes, in order, and every
+    // download completes exactly.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                   {{"lateack=250ms@0D*"},
-                                    {"lateack=650ms@0D*"},
-                                    {"lateack=900ms@0D*", testsupport::LateOutcome::ExactOrError}});
+                                   {{"lateack=250ms@0D*"}, {"lateack=650ms@0D*"}, {"lateack=900ms@0D*"}});
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
@@ -300,6 +302,11 @@ TEST_P(FaultClusters, AroundALostRequest) {
 TEST_P(FaultClusters, AnAnswerSentTwice) {
     Connect(400);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
+}
+
+TEST_P(FaultClusters, ALostRequestAndAnAnswerSentTwice) {
+    Connect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LostRequestAndAnswerSentTwice());
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),

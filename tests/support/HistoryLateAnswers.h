@@ -36,11 +36,13 @@ enum class LateOutcome {
     Exact, // Complete, every record once and in order
     Short, // the logger ended early: the error end, the records before it shown
     Error, // the logger stopped answering: the error end
+    // A page missed in the middle (an answer went missing beside equal
+    // pages, so a copy of the page stored last could not be told from the
+    // logger's repeat): the error end Short, fewer records than stored.
+    Missed,
     // The line cannot say which answer belongs to which request: an error
-    // end, Short or Error (a page may be missing in the middle, and the
-    // user is told), never Complete.
+    // end, Short or Error, never Complete.
     Failed,
-    ExactOrError, // TEMP
 };
 
 struct LateAnswerCase {
@@ -162,7 +164,10 @@ inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks
 // the first page), `copies` of them after it: the request for the first
 // copy or for one inside the run lost, the acknowledgement of the page the
 // copies repeat or of one inside the run lost, an answer 2 s late (20
-// ticks), a reply with a bad check. Each must end complete and exact.
+// ticks), a reply with a bad check. Each must end complete and exact, but
+// for the lost requests: their answers never come, so no copy of the page
+// stored last can be taken as the next page, and the page missed that way
+// ends the download Short, with the error.
 inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
     const std::string late = "lateack=" + std::to_string(20 * tick) + "ms";
@@ -170,20 +175,21 @@ inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const std::string before = "@0D#" + std::to_string(first + 1);
     const std::string firstCopy = "@0D#" + std::to_string(first + 2);
     const std::string inside = "@0D#" + std::to_string(first + 2 + copies / 2);
-    return {{"noack" + firstCopy},  {"noack" + inside},   {"lostack" + before},  {"lostack" + inside},
-            {late + firstCopy},     {late + inside},      {"badcrc" + firstCopy}, {"badcrc" + inside}};
+    const LateOutcome lost = LateOutcome::Missed;
+    return {{"noack" + firstCopy, lost}, {"noack" + inside, lost}, {"lostack" + before},  {"lostack" + inside},
+            {late + firstCopy},          {late + inside},          {"badcrc" + firstCopy}, {"badcrc" + inside}};
 }
 
 // Requests lost at random, `percent` in a hundred (seeded), the first seed
 // from `seed` on that loses at least one request for a page of the run of
-// copies (pages first + 1 .. first + copies).
+// copies (pages first + 1 .. first + copies): a page missed, Short.
 inline LateAnswerCase RandomLossInRun(int percent, unsigned seed, int first, int copies, int pages) {
     const int requests = 2 * pages + 20;
     for (;; ++seed) {
         const std::string list = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
         for (size_t at = list.find('#'); at != std::string::npos; at = list.find('#', at + 1)) {
             const int n = std::atoi(list.c_str() + at + 1);
-            if (n >= first + 2 && n <= first + 1 + copies) return {list};
+            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::Missed};
         }
     }
 }
@@ -215,19 +221,27 @@ inline std::vector<LateAnswerCase> LostRequestClusters(std::chrono::milliseconds
 }
 
 // The reply frame of a page request sent twice, on a history of distinct
-// pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; after a lost
-// request (the answer to the request sent again) at once and 0.5 s after;
-// and the frame before a request whose answer is late, or lost, sent again
-// while that request waits.
+// pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; 0.5 s after the
+// answer to a request sent again after a lost one; and 0.5 s after the page
+// before an answer 1.5 s late (the copy comes behind that answer). Frames
+// outnumber requests: each download must still complete exactly.
 inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
     return {{"twice@0D#5"},
             {"twice=100ms@0D#5"},
             {"twice=500ms@0D#5"},
             {"twice=1500ms@0D#5"},
-            {"noack@0D#6,twice@0D#6"},
             {"noack@0D#6,twice=500ms@0D#6"},
-            {"lateack=1500ms@0D#6,twice=500ms@0D#5"},
-            {"noack@0D#6,twice=500ms@0D#5"}};
+            {"lateack=1500ms@0D#6,twice=500ms@0D#5"}};
+}
+
+// A lost request and an answer sent twice together, so that as many frames
+// come as requests were sent: the copy of the page stored last sent again
+// at once, after the request lost; and the page before the lost request
+// sent again 0.5 s after it, while that request waits. Nothing on the line
+// tells the surplus copy from the lost request's answer: each download
+// must end with the error rather than store a page twice.
+inline std::vector<LateAnswerCase> LostRequestAndAnswerSentTwice() {
+    return {{"noack@0D#6,twice@0D#6", LateOutcome::Failed}, {"noack@0D#6,twice=500ms@0D#5", LateOutcome::Failed}};
 }
 
 // The cases that lose a request, with it lost by the radio instead (which
@@ -355,15 +369,20 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.End(), DownloadEnd::Error);
             EXPECT_LE(gHistoryCount, c.records);
             break;
-        case LateOutcome::Failed:
-            EXPECT_TRUE(d.End() == DownloadEnd::Short || d.End() == DownloadEnd::Error);
+        case LateOutcome::Missed:
+            EXPECT_EQ(d.End(), DownloadEnd::Short);
+            EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
+            EXPECT_LT(gHistoryCount, stored);
             break;
-        case LateOutcome::ExactOrError: break;
+        case LateOutcome::Failed:
+            EXPECT_TRUE(d.End() == DownloadEnd::Short || d.End() == DownloadEnd::Error) << EndName(d.End());
+            break;
         }
         // What came is the logger's history from its start, each record once
-        // and in order; and never a short or doubled history called complete.
-        // (A failed end may miss a page in the middle: the user is told.)
-        if (c.outcome != LateOutcome::Failed && c.outcome != LateOutcome::ExactOrError) {
+        // and in order (a page missed, or an answer sent twice, leaves a gap
+        // that the error end owns up to); and never a short or doubled
+        // history called complete.
+        if (c.outcome != LateOutcome::Missed && c.outcome != LateOutcome::Failed) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
         if (d.End() == DownloadEnd::Complete) {
