@@ -615,8 +615,8 @@ void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
             // The pause starts once the first half has left the line.
             const size_t half = wire.size() / 2;
             (this->*send)(std::span<const uint8_t>(wire).first(half), at);
-            (this->*send)(std::span<const uint8_t>(wire).subspan(half),
-                          at + stall->delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
+            const auto firstHalfTime = std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half);
+            (this->*send)(std::span<const uint8_t>(wire).subspan(half), at + stall->delay + firstHalfTime);
         } else {
             (this->*send)(wire, at);
         }

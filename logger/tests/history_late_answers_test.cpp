@@ -270,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, StrayByteBesideALateAnswer,
                                            StrayByteRow{"AnotherValue", 0x55, Link::Direct},
                                            StrayByteRow{"AcknowledgementThroughTheModem", 0xFA, Link::Modem},
                                            StrayByteRow{"FrameStartThroughTheModem", 0xF8, Link::Modem}),
-                         [](const ::testing::TestParamInfo<StrayByteRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StrayByteRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Clusters of neighbouring faults on a history of distinct pages, at the
 // 100 ms tick, on the direct line and through the modem. The latenesses are
@@ -288,7 +290,8 @@ protected:
 TEST_P(FaultClusters, AroundALostRequest) {
     Connect(400);
     if (GetParam() == Link::Modem) {
-        testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms));
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms));
     } else {
         testsupport::RunLateAnswerGrid(*logger_, kChannels,
                                        testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms));
