@@ -221,27 +221,30 @@ inline std::vector<LateAnswerCase> LostRequestClusters(std::chrono::milliseconds
 }
 
 // The reply frame of a page request sent twice, on a history of distinct
-// pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; 0.5 s after the
-// answer to a request sent again after a lost one; and 0.5 s after the page
-// before an answer 1.5 s late (the copy comes behind that answer). Frames
-// outnumber requests: each download must still complete exactly.
+// pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; at once and
+// 0.5 s after the answer to a request sent again after a lost one (the
+// copy at once makes as many frames as requests, but comes without an
+// acknowledgement, after its frame); and 0.5 s after the page before an
+// answer 1.5 s late (the copy comes behind that answer). Each download
+// must still complete exactly.
 inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
     return {{"twice@0D#5"},
             {"twice=100ms@0D#5"},
             {"twice=500ms@0D#5"},
             {"twice=1500ms@0D#5"},
+            {"noack@0D#6,twice@0D#6"},
             {"noack@0D#6,twice=500ms@0D#6"},
             {"lateack=1500ms@0D#6,twice=500ms@0D#5"}};
 }
 
-// A lost request and an answer sent twice together, so that as many frames
-// come as requests were sent: the copy of the page stored last sent again
-// at once, after the request lost; and the page before the lost request
-// sent again 0.5 s after it, while that request waits. Nothing on the line
-// tells the surplus copy from the lost request's answer: each download
-// must end with the error rather than store a page twice.
+// A lost request and an answer sent twice together: the page before the
+// lost request sent again 0.5 s after it, so that the copy comes while the
+// lost request waits and as many frames come as requests were sent. The
+// copy of the page stored last could be the next page, an equal one; but
+// the logger never heard the request, and taking the copy stores every
+// later page one place late. The download must end with the error.
 inline std::vector<LateAnswerCase> LostRequestAndAnswerSentTwice() {
-    return {{"noack@0D#6,twice@0D#6", LateOutcome::Failed}, {"noack@0D#6,twice=500ms@0D#5", LateOutcome::Failed}};
+    return {{"noack@0D#6,twice=500ms@0D#5", LateOutcome::Failed}};
 }
 
 // The cases that lose a request, with it lost by the radio instead (which
