@@ -307,11 +307,6 @@ TEST_P(FaultClusters, AnAnswerSentTwice) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
 }
 
-TEST_P(FaultClusters, ALostRequestAndAnAnswerSentTwice) {
-    Connect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LostRequestAndAnswerSentTwice());
-}
-
 INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),
                          [](const ::testing::TestParamInfo<Link>& info) {
                              return std::string(info.param == Link::Modem ? "ThroughTheModem" : "DirectLine");

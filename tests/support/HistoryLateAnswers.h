@@ -40,9 +40,6 @@ enum class LateOutcome {
     // pages, so a copy of the page stored last could not be told from the
     // logger's repeat): the error end Short, fewer records than stored.
     Missed,
-    // The line cannot say which answer belongs to which request: an error
-    // end, Short or Error, never Complete.
-    Failed,
 };
 
 struct LateAnswerCase {
@@ -224,9 +221,10 @@ inline std::vector<LateAnswerCase> LostRequestClusters(std::chrono::milliseconds
 // pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; at once and
 // 0.5 s after the answer to a request sent again after a lost one (the
 // copy at once makes as many frames as requests, but comes without an
-// acknowledgement, after its frame); and 0.5 s after the page before an
-// answer 1.5 s late (the copy comes behind that answer). Each download
-// must still complete exactly.
+// acknowledgement, after its frame); 0.5 s after the page before a lost
+// request, while that request waits (as many frames as requests again);
+// and 0.5 s after the page before an answer 1.5 s late (the copy comes
+// behind that answer). Each download must still complete exactly.
 inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
     return {{"twice@0D#5"},
             {"twice=100ms@0D#5"},
@@ -234,17 +232,8 @@ inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
             {"twice=1500ms@0D#5"},
             {"noack@0D#6,twice@0D#6"},
             {"noack@0D#6,twice=500ms@0D#6"},
+            {"noack@0D#6,twice=500ms@0D#5"},
             {"lateack=1500ms@0D#6,twice=500ms@0D#5"}};
-}
-
-// A lost request and an answer sent twice together: the page before the
-// lost request sent again 0.5 s after it, so that the copy comes while the
-// lost request waits and as many frames come as requests were sent. The
-// copy of the page stored last could be the next page, an equal one; but
-// the logger never heard the request, and taking the copy stores every
-// later page one place late. The download must end with the error.
-inline std::vector<LateAnswerCase> LostRequestAndAnswerSentTwice() {
-    return {{"noack@0D#6,twice=500ms@0D#5", LateOutcome::Failed}};
 }
 
 // The cases that lose a request, with it lost by the radio instead (which
@@ -377,15 +366,11 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
             EXPECT_LT(gHistoryCount, stored);
             break;
-        case LateOutcome::Failed:
-            EXPECT_TRUE(d.End() == DownloadEnd::Short || d.End() == DownloadEnd::Error) << EndName(d.End());
-            break;
         }
         // What came is the logger's history from its start, each record once
-        // and in order (a page missed, or an answer sent twice, leaves a gap
-        // that the error end owns up to); and never a short or doubled
-        // history called complete.
-        if (c.outcome != LateOutcome::Missed && c.outcome != LateOutcome::Failed) {
+        // and in order (a page missed leaves a gap that the error end owns up
+        // to); and never a short or doubled history called complete.
+        if (c.outcome != LateOutcome::Missed) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
         if (d.End() == DownloadEnd::Complete) {

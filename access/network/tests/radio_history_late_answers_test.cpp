@@ -82,13 +82,6 @@ TEST_F(RadioHistoryLateAnswersTest, AnAnswerSentTwice) {
     Run(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()));
 }
 
-TEST_F(RadioHistoryLateAnswersTest, ALostRequestAndAnAnswerSentTwice) {
-    platform::SetTickLength(100ms);
-    ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
-    Run(testsupport::LostRequestAndAnswerSentTwice());
-    Run(testsupport::LostByTheRadio(testsupport::LostRequestAndAnswerSentTwice()));
-}
-
 TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     platform::SetTickLength(2ms);
     Run({{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
