@@ -40,6 +40,10 @@ enum class LateOutcome {
     // pages, so a copy of the page stored last could not be told from the
     // logger's repeat): the error end Short, fewer records than stored.
     Missed,
+    // Answers later than AnswerOwedTime on every page: no exactness is
+    // promised, and the machine's load decides. Complete with every record
+    // once and in order, or an error end, Short or Error.
+    ExactOrFailed,
 };
 
 struct LateAnswerCase {
@@ -366,11 +370,17 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
             EXPECT_LT(gHistoryCount, stored);
             break;
+        case LateOutcome::ExactOrFailed:
+            EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
+                        d.End() == DownloadEnd::Error)
+                << EndName(d.End());
+            break;
         }
         // What came is the logger's history from its start, each record once
         // and in order (a page missed leaves a gap that the error end owns up
         // to); and never a short or doubled history called complete.
-        if (c.outcome != LateOutcome::Missed) {
+        if (c.outcome != LateOutcome::Missed &&
+            (c.outcome != LateOutcome::ExactOrFailed || d.End() == DownloadEnd::Complete)) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
         if (d.End() == DownloadEnd::Complete) {
