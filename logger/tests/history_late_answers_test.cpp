@@ -221,10 +221,10 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
 
 TEST_F(HistoryLateAnswersTest, ALoggerLateOnEveryPage) {
     // Every answer later than the time-out: each is taken when it comes, in
-    // order, and the download completes exactly. Later than AnswerOwedTime
-    // (900 ms) no exactness is promised: it completes exactly on a quiet
-    // machine and may end Short on a busy one, but never a wrong history
-    // called complete.
+    // order, and the download completes exactly. At 900 ms, later than
+    // AnswerOwedTime, no exactness is promised: it completes exactly on a
+    // quiet machine and may end Short on a busy one, but never a wrong
+    // history called complete.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     testsupport::RunLateAnswerGrid(
