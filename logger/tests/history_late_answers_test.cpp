@@ -1,6 +1,8 @@
 // The history download with late answers, a page stalled half-way, an
-// early empty page and a logger that stops answering, on a direct line and
-// through the telephone modem emulator (the grid of HistoryLateAnswers.h).
+// early empty page, a logger that stops answering, stray bytes, equal pages,
+// clusters of faults around a lost request and answers sent twice, on a
+// direct line and through the telephone modem emulator (the grid of
+// HistoryLateAnswers.h).
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -5,9 +5,12 @@
 // download, each download checked record for record against the logger.
 //
 // A late answer still comes: the download must complete with every record
-// once and in order, however late it is and whichever page it hits. A
-// logger that ends its history early or stops answering ends the download
-// with an error, never with a short "Upload complete".
+// once and in order, however late it is and whichever page it hits; so
+// must one beside lost requests, cut frames and answers sent twice, on a
+// history whose pages differ. Beside pages equal byte for byte, a request
+// whose answer never comes costs a page: Short, with the error. A logger
+// that ends its history early or stops answering ends the download with an
+// error, never with a short "Upload complete".
 #include <gtest/gtest.h>
 
 #include <algorithm>
