@@ -142,6 +142,7 @@ bool LoggerEmulator::Stop(std::string* error) {
     std::lock_guard lk(mu_);
     if (!running_) return true;
     running_ = false;
+    later_.clear();
     pty_.Close();
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
@@ -215,6 +216,7 @@ void LoggerEmulator::Run() {
                 inFrame_ = false;
                 ++badFrames_;
             }
+            QueueLater(now);
             auto due = line_.TakeDue(now);
             if (!due.empty()) {
                 ssize_t n = ::write(master, due.data(), due.size());
@@ -229,6 +231,7 @@ void LoggerEmulator::Run() {
                 if (blocked) line_.PutBack(std::span<const uint8_t>(due).subspan(written), now);
             }
             next = line_.NextWake(now, blocked);
+            if (!later_.empty()) next = next ? std::min(*next, later_.begin()->first) : later_.begin()->first;
             if (inFrame_) {
                 const TimePoint gapEnd = lastInput_ + opt_.frameGap;
                 next = next ? std::min(*next, gapEnd) : gapEnd;
@@ -303,6 +306,18 @@ void LoggerEmulator::OnBytes(std::span<const PacedLine::Stamped> bytes) {
 }
 
 void LoggerEmulator::Send(std::span<const uint8_t> bytes, TimePoint notBefore) { line_.Queue(bytes, notBefore); }
+
+void LoggerEmulator::SendLater(std::span<const uint8_t> bytes, TimePoint at) {
+    // Called on the line's thread, which then wakes for it.
+    later_.emplace(at, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void LoggerEmulator::QueueLater(TimePoint now) {
+    while (!later_.empty() && later_.begin()->first <= now) {
+        Send(later_.begin()->second, later_.begin()->first);
+        later_.erase(later_.begin());
+    }
+}
 
 void LoggerEmulator::OnWakeLetter(uint8_t b, TimePoint now) {
     int index = b == kWakeLetter1 ? 0 : b == kWakeLetter2 ? 1 : b == kWakeLetter3 ? 2 : -1;
@@ -594,16 +609,24 @@ void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
         wire.resize(cut->count == kCutHalf ? wire.size() / 2
                                            : std::min(wire.size(), static_cast<size_t>(cut->count)));
 
-    for (const auto& f : r.hit) {
-        if (f.kind != FaultKind::Stall) continue;
-        // The pause starts once the first half has left the line.
-        const size_t half = wire.size() / 2;
-        Send(std::span<const uint8_t>(wire).first(half), r.at);
-        Send(std::span<const uint8_t>(wire).subspan(half),
-             r.at + f.delay + std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half));
-        return;
-    }
-    Send(wire, r.at);
+    using Sender = void (LoggerEmulator::*)(std::span<const uint8_t>, TimePoint);
+    auto sendFrame = [&](Sender send, TimePoint at) {
+        if (const Fault* stall = r.find(FaultKind::Stall)) {
+            // The pause starts once the first half has left the line.
+            const size_t half = wire.size() / 2;
+            (this->*send)(std::span<const uint8_t>(wire).first(half), at);
+            const auto firstHalfTime = std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half);
+            (this->*send)(std::span<const uint8_t>(wire).subspan(half), at + stall->delay + firstHalfTime);
+        } else {
+            (this->*send)(wire, at);
+        }
+    };
+    sendFrame(&LoggerEmulator::Send, r.at);
+    // The same frame again, as a logger or a radio that repeats itself
+    // sends it, the given time after the first one has left: amid whatever
+    // the logger sends by then, not holding up what it sends before.
+    if (const Fault* twice = r.find(FaultKind::Twice))
+        sendFrame(&LoggerEmulator::SendLater, line_.OutputFreeAt() + twice->delay);
 }
 
 void LoggerEmulator::SendDone(int code, TimePoint at, bool suppressed) {
@@ -778,7 +801,7 @@ bool LoggerEmulator::WaitBytesIn(long count, std::chrono::milliseconds limit) co
 
 bool LoggerEmulator::OutputPending() const {
     std::lock_guard lk(mu_);
-    return line_.OutputPending();
+    return line_.OutputPending() || !later_.empty();
 }
 
 long LoggerEmulator::BytesOut() const {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -110,7 +111,8 @@ public:
     // limit. Returns as soon as the logger has read the bytes.
     bool WaitBytesIn(long count, std::chrono::milliseconds limit) const;
     long BytesOut() const;
-    // Answers still queued for the line (held back by a fault, or on their way).
+    // Answers still queued for the line (held back by a fault, sent again
+    // later, or on their way).
     bool OutputPending() const;
     std::vector<std::vector<uint8_t>> Requests() const; // payloads of the well-framed requests
     void ResetCounters();
@@ -179,6 +181,10 @@ private:
     void OnLoggerInfo(const Request& r);
     bool Valid(const std::vector<uint8_t>& p) const;
     void Send(std::span<const uint8_t> bytes, TimePoint notBefore);
+    // Bytes that go on the line at `at`, behind what the logger has sent
+    // by then and ahead of what it sends after (a reply frame sent again).
+    void SendLater(std::span<const uint8_t> bytes, TimePoint at);
+    void QueueLater(TimePoint now); // the bytes whose time has come onto the line
     void SendDone(int code, TimePoint at, bool suppressed);
     std::vector<uint8_t> ClockBytes() const;
     std::vector<uint8_t> HistoryPage(int x, bool overfull, bool empty);
@@ -199,6 +205,7 @@ private:
     bool inFrame_ = false;
     TimePoint lastInput_{};
     std::vector<Fault> faults_;
+    std::multimap<TimePoint, std::vector<uint8_t>> later_; // SendLater, by time
     // The stored record count, counted again after the memory changed.
     long memoryGeneration_ = 0;
     struct RecordCache {

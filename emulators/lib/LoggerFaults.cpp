@@ -45,6 +45,7 @@ constexpr KindInfo kKinds[] = {
     {FaultKind::NoWake, "nowake", KindInfo::None, false},
     {FaultKind::BadWake, "badwake", KindInfo::None, false},
     {FaultKind::Stray, "stray", KindInfo::ByteAndDelay, true},
+    {FaultKind::Twice, "twice", KindInfo::Duration, false},
 };
 
 const KindInfo* FindKind(std::string_view name) {
@@ -216,7 +217,8 @@ bool FaultAppliesTo(FaultKind kind, int code) {
     case FaultKind::BadEscape:
     case FaultKind::NoEnd:
     case FaultKind::Stall:
-    case FaultKind::Cut: return HasReplyFrame(code);
+    case FaultKind::Cut:
+    case FaultKind::Twice: return HasReplyFrame(code);
     case FaultKind::BadEcho: return code == kCmdReadMemory;
     case FaultKind::NoDone: return HasDoneByte(code);
     case FaultKind::BadClock: return code == kCmdReadClock;
@@ -267,10 +269,13 @@ std::string FaultSyntaxHelp() {
            "    badbyte         command 0A: a wrong byte in place of 0xFA or 0xFD, and no frame\n"
            "    nowake          first wake-up letter not answered\n"
            "    badwake         first wake-up letter answered with a wrong letter\n"
-           "    stray=XX[/DUR]  one stray byte XX (hex) on the line DUR (default 0) after the request,\n"
-           "                    ahead of what follows it; the request itself is handled as ever\n"
+           "    stray=XX[/DUR]  one stray byte XX (hex) on the line DUR (default 0) after the request;\n"
+           "                    the request is carried out, and its acknowledgement and reply wait\n"
+           "                    behind the stray byte\n"
+           "    twice[=DUR]     reply frame sent again DUR (default 0) after it has left the line,\n"
+           "                    amid what the logger sends by then\n"
            "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n"
-           "            stray=FA/1200ms@0D#4\n";
+           "            stray=FA/1200ms@0D#4  twice=500ms@0D#5\n";
 }
 
 namespace {

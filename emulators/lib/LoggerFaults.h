@@ -15,7 +15,8 @@
 // noack* (a silent logger), badcrc@0D*5, lateack=300ms@0F, channels=9/0,
 // nosample*3, emptypage#1, nowake*10, cut=0@0A (the acknowledgement and no
 // reply frame), stray=FA/1200ms@0D#4 (a lone 0xFA 1.2 s after the fourth
-// page request).
+// page request), twice=500ms@0D#5 (the fifth page's reply frame sent again
+// 0.5 s after it).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -48,7 +49,10 @@ enum class FaultKind {
     NoWake,    // the first wake-up letter is not answered
     BadWake,   // the first wake-up letter is answered with a wrong letter
     Stray,     // one stray byte of a given value on the line (=XX[/DUR]), DUR after the request came and
-               // before anything the logger sends after it; the request itself is handled as ever
+               // before anything the logger sends after it: the request is carried out, and its
+               // acknowledgement and reply wait behind the stray byte
+    Twice,     // the reply frame is sent again, =DUR (default 0) after it has left the line, amid what
+               // the logger sends by then (it holds up nothing sent before)
 };
 
 // Targets besides the command codes 0x00..0x0F.
@@ -64,7 +68,7 @@ struct Fault {
     int target = kAnyRequest;
     int first = 1;  // the first matching request that is hit, 1 = the next
     int times = 1;  // how many matching requests from there, or kEvery
-    std::chrono::milliseconds delay{0}; // LateAck, Stall, Stray
+    std::chrono::milliseconds delay{0}; // LateAck, Stall, Stray, Twice
     int count = 3;                      // Garbage: number of bytes; Cut: bytes sent, or kCutHalf; Stray: the byte
     int analog = 0, pulse = 0;          // Channels
 

@@ -86,6 +86,9 @@ TEST(FaultSyntax, ParsesKindArgumentTargetAndOccurrences) {
         {"badbyte@0A*", FaultKind::BadByte, 0x0A, 1, kEvery},
         {"stray=FA", FaultKind::Stray, kAnyRequest, 1, 1, 0, 0xFA},
         {"stray=f8/1200ms@0D#4", FaultKind::Stray, 0x0D, 4, 1, 1200, 0xF8},
+        {"twice", FaultKind::Twice, kAnyRequest, 1, 1},
+        {"twice=500ms@0D#5", FaultKind::Twice, 0x0D, 5, 1, 500},
+        {"twice=2s@0A*", FaultKind::Twice, 0x0A, 1, kEvery, 2000},
     };
     for (const auto& c : cases) {
         std::vector<Fault> out;
@@ -114,6 +117,7 @@ TEST(FaultSyntax, RefusesWhatItCannotDo) {
         "noack=3", "garbage=0", "garbage=500", "channels", "channels=a/b", "noack#0", "noack*0",
         "noack*x", "overfull@0C", "nodone@00", "cut@01", "cut=-1", "cut=256", "cut=half", "badbyte@0F",
         "stray", "stray=FAB", "stray=G1", "stray=FA/12", "stray=/300ms",
+        "twice=500", "twice=soon", "twice@01", "twice@wake",
     };
     for (const char* text : bad) {
         std::vector<Fault> out{Fault{}};
@@ -479,8 +483,8 @@ TEST_F(EmulatorLine, ARepeatedPageIsThePageTheLoggerSentLast) {
 
 TEST_F(EmulatorLine, AStrayByteComesAheadOfTheAnswerAndBesideALostRequest) {
     // Line noise: one byte of the given value, after the given delay and
-    // before anything the logger sends after it; the request is handled as
-    // ever, a lost one too.
+    // before anything the logger sends after it: the request is carried out
+    // and its answer waits behind the byte; beside a lost request too.
     ASSERT_TRUE(logger_->AddFaults("stray=F8/150ms@0D"));
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(link_->Request({0x0D, 0}), kFrameStart);
@@ -490,6 +494,34 @@ TEST_F(EmulatorLine, AStrayByteComesAheadOfTheAnswerAndBesideALostRequest) {
 
     ASSERT_TRUE(logger_->AddFaults("noack@0D,stray=FA@0D"));
     EXPECT_EQ(link_->Request({0x0D, 1}), kReplyAck); // the stray byte, not an answer
+    EXPECT_TRUE(link_->Quiet().empty());
+}
+
+TEST_F(EmulatorLine, AReplyFrameSentTwice) {
+    // The page's frame again, the given time after it has left the line,
+    // amid what the logger sends by then: the answer to the next request
+    // is not held up by it. The copy is the page sent, not the next one.
+    auto page = [&](uint8_t x) { return link_->Exchange({0x0D, x}, 241); };
+    ASSERT_TRUE(logger_->AddFaults("twice=2s@0D#2"));
+    const Bytes p0 = page(0);
+    ASSERT_EQ(p0.size(), 241u);
+    const Bytes p1 = page(1);
+    ASSERT_EQ(p1.size(), 241u);
+    const auto sent = std::chrono::steady_clock::now();
+    const Bytes p2 = page(1);
+    ASSERT_EQ(p2.size(), 241u);
+    EXPECT_NE(p2, p1);
+    EXPECT_TRUE(link_->Quiet(1000ms).empty()); // the copy not yet
+    ASSERT_TRUE(WaitUntil([&] { return !logger_->OutputPending(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 1500ms);
+    EXPECT_EQ(link_->ReplyFrame(241), p1);
+    EXPECT_EQ(logger_->Counters(0x0D).replies, 3); // a copy is no reply of its own
+
+    // Without a delay the copy follows on the frame's heels, and a reply
+    // stalled half-way is sent again stalled.
+    ASSERT_TRUE(logger_->AddFaults("twice@0D,stall=200ms@0D"));
+    EXPECT_EQ(page(0), p0);
+    EXPECT_EQ(link_->ReplyFrame(241), p0);
     EXPECT_TRUE(link_->Quiet().empty());
 }
 

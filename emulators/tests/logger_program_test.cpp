@@ -111,7 +111,7 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
         const std::string help = p.AllOutput();
         EXPECT_EQ(p.Exit(), 0);
         for (const char* word : {"--link", "--analog", "--pulse", "--relay", "--records", "--baud", "--memory",
-                                 "--fault", "noack", "lateack=DUR", "channels=A/P"})
+                                 "--fault", "noack", "lateack=DUR", "channels=A/P", "twice[=DUR]"})
             EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     const std::vector<std::string> bad[] = {

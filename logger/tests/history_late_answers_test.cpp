@@ -1,6 +1,8 @@
 // The history download with late answers, a page stalled half-way, an
-// early empty page and a logger that stops answering, on a direct line and
-// through the telephone modem emulator (the grid of HistoryLateAnswers.h).
+// early empty page, a logger that stops answering, stray bytes, equal pages,
+// clusters of faults around a lost request and answers sent twice, on a
+// direct line and through the telephone modem emulator (the grid of
+// HistoryLateAnswers.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -128,20 +130,21 @@ TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
 
 TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
     // Answers later than a request is owed one, once and three times in a
-    // row, on a history with equal pages (whose copies could be taken for
-    // pages) and on one without.
+    // row, on a history without equal pages and on one whose pages 4 to 8
+    // are equal (their copies could be taken for pages). Each late answer
+    // still comes, and is taken in order: every download completes, but for
+    // three in a row inside the run of equal pages, where the copies that
+    // come while the answers are missing are taken as the logger's repeat
+    // and a page is missed: Short, with the error.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
     const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
-    const std::vector<testsupport::LateAnswerCase> cases = {
-        {late + "2", testsupport::LateOutcome::ExactOrError},
-        {late + "6*3", testsupport::LateOutcome::ExactOrError},
-        {late + "4," + late + "7", testsupport::LateOutcome::ExactOrError},
-    };
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{late + "2"}, {late + "6*3"}, {late + "4," + late + "7"}});
     testsupport::CopyHistoryPage(*logger_, 4, 4);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, cases);
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels,
+        {{late + "2"}, {late + "6*3", testsupport::LateOutcome::Missed}, {late + "4," + late + "7"}});
 }
 
 TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
@@ -158,24 +161,6 @@ TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
     }
 }
 
-// A lone byte on the line beside an answer a second or more late, at the
-// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
-// are no answer; 0x55 is the control. 400 records: 20 pages.
-TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 10));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 10));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayByteOfAnotherValueBesideALateAnswer) {
-    ConnectDirect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0x55, gCommTimeout, 10));
-}
-
 TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
     platform::SetTickLength(5ms);
     ConnectDirect(210);
@@ -185,19 +170,9 @@ TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
                                            testsupport::StrayByteGrid(value, gCommTimeout, 6, {}, turnaround));
 }
 
-// Through the modem: answers 1.6 s, 2.2 s and 3 s late.
-TEST_F(HistoryLateAnswersTest, StrayAcknowledgementByteBesideALateAnswerThroughTheModem) {
-    ConnectModem(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xFA, gCommTimeout, 6, {16, 22, 30}));
-}
-
-TEST_F(HistoryLateAnswersTest, StrayStartByteBesideALateAnswerThroughTheModem) {
-    ConnectModem(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(0xF8, gCommTimeout, 6, {16, 22, 30}));
-}
-
 // One fault beside a run of pages equal byte for byte (a logger whose clock
-// stopped and whose readings held steady): each download complete and exact.
+// stopped and whose readings held steady): each download complete and exact,
+// but beside a lost request, whose page is missed (Short, the error).
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     platform::SetTickLength(5ms);
     ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
@@ -227,7 +202,9 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
 }
 
 // The smallest case: two equal pages of 25, the request for the second one
-// lost; on the direct line and through the modem, at both ticks.
+// lost; on the direct line and through the modem, at both ticks. Its answer
+// never comes, so the copy that answers the request sent again cannot be
+// told from the logger's repeat: the second page is missed, Short.
 TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
     for (bool modem : {false, true})
         for (auto tick : {modem ? 10ms : 5ms, 100ms}) {
@@ -237,7 +214,7 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
             if (modem) ConnectModem(500);
             else ConnectDirect(500);
             testsupport::CopyHistoryPage(*logger_, 12, 1);
-            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14"}});
+            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Missed}});
             ClosePort();
             if (modem_) modem_->Stop();
             logger_->Stop();
@@ -246,14 +223,15 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
 
 TEST_F(HistoryLateAnswersTest, ALoggerLateOnEveryPage) {
     // Every answer later than the time-out: each is taken when it comes, in
-    // order. Later than AnswerOwedTime, no exactness is promised, but never
-    // a wrong history called complete.
+    // order, and the download completes exactly. At 900 ms, later than
+    // AnswerOwedTime, no exactness is promised: it completes exactly on a
+    // quiet machine and may end Short on a busy one, but never a wrong
+    // history called complete.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                   {{"lateack=250ms@0D*"},
-                                    {"lateack=650ms@0D*"},
-                                    {"lateack=900ms@0D*", testsupport::LateOutcome::ExactOrError}});
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels,
+        {{"lateack=250ms@0D*"}, {"lateack=650ms@0D*"}, {"lateack=900ms@0D*", testsupport::LateOutcome::ExactOrFailed}});
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
@@ -261,5 +239,82 @@ TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     ConnectDirect(210);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
 }
+
+// The links a table runs on.
+enum class Link { Direct, Modem };
+
+// A lone byte on the line beside an answer a second or more late, at the
+// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
+// are no answer; 0x55 is the control. On the direct line 400 records (20
+// pages), the late answer at page 10; through the modem 210 records, the
+// late answer at page 6 and 1.6 s, 2.2 s and 3 s late.
+struct StrayByteRow {
+    const char* name;
+    uint8_t value;
+    Link link;
+};
+
+class StrayByteBesideALateAnswer : public HistoryLateAnswersTest,
+                                   public ::testing::WithParamInterface<StrayByteRow> {};
+
+TEST_P(StrayByteBesideALateAnswer, EachDownloadExact) {
+    const StrayByteRow& row = GetParam();
+    if (row.link == Link::Modem) {
+        ConnectModem(210);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::StrayByteGrid(row.value, gCommTimeout, 6, {16, 22, 30}));
+    } else {
+        ConnectDirect(400);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(row.value, gCommTimeout, 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, StrayByteBesideALateAnswer,
+                         ::testing::Values(StrayByteRow{"Acknowledgement", 0xFA, Link::Direct},
+                                           StrayByteRow{"FrameStart", 0xF8, Link::Direct},
+                                           StrayByteRow{"AnotherValue", 0x55, Link::Direct},
+                                           StrayByteRow{"AcknowledgementThroughTheModem", 0xFA, Link::Modem},
+                                           StrayByteRow{"FrameStartThroughTheModem", 0xF8, Link::Modem}),
+                         [](const ::testing::TestParamInfo<StrayByteRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Clusters of neighbouring faults on a history of distinct pages, at the
+// 100 ms tick, on the direct line and through the modem. The latenesses are
+// ones that stored a page twice before: on the direct line 1.6 s and 0.6 s
+// (1.7 s and 1.5 s from the slow logger); through the modem, whose reply
+// time-out is 4 ticks and whose line is slower, 0.9 s and 1.2 s.
+class FaultClusters : public HistoryLateAnswersTest, public ::testing::WithParamInterface<Link> {
+protected:
+    void Connect(long records) {
+        if (GetParam() == Link::Modem) ConnectModem(records);
+        else ConnectDirect(records);
+    }
+};
+
+TEST_P(FaultClusters, AroundALostRequest) {
+    Connect(400);
+    if (GetParam() == Link::Modem) {
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms));
+    } else {
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms));
+        // One lost request and two late answers on a short history: 4 pages.
+        logger_->GenerateHistory(65);
+        testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                       {{"noack@0D#4," + testsupport::TwoLateAfter(4, 1800ms, 2300ms)}});
+    }
+}
+
+TEST_P(FaultClusters, AnAnswerSentTwice) {
+    Connect(400);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                             return std::string(info.param == Link::Modem ? "ThroughTheModem" : "DirectLine");
+                         });
 
 } // namespace

@@ -5,9 +5,12 @@
 // download, each download checked record for record against the logger.
 //
 // A late answer still comes: the download must complete with every record
-// once and in order, however late it is and whichever page it hits. A
-// logger that ends its history early or stops answering ends the download
-// with an error, never with a short "Upload complete".
+// once and in order, however late it is and whichever page it hits; so
+// must one beside lost requests, cut frames and answers sent twice, on a
+// history whose pages differ. Beside pages equal byte for byte, a request
+// whose answer never comes costs a page: Short, with the error. A logger
+// that ends its history early or stops answering ends the download with an
+// error, never with a short "Upload complete".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,9 +39,14 @@ enum class LateOutcome {
     Exact, // Complete, every record once and in order
     Short, // the logger ended early: the error end, the records before it shown
     Error, // the logger stopped answering: the error end
-    // Complete with every record once and in order, or an error end (the
-    // user is told): never a complete history that is wrong.
-    ExactOrError,
+    // A page missed in the middle (an answer went missing beside equal
+    // pages, so a copy of the page stored last could not be told from the
+    // logger's repeat): the error end Short, fewer records than stored.
+    Missed,
+    // Answers later than AnswerOwedTime on every page: no exactness is
+    // promised, and the machine's load decides. Complete with every record
+    // once and in order, or an error end, Short or Error.
+    ExactOrFailed,
 };
 
 struct LateAnswerCase {
@@ -52,6 +60,9 @@ struct LateAnswerCase {
     int failuresBesides = 0;
     // The logger's time to take up each request (LoggerOptions::turnaround).
     std::chrono::milliseconds turnaround{0};
+    // For the emulator of the link itself (the radio's), added by the
+    // grid's ready() before the download.
+    std::string linkFault = {};
 };
 
 // The grid for a link whose reply time-out is timeoutTicks, with the given
@@ -157,8 +168,10 @@ inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks
 // the first page), `copies` of them after it: the request for the first
 // copy or for one inside the run lost, the acknowledgement of the page the
 // copies repeat or of one inside the run lost, an answer 2 s late (20
-// ticks), a reply with a bad check. Each must end complete and exact but
-// the lost requests, which may end short, with the error.
+// ticks), a reply with a bad check. Each must end complete and exact, but
+// for the lost requests: their answers never come, so no copy of the page
+// stored last can be taken as the next page, and the page missed that way
+// ends the download Short, with the error.
 inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
     const std::string late = "lateack=" + std::to_string(20 * tick) + "ms";
@@ -166,26 +179,93 @@ inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const std::string before = "@0D#" + std::to_string(first + 1);
     const std::string firstCopy = "@0D#" + std::to_string(first + 2);
     const std::string inside = "@0D#" + std::to_string(first + 2 + copies / 2);
-    // A request lost beside equal pages leaves an answer missing for good:
-    // every copy after it is taken as the logger's repeat, and a page
-    // missed that way ends the download short, with the error.
-    const LateOutcome lost = LateOutcome::ExactOrError;
+    const LateOutcome lost = LateOutcome::Missed;
     return {{"noack" + firstCopy, lost}, {"noack" + inside, lost}, {"lostack" + before},  {"lostack" + inside},
             {late + firstCopy},          {late + inside},          {"badcrc" + firstCopy}, {"badcrc" + inside}};
 }
 
 // Requests lost at random, `percent` in a hundred (seeded), the first seed
 // from `seed` on that loses at least one request for a page of the run of
-// copies (pages first + 1 .. first + copies).
+// copies (pages first + 1 .. first + copies): a page missed, Short.
 inline LateAnswerCase RandomLossInRun(int percent, unsigned seed, int first, int copies, int pages) {
     const int requests = 2 * pages + 20;
     for (;; ++seed) {
         const std::string list = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
         for (size_t at = list.find('#'); at != std::string::npos; at = list.find('#', at + 1)) {
             const int n = std::atoi(list.c_str() + at + 1);
-            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::ExactOrError};
+            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::Missed};
         }
     }
+}
+
+// The two page requests after request `lost` (both asking for the page
+// again once it went unanswered) answered late by first and second.
+inline std::string TwoLateAfter(int lost, std::chrono::milliseconds first, std::chrono::milliseconds second) {
+    return "lateack=" + std::to_string(first.count()) + "ms@0D#" + std::to_string(lost) + ",lateack=" +
+           std::to_string(second.count()) + "ms@0D#" + std::to_string(lost + 1);
+}
+
+// Clusters of neighbouring faults on a history of distinct pages (20 pages
+// of 20 records), each of which once stored a page twice and called the
+// history complete: page request 6 lost, the next two answered late by
+// first and second, and the x = 1 sent after them lost (request 9) or its
+// frame cut; and a later pair with the frame cut further on, from a logger
+// that takes 300 ms over each request. No page is equal to the one before
+// it, so a copy of the page stored last is never the next page: every
+// answer comes, and each download must complete exactly.
+inline std::vector<LateAnswerCase> LostRequestClusters(std::chrono::milliseconds first,
+                                                        std::chrono::milliseconds second,
+                                                        std::chrono::milliseconds slowFirst,
+                                                        std::chrono::milliseconds slowSecond) {
+    LateAnswerCase slow{"noack@0D#6," + TwoLateAfter(6, slowFirst, slowSecond) + ",noend@0D#13"};
+    slow.turnaround = std::chrono::milliseconds(300);
+    return {{"noack@0D#6," + TwoLateAfter(6, first, second) + ",noack@0D#9"},
+            {"noack@0D#6," + TwoLateAfter(6, first, second) + ",noend@0D#8"},
+            slow};
+}
+
+// The reply frame of a page request sent twice, on a history of distinct
+// pages: at once, 0.1 s, 0.5 s and 1.5 s after the first; at once and
+// 0.5 s after the answer to a request sent again after a lost one (the
+// copy at once makes as many frames as requests, but comes without an
+// acknowledgement, after its frame); 0.5 s after the page before a lost
+// request, while that request waits (as many frames as requests again);
+// and 0.5 s after the page before an answer 1.5 s late (the copy comes
+// behind that answer). Each download must still complete exactly.
+inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
+    return {{"twice@0D#5"},
+            {"twice=100ms@0D#5"},
+            {"twice=500ms@0D#5"},
+            {"twice=1500ms@0D#5"},
+            {"noack@0D#6,twice@0D#6"},
+            {"noack@0D#6,twice=500ms@0D#6"},
+            {"noack@0D#6,twice=500ms@0D#5"},
+            {"lateack=1500ms@0D#6,twice=500ms@0D#5"}};
+}
+
+// The cases that lose a request, with it lost by the radio instead (which
+// does not pass it on to client 1); the logger's other faults count the
+// requests it hears, so they stand as they are.
+inline std::vector<LateAnswerCase> LostByTheRadio(const std::vector<LateAnswerCase>& all) {
+    std::vector<LateAnswerCase> cases;
+    for (const LateAnswerCase& c : all)
+        if (c.fault.find("noack@0D#") != std::string::npos) cases.push_back(c);
+    for (LateAnswerCase& c : cases) {
+        std::string kept;
+        size_t pos = 0;
+        while (pos <= c.fault.size()) {
+            const size_t comma = std::min(c.fault.find(',', pos), c.fault.size());
+            const std::string item = c.fault.substr(pos, comma - pos);
+            const std::string lost = "noack@0D#";
+            const bool isLoss = item.rfind(lost, 0) == 0;
+            std::string& into = isLoss ? c.linkFault : kept;
+            if (!into.empty()) into += ',';
+            into += isLoss ? "silent@c1#" + item.substr(lost.size()) : item;
+            pos = comma + 1;
+        }
+        c.fault = kept;
+    }
+    return cases;
 }
 
 // The faults of a case that hit: requests and acknowledgements lost, and
@@ -215,24 +295,51 @@ inline void CopyHistoryPage(emu::LoggerEmulator& logger, int page, int copies) {
         logger.WriteMemory(long{emu::kHistoryFirstPage + page + k} * protocol::kAddressesPerPage, bytes);
 }
 
+// The failures recorded so far in the running test.
+inline int FailedParts() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).failed()) ++failed;
+    return failed;
+}
+
+inline const char* EndName(DownloadEnd end) {
+    switch (end) {
+    case DownloadEnd::None: return "None";
+    case DownloadEnd::Complete: return "Complete";
+    case DownloadEnd::Short: return "Short";
+    case DownloadEnd::Stopped: return "Stopped";
+    case DownloadEnd::BufferFull: return "BufferFull";
+    case DownloadEnd::Error: return "Error";
+    case DownloadEnd::Aborted: return "Aborted";
+    }
+    return "?";
+}
+
 // Runs each case: the logger with its history and no fault, the fault
-// added, a whole download (ready() first, to route the link), then the
-// checks; between cases the late answers still on their way go by.
+// added, a whole download (ready(c) first, to route the link and add the
+// link's own faults), then the checks; between cases the late answers
+// still on their way go by. Each case's end goes to the output, one line
+// a case, marked "ok" or "FAILED".
 inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const std::vector<LateAnswerCase>& cases,
-                              const std::function<void()>& ready = {}) {
+                              const std::function<void(const LateAnswerCase&)>& ready = {}) {
     const long stored = logger.RecordCount();
+    const auto tickMs = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
     for (const LateAnswerCase& c : cases) {
-        SCOPED_TRACE((c.fault.empty() ? std::string("no fault") : c.fault) + ", turnaround " +
-                     std::to_string(c.turnaround.count()) + " ms, at " +
-                     std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count()) +
-                     " ms a tick");
+        const std::string name = (c.fault.empty() ? std::string("no fault") : c.fault) +
+                                 (c.linkFault.empty() ? std::string() : " | link " + c.linkFault) + ", turnaround " +
+                                 std::to_string(c.turnaround.count()) + " ms, at " + std::to_string(tickMs) +
+                                 " ms a tick";
+        SCOPED_TRACE(name);
+        const int failedBefore = FailedParts();
         logger.ClearFaults();
         logger.SetTurnaround(c.turnaround);
         std::string error;
         if (!c.fault.empty()) {
             ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
         }
-        if (ready) ready();
+        if (ready) ready(c);
         gHistoryCount = 0;
         HistoryDownload d(stored);
         ASSERT_TRUE(d.Begin());
@@ -261,18 +368,33 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.End(), DownloadEnd::Error);
             EXPECT_LE(gHistoryCount, c.records);
             break;
-        case LateOutcome::ExactOrError:
+        case LateOutcome::Missed:
+            EXPECT_EQ(d.End(), DownloadEnd::Short);
+            EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
+            EXPECT_LT(gHistoryCount, stored);
+            break;
+        case LateOutcome::ExactOrFailed:
             EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
-                        d.End() == DownloadEnd::Error);
+                        d.End() == DownloadEnd::Error)
+                << EndName(d.End());
             break;
         }
-        if (c.outcome != LateOutcome::ExactOrError || d.End() == DownloadEnd::Complete) {
+        // What came is the logger's history from its start, each record once
+        // and in order (a page missed leaves a gap that the error end owns up
+        // to); and never a short or doubled history called complete.
+        if (c.outcome != LateOutcome::Missed &&
+            (c.outcome != LateOutcome::ExactOrFailed || d.End() == DownloadEnd::Complete)) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
-        // Whatever the end, never a short or doubled history called complete.
         if (d.End() == DownloadEnd::Complete) {
             EXPECT_EQ(gHistoryCount, stored);
         }
+        const bool wrongComplete = d.End() == DownloadEnd::Complete &&
+                                   (gHistoryCount != stored || !HistoryIsLoggerPrefix(logger, channels));
+        std::printf("[ grid case ] %s: %s%s, %ld of %ld records, %d failed exchanges: %s\n", name.c_str(),
+                    EndName(d.End()), wrongComplete ? " WRONG" : "", static_cast<long>(gHistoryCount), stored,
+                    d.TotalFailures(), FailedParts() == failedBefore ? "ok" : "FAILED");
+        std::fflush(stdout);
         logger.ClearFaults();
         logger.SetTurnaround(std::chrono::milliseconds(0));
         // The late answers of this case, and whatever is still on its way to

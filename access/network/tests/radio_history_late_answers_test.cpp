@@ -33,7 +33,11 @@ protected:
         gHistoryCount = 0;
     }
     void Run(const std::vector<testsupport::LateAnswerCase>& cases) {
-        testsupport::RunLateAnswerGrid(Logger(0), kChannels, cases, [] { ASSERT_TRUE(multi::SelectClient(kNorth)); });
+        testsupport::RunLateAnswerGrid(Logger(0), kChannels, cases, [this](const testsupport::LateAnswerCase& c) {
+            Radio().ClearFaults();
+            ASSERT_TRUE(multi::SelectClient(kNorth));
+            if (!c.linkFault.empty()) RadioFault(c.linkFault);
+        });
     }
 };
 
@@ -51,6 +55,31 @@ TEST_F(RadioHistoryLateAnswersTest, LossyShortTick) {
     platform::SetTickLength(10ms);
     ASSERT_EQ(Logger(0).GenerateHistory(410), 410); // 21 page requests, the last with 10 records
     Run(testsupport::LossyLineGrid(gCommTimeout, 21));
+}
+
+// Clusters of neighbouring faults on a history of distinct pages (400
+// records, 20 pages, and 65 records, 4 pages) at the 100 ms tick, with the
+// requests lost by the logger and by the radio, which does not pass them
+// on: each download exact.
+TEST_F(RadioHistoryLateAnswersTest, ClustersAroundALostRequest) {
+    platform::SetTickLength(100ms);
+    ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
+    const auto cases = testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms);
+    Run(cases);
+    Run(testsupport::LostByTheRadio(cases));
+    ASSERT_EQ(Logger(0).GenerateHistory(65), 65);
+    const std::vector<testsupport::LateAnswerCase> small = {
+        {"noack@0D#4," + testsupport::TwoLateAfter(4, 1800ms, 2300ms)}};
+    Run(small);
+    Run(testsupport::LostByTheRadio(small));
+}
+
+// A reply frame sent twice, and the same after a request the radio lost.
+TEST_F(RadioHistoryLateAnswersTest, AnAnswerSentTwice) {
+    platform::SetTickLength(100ms);
+    ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
+    Run(testsupport::AnswerSentTwiceGrid());
+    Run(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()));
 }
 
 TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
