@@ -135,7 +135,9 @@ TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) 
     // still comes, and is taken in order: every download completes, but for
     // three in a row inside the run of equal pages, where the copies that
     // come while the answers are missing are taken as the logger's repeat
-    // and a page is missed: Short, with the error.
+    // and a page is missed: Short, with the error. On a loaded machine the
+    // decision on those copies may come only once the late answers are in,
+    // and then that download completes, exactly.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
@@ -144,7 +146,7 @@ TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) 
     testsupport::CopyHistoryPage(*logger_, 4, 4);
     testsupport::RunLateAnswerGrid(
         *logger_, kChannels,
-        {{late + "2"}, {late + "6*3", testsupport::LateOutcome::Missed}, {late + "4," + late + "7"}});
+        {{late + "2"}, {late + "6*3", testsupport::LateOutcome::ExactOrMissed}, {late + "4," + late + "7"}});
 }
 
 TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {

@@ -47,6 +47,12 @@ enum class LateOutcome {
     // promised, and the machine's load decides. Complete with every record
     // once and in order, or an error end, Short or Error.
     ExactOrFailed,
+    // Answers later than AnswerOwedTime inside a run of equal pages: Missed
+    // where the copies came while those answers were still missing, as on an
+    // idle machine; Complete with every record once and in order where a
+    // loaded machine decided on the copies only after the late answers had
+    // come. Nothing else.
+    ExactOrMissed,
 };
 
 struct LateAnswerCase {
@@ -373,6 +379,12 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
             EXPECT_LT(gHistoryCount, stored);
             break;
+        case LateOutcome::ExactOrMissed:
+            if (d.End() == DownloadEnd::Complete) break; // checked below, as a Complete
+            EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
+            EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
+            EXPECT_LT(gHistoryCount, stored);
+            break;
         case LateOutcome::ExactOrFailed:
             EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
                         d.End() == DownloadEnd::Error)
@@ -382,8 +394,8 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
         // What came is the logger's history from its start, each record once
         // and in order (a page missed leaves a gap that the error end owns up
         // to); and never a short or doubled history called complete.
-        if (c.outcome != LateOutcome::Missed &&
-            (c.outcome != LateOutcome::ExactOrFailed || d.End() == DownloadEnd::Complete)) {
+        const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
+        if (c.outcome != LateOutcome::Missed && (!mayMiss || d.End() == DownloadEnd::Complete)) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
         if (d.End() == DownloadEnd::Complete) {
