@@ -84,7 +84,10 @@ AnswerLedger::Duration AnswerLedger::AnswerGap() const {
 }
 
 AnswerLedger::Duration AnswerLedger::AckPlace() const {
-    const Duration least = 2 * platform::TickLength();
+    // Never under two ticks of the real length: a reader on a busy machine
+    // may wake that late after the frame's first byte, whatever tick a test
+    // has set.
+    const Duration least = std::max<Duration>(2 * platform::TickLength(), 2 * kAckPlaceTick);
     return std::clamp<Duration>(2 * fastest_.value_or(Duration::zero()), least, std::max(least, AnswerGap()));
 }
 

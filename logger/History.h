@@ -141,8 +141,11 @@ public:
     Duration AnswerGap() const;
     // How soon after its request a frame in the place of the request's
     // acknowledgement must begin to count: twice the fastest reply the
-    // logger began in an exchange of its own, at least 2 ticks, at most
-    // AnswerGap. A late answer has its acknowledgement.
+    // logger began in an exchange of its own, at least 2 ticks (and never
+    // less than 2 ticks of kAckPlaceTick, the real tick, when a test has
+    // shortened it), at most AnswerGap or that least. A late answer has its
+    // acknowledgement.
+    static constexpr std::chrono::milliseconds kAckPlaceTick{100};
     Duration AckPlace() const;
     // The end of the wait for the oldest answer owed: AnswerGap after its
     // request and after the last frame byte, never past the bound after the
