@@ -1,4 +1,5 @@
-// The address book file: read from disk (a copy of the input), then every
+// The address book file: read from disk (a copy of the input; one saved as
+// UTF-16 is refused), then every
 // entry whose name the file can hold is written to a second book and read
 // back, which must give the same entries. The hexadecimal fields of the
 // entry dialogs are read with the same input.
@@ -7,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access/core/AddressBook.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
@@ -29,7 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     std::vector<multi::ClientEntry> entries;
-    FUZZ_CHECK(multi::ReadAddressBook(path, entries) == multi::BookError::None);
+    // A book saved as UTF-16 is refused, with no entries; any other bytes
+    // read as a book.
+    const multi::BookError read = multi::ReadAddressBook(path, entries);
+    const bool utf16 = platform::IsUtf16Text(std::string_view(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(read == (utf16 ? multi::BookError::Utf16 : multi::BookError::None));
+    if (utf16) {
+        FUZZ_CHECK(entries.empty());
+        return 0;
+    }
     std::vector<multi::ClientEntry> writable;
     for (const auto& e : entries) {
         FUZZ_CHECK(e.WindowIndex == -1 && e.State == multi::kEntryNoWindow);

@@ -3,7 +3,8 @@
 // value, in order), and the store's lookups through the file find what the
 // text holds. Saving one value through the store rewrites the file and
 // keeps every other key and value as they were; a text the reader refuses
-// reads as empty and a save makes a file of the saved value alone.
+// reads as empty, is kept aside byte for byte, and a save makes a file of
+// the saved value alone.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -49,6 +50,8 @@ void WriteFile(std::string_view text) {
     FUZZ_CHECK(file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()));
 }
 
+QDir SettingsFolder() { return QDir(QString::fromStdString(platform::SettingsFolder())); }
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -76,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < doc->size(); ++i)
             for (size_t j = i + 1; j < doc->size(); ++j) FUZZ_CHECK(!SameName((*doc)[i].name, (*doc)[j].name));
     }
+
+    // A file set aside by the input before is no state of this one: the
+    // store keeps a bounded number of them.
+    for (const QString& name : SettingsFolder().entryList({QStringLiteral("*.bad*")}, QDir::Files))
+        SettingsFolder().remove(name);
 
     // Through the file: each key reads as the document holds it (the first
     // and last keys of the sections, a dozen at most: each lookup reads the
@@ -106,6 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string value = "v=" + std::string(text.substr(0, 16));
     FUZZ_CHECK(platform::SaveSetting(kApp, section, key, value));
+    // A file the store could not read as settings was kept aside, byte for
+    // byte, before the save wrote over it.
+    QFile aside(QString::fromStdString(platform::SettingsFilePath(kApp) + ".bad"));
+    if (aside.exists()) {
+        FUZZ_CHECK(aside.open(QIODevice::ReadOnly));
+        FUZZ_CHECK(aside.readAll() == QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    }
     FUZZ_CHECK(platform::FindSetting(kApp, section, key) == value);
     lookups([&](const platform::SettingsSection& s, const std::string& k) {
         if (SameName(s.name, section) && SameName(k, key)) return;

@@ -75,7 +75,7 @@ const char* BookErrorText(BookError e) {
 }
 
 bool WritableClientName(std::string_view name) {
-    if (name.find_first_of("\"\r\n") != std::string_view::npos) return false;
+    if (name.find_first_of(std::string_view("\"\r\n\0", 4)) != std::string_view::npos) return false;
     return platform::IsCp1252Encodable(name);
 }
 

@@ -76,7 +76,9 @@ inline constexpr std::size_t kMaxBookBytes = 8u << 20;
 // has a Windows-1252 code for every character and holds no double quote,
 // carriage return or line feed (any of which would let the name end early
 // and the rest of it be read as the channel, the address or a further
-// entry).
+// entry), nor a zero byte (which no dialog takes, only a damaged book
+// holds, and which at the start of a name makes the book read as one saved
+// as UTF-16).
 bool WritableClientName(std::string_view name);
 
 // The line of an entry, without its line end (UTF-8).

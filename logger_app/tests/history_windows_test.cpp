@@ -462,7 +462,7 @@ TEST_F(ViewerTest, AFailedSaveIsReported) {
         frmHistory viewer;
         MessageBoxScript script;
         script.Answer(msgbox::kOk);
-        viewer.ChooseExportFile = [&] { return path; };
+        viewer.ChooseExportFile = [chosen = path] { return chosen; };
         viewer.cmdSave->click();
         EXPECT_EQ(viewer.LastExportResult(), CsvResult::OpenFailed);
         ASSERT_EQ(script.Asked().size(), 1u);

@@ -268,6 +268,14 @@ TEST_F(AddressBookTest, NamesTheFileCannotHoldAreRefusedAndTheOldFileKept) {
         EXPECT_EQ(SaveAddressBook(path), BookError::BadName) << name;
         EXPECT_EQ(ReadAll(path), before) << name;
     }
+    // A zero byte, which only a damaged book gives a name: at the start of
+    // the first name the book would read back as one saved as UTF-16.
+    for (const std::string& name : {std::string("\0Well", 5), std::string("We\0ll", 5)}) {
+        EXPECT_FALSE(WritableClientName(name));
+        gClients = {Make(name, 0x11, {}), Make("Good", 0x10, {0, 0, 0, 0, 0, 1})};
+        EXPECT_EQ(SaveAddressBook(path), BookError::BadName);
+        EXPECT_EQ(ReadAll(path), before);
+    }
     for (const char* good : {"", "Pump 3", "Tab\there", "caf\xC3\xA9 \xE2\x82\xAC", "it's, 10, 000000000000"})
         EXPECT_TRUE(WritableClientName(good)) << good;
 
