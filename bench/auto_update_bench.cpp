@@ -263,6 +263,9 @@ int main(int argc, char** argv) {
         }
         return failed ? 1 : 0;
     }
+    // Its windows are offscreen unless the caller names a platform: the
+    // bench runs where there is no display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
     return Run(loggers, baud);

@@ -134,6 +134,9 @@ int Run(int baud, long records, bool window, int lost) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Its windows are offscreen unless the caller names a platform: the
+    // bench runs where there is no display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
     Language = 9;

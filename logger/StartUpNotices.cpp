@@ -80,7 +80,8 @@ void ShowUnlessSaved(bool saved, std::string_view app, const std::string& reason
     // Once the close has returned: a box shown inside a close that the
     // window system asked for (the window's close button) is not drawn by
     // Qt on X11, and would stand there blank. The lock keeps the program
-    // from ending with its last window until the box has been answered.
+    // (RunUntilLastWindowClosed) from ending with its last window until the
+    // box has been answered.
     auto lock = std::make_shared<QEventLoopLocker>();
     auto say = [show, n = std::move(n), lock] { show(n.text, kNoticeStyle, n.title); };
     if (QCoreApplication* instance = QCoreApplication::instance())

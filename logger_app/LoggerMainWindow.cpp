@@ -240,7 +240,7 @@ void LoggerMainWindow::SetSetupEditor(std::function<void(QWidget*)> editor) {
 
 // ---- Start-up ----
 
-frmSplash* LoggerMainWindow::ShowSplash(const QString& title) {
+QPointer<frmSplash> LoggerMainWindow::ShowSplash(const QString& title) {
     auto* splash = new frmSplash(title);
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
@@ -306,12 +306,12 @@ bool LoggerMainWindow::ReadSettingsDecoded() {
     return decoded;
 }
 
-void LoggerMainWindow::FinishStartUp(frmSplash* splash) {
+void LoggerMainWindow::FinishStartUp(const QPointer<frmSplash>& splash) {
     CopyReadingTexts();
     FollowReadings();
     LoadSettings();
 
-    splash->close();
+    if (splash) splash->close();
     // The window's size limits are settled before it has a platform window.
     layout()->activate();
     show();

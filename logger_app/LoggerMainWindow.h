@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <array>
@@ -219,8 +220,10 @@ protected:
     void DisableLoggerItems(const ActionItems& items);
 
     // ---- Parts of the start-up ----
-    // The splash window of the title, for as long as the start-up runs.
-    static frmSplash* ShowSplash(const QString& title);
+    // The splash window of the title, for as long as the start-up runs. It
+    // goes when it is closed (the window system may close it while a
+    // start-up box is open): the pointer is empty then.
+    static QPointer<frmSplash> ShowSplash(const QString& title);
     // The link and sampling flags: not connected, nothing asked for.
     void ResetLinkState();
     // No logger yet: its name, state and settings texts are empty.
@@ -230,7 +233,7 @@ protected:
     void BuildMeterColumns();
     // The readings texts, the per-user settings, then the window shows,
     // the splash goes, the timers run and the Connect dialog is queued.
-    void FinishStartUp(frmSplash* splash);
+    void FinishStartUp(const QPointer<frmSplash>& splash);
 
     // ---- Shut-down ----
     void closeEvent(QCloseEvent* e) override;

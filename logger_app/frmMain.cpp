@@ -253,7 +253,7 @@ void frmMain::Form_Load(const std::string& commandLine) {
     helpFile_ = platform::HelpFileIn(helpFolder_, "TavimoLoggerII.chm");
 
     // 11. The splash window, for as long as the start-up runs.
-    frmSplash* splash = ShowSplash(QString::fromStdString(build_.title));
+    const QPointer<frmSplash> splash = ShowSplash(QString::fromStdString(build_.title));
 
     // 12-14. Link and sampling flags.
     ResetLinkState();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -33,6 +34,14 @@ std::string ErrorText(const QSaveFile& file, int err = 0) {
         if (!text.isEmpty() && text != QLatin1String("Unknown error")) return text.toStdString();
     }
     return err != 0 ? std::strerror(err) : "unknown error";
+}
+
+// The system's words for a target that is there but may not be written,
+// where Qt says "Existing file ... is not writable"; nothing otherwise.
+std::optional<std::string> NoWriteAccess(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
 }
 
 bool Fail(std::string* reason, std::string why) {
@@ -64,7 +73,10 @@ bool IsReplaceableFile(const QString& path) {
 bool OpenSafeFile(QSaveFile& file, std::string* reason) {
     if (!IsReplaceableFile(file.fileName())) return Fail(reason, RefusalReason(file.fileName()));
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) return Fail(reason, ErrorText(file, errno));
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int err = errno;
+        return Fail(reason, NoWriteAccess(file.fileName()).value_or(ErrorText(file, err)));
+    }
     return true;
 }
 

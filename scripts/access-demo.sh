@@ -79,5 +79,5 @@ echo "run-demo: in \"Connect to Server Radio\" click Connect; then click a logge
 if [ $use_xvfb -eq 1 ]; then
   run_on_virtual_display run-demo "$build/access/network/TavimoAccess"
 else
-  "$build/access/network/TavimoAccess"
+  run_program "$build/access/network/TavimoAccess"
 fi

@@ -178,5 +178,5 @@ esac
 if [ $use_xvfb -eq 1 ]; then
   run_on_virtual_display run-demo "$program" "$@"
 else
-  "$program" "$@"
+  run_program "$program" "$@"
 fi

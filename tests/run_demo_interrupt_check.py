@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""scripts/run-demo.sh --xvfb ended by Ctrl+C, as a terminal sends it: SIGINT
-to the script's whole process group once the program is on its display. The
-demo ends quietly: the program goes before its display, so it never says
-"The X11 connection broke", and nothing the demo started is left running.
-Twice: with SIGINT as a terminal leaves it, and with SIGINT ignored, as a
-script that started the demo in the background leaves it.
+"""scripts/run-demo.sh ended by Ctrl+C, as a terminal sends it: SIGINT to the
+script's whole process group once the program is on its display. The demo
+ends quietly: the program ends, before its display with --xvfb, so it never
+says "The X11 connection broke", and nothing the demo started is left
+running. Each way with SIGINT as a terminal leaves it, and with SIGINT
+ignored, as a script that started the demo in the background leaves it; on
+the display the demo makes itself (--xvfb), and on one that is there
+already (a virtual one this check starts, as a desktop's).
 
     run_demo_interrupt_check.py SOURCE_DIR BUILD_DIR
 """
@@ -64,19 +66,38 @@ def alive(pid):
         return False
 
 
-def run(source, build, ignore_sigint):
+def start_display():
+    """A virtual X display in a session of its own, and its number."""
+    read, write = os.pipe()
+    display = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+                               pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write)
+    number = b""
+    with os.fdopen(read, "rb") as f:
+        while not number.endswith(b"\n"):
+            byte = f.read(1)
+            if not byte:
+                break
+            number += byte
+    return display, number.decode().strip()
+
+
+def run(source, build, ignore_sigint, display):
     env = dict(os.environ, BUILD_DIR=build, TAVIMO_DEMO_BUILT="1")
-    # The demo as a user runs it: on the X display it makes (tests run
-    # with the offscreen platform).
+    # The demo as a user runs it: on an X display (tests run with the
+    # offscreen platform), the one given or the one it makes.
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
+    if display:
+        env["DISPLAY"] = ":" + display
+    command = ["bash", os.path.join(source, "scripts/run-demo.sh")] + ([] if display else ["--xvfb"]) + [PROGRAM]
 
     def start():
         signal.signal(signal.SIGINT, signal.SIG_IGN if ignore_sigint else signal.SIG_DFL)
 
     log = tempfile.TemporaryFile()
-    demo = subprocess.Popen(["bash", os.path.join(source, "scripts/run-demo.sh"), "--xvfb", PROGRAM],
-                            cwd=source, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+    demo = subprocess.Popen(command, cwd=source, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                             start_new_session=True, preexec_fn=start)
     problems = []
     started = set()
@@ -115,18 +136,28 @@ def run(source, build, ignore_sigint):
     if demo.returncode not in (-signal.SIGINT, 128 + signal.SIGINT):
         problems.append(f"the demo ended with {demo.returncode}, not by the interrupt")
     if problems:
-        how = "SIGINT ignored" if ignore_sigint else "SIGINT as a terminal leaves it"
+        how = ("on a display there already, " if display else "--xvfb, ") + (
+            "SIGINT ignored" if ignore_sigint else "SIGINT as a terminal leaves it")
         return [f"  {how}: {p}" for p in problems] + ["    its output:"] + ["    " + l for l in text.splitlines()]
     return []
 
 
 def main():
     source, build = sys.argv[1], sys.argv[2]
-    failures = run(source, build, False) + run(source, build, True)
+    failures = run(source, build, False, None) + run(source, build, True, None)
+    display, number = start_display()
+    try:
+        if not number:
+            failures.append("  the check's own virtual display (Xvfb) did not start")
+        else:
+            failures += run(source, build, False, number) + run(source, build, True, number)
+    finally:
+        display.terminate()
+        display.wait()
     if failures:
-        print("scripts/run-demo.sh --xvfb interrupted:\n" + "\n".join(failures))
+        print("scripts/run-demo.sh interrupted:\n" + "\n".join(failures))
         return 1
-    print("2 passed, 0 failed")
+    print("4 passed, 0 failed")
     return 0
 
 

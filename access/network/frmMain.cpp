@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -371,8 +372,9 @@ void frmMain::MDIForm_Load() {
                        .arg(version_.revision));
     // 4. The help file beside the program.
     helpFile_ = platform::HelpFileBesideProgram("Tavimo_Access.chm");
-    // 5. The splash window.
-    auto* splash = new frmSplash(QString::fromLatin1(kCaption));
+    // 5. The splash window. It goes when it is closed (the window system
+    // may close it while a start-up box is open): the pointer is empty then.
+    const QPointer<frmSplash> splash = new frmSplash(QString::fromLatin1(kCaption));
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
     // 6. The reply time-out and the settings.
@@ -380,6 +382,7 @@ void frmMain::MDIForm_Load() {
     // Where the settings are kept, and what stands in their way: said once.
     ShowStartUpNotices(kAccessSettingsApp, LocalMsgBox);
     LoadAccessSettings();
+    NameBookNotRead();
     // 7. No link yet.
     gLinkState = LinkState::Disconnected;
     UpdateServerStatus();
@@ -393,7 +396,7 @@ void frmMain::MDIForm_Load() {
     gTickCount = kSplashTicks;
     Timer1->start(platform::TickLength());
     platform::PumpUntil([] { return gTickCount <= 0; }, platform::TickDeadline(kSplashTicks + 2));
-    splash->close();
+    if (splash) splash->close();
     // 10. The flume and weir lists.
     // A list that is there but cannot be read says so.
     Trapped([this] {
@@ -676,20 +679,56 @@ void frmMain::cmdConnect_Click() {
 
 // ---- The client list and the client windows ----
 
+// A book that the settings name but that cannot be read is named as the
+// program starts, before the connect dialog shows its name.
+void frmMain::NameBookNotRead() {
+    if (AddressBook.empty()) return;
+    std::vector<ClientEntry> entries;
+    const BookError e = ReadAddressBook(AddressBook, entries);
+    if (e == BookError::None) return;
+    Message(BookInUseNotReadText(AddressBook, e), msgbox::kOkOnly | msgbox::kExclamation, kBookNotReadTitle);
+    bookNamed_ = AddressBook;
+}
+
 void frmMain::LoadAddressBook(const std::string& path) {
     // The windows of the old book are closed by the callers first.
     const BookError e = multi::LoadAddressBook(path);
-    std::string shown = path;
-    if (e != BookError::None) {
-        // A book read as empty would be written over by the next change
-        // (a UTF-16 book, whose lines read byte by byte are none): it is
-        // named, and no book is in use.
+    bookInUse_ = e == BookError::None ? path : std::string();
+    // A book read as empty would be written over by the next change (a
+    // UTF-16 book, whose lines read byte by byte are none): it is named,
+    // and no book is in use.
+    if (e != BookError::None && path != bookNamed_)
         Message(BookInUseNotReadText(path, e), msgbox::kOkOnly | msgbox::kExclamation, kBookNotReadTitle);
-        if (AddressBook == path) AddressBook.clear();
-        shown.clear();
-    }
-    lblAddressBook->setText(QString::fromStdString(FileTitle(shown)));
+    bookNamed_.clear();
+    lblAddressBook->setText(QString::fromStdString(FileTitle(bookInUse_)));
     RefreshClientList();
+}
+
+frmMain::BookBefore frmMain::BookAsSaved() const { return {gClients, gSampleClient}; }
+
+bool frmMain::SaveChangedBook(const BookBefore& before, bool confirm) {
+    std::string reason;
+    const BookError e = BookInUse() ? SaveAddressBook(AddressBook, &reason) : BookError::WriteFailed;
+    if (e == BookError::None) {
+        if (confirm) Message(kBookUpdatedText, msgbox::kOkOnly | msgbox::kInformation, "");
+        return true;
+    }
+    // The file is as it was, and so is the window: the change is undone
+    // before the box says so (its event loop lets windows come and go).
+    gClients = before.clients;
+    gSampleClient = before.sampleClient;
+    for (int n = 1; n <= ClientCount(); ++n) {
+        const ClientEntry& entry = *ClientAt(n);
+        if (entry.WindowIndex == -1) continue;
+        if (ClientWindow* w = ClientWindowAt(entry.WindowIndex)) {
+            w->ClientIndex = n;
+            w->SetCaption(entry.Name);
+            if (QMdiSubWindow* sub = SubWindowOf(w)) sub->setWindowTitle(QString::fromStdString(entry.Name));
+        }
+    }
+    RefreshClientList();
+    Message(BookWriteErrorText(AddressBook, e, reason), msgbox::kOkOnly | msgbox::kExclamation, kBookErrorTitle);
+    return false;
 }
 
 void frmMain::RefreshClientList() {

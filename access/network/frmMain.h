@@ -114,9 +114,25 @@ public:
 
     // ---- The address book in the list ----
     // Replaces the book in memory by the file at path (none for ""), shows
-    // its title and rebuilds the list. A book that cannot be read is named,
-    // and leaves no book in use.
+    // its title and rebuilds the list. A book that cannot be read is named
+    // (unless the start-up named it just now) and leaves no book in use;
+    // its path stays in AddressBook, the user's choice, until another is
+    // chosen.
     void LoadAddressBook(const std::string& path);
+    // True when the table was read from the file that AddressBook names, so
+    // that a change of the table may be written to it.
+    bool BookInUse() const { return !AddressBook.empty() && AddressBook == bookInUse_; }
+    // The table as the file holds it, taken before a change.
+    struct BookBefore {
+        std::vector<ClientEntry> clients;
+        int sampleClient = 0;
+    };
+    BookBefore BookAsSaved() const;
+    // Writes the table after a change. When the write fails the table, the
+    // list and the client windows go back to before (what the file still
+    // holds) and the error is shown. confirm: the "updated" message after a
+    // write that succeeded.
+    bool SaveChangedBook(const BookBefore& before, bool confirm);
     // One item per entry: its name and its state's icon.
     void RefreshClientList();
     // Closes every client window and every other window but this one.
@@ -232,6 +248,7 @@ private:
     void BuildTimers();
     void DisableCommandsUntilStartup();
     void StartupConnect();
+    void NameBookNotRead();
     void Form_Unload();
     void UpdateServerStatus();
     void ApplyShellView();
@@ -253,6 +270,8 @@ private:
     std::string helpFile_;
     int listMargin_ = 0;    // ListMargin, pixels
     int minListHeight_ = 0; // MinListHeight, pixels
+    std::string bookInUse_;  // the file the table was read from; "" for none
+    std::string bookNamed_;  // a book named as not read at start-up
     int handlerDepth_ = 0;
     int cursorDepth_ = 0;
     bool closePending_ = false;

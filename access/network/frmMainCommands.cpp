@@ -131,20 +131,6 @@ public:
         if (logFrame_) logFrame_->close();
     }
 
-    // Saves the book after a change; a failed write says so (the file is as
-    // it was).
-    bool SaveBook() {
-        std::string reason;
-        const BookError e = SaveAddressBook(AddressBook, &reason);
-        if (e == BookError::None) return true;
-        Message(BookWriteErrorText(AddressBook, e, reason), msgbox::kOkOnly | msgbox::kExclamation, kBookErrorTitle);
-        return false;
-    }
-    // The confirmation of a changed book, or the error of its write.
-    void SaveBookAndConfirm() {
-        if (SaveBook()) Message(kBookUpdatedText, msgbox::kOkOnly | msgbox::kInformation, "");
-    }
-
     // The row the mouse pressed on last: the item a drag takes.
     int draggedRow = -1;
     // The client list's viewport, whose mouse and drag events are watched.
@@ -279,7 +265,7 @@ void frmMain::ConnectCommands() {
 void frmMain::mnuAddClient_Click() {
     const HandlerScope scope = Handling();
     Trapped([this] {
-        if (AddressBook.empty()) {
+        if (!BookInUse()) {
             Message(kNoBookText, msgbox::kOkOnly, kNoBookTitle);
             return;
         }
@@ -307,9 +293,10 @@ void frmMain::mnuAddClient_Click() {
         }
         // Page 1 let no such name through; the book must stay readable.
         if (name.empty() || !WritableClientName(name)) return;
+        const BookBefore before = BookAsSaved();
         gClients.push_back(NewEntry(name, channel, mac));
         RefreshClientList();
-        commands_->SaveBookAndConfirm();
+        SaveChangedBook(before, true);
     });
 }
 
@@ -330,6 +317,7 @@ void frmMain::mnuEditClient_Click() {
         const std::string name = TrimBlanks(S(dialog.txtClientRadioName->text()));
         // The dialog let no such name through; the book must stay readable.
         if (!e || !WritableClientName(name)) return;
+        const BookBefore before = BookAsSaved();
         e->Name = name;
         if (QListWidgetItem* it = lvwClients->item(i - 1)) it->setText(Q(name));
         if (e->WindowIndex != -1) {
@@ -340,7 +328,7 @@ void frmMain::mnuEditClient_Click() {
         }
         e->Channel = HexBoxByte(S(dialog.txtChannel->text()));
         for (size_t k = 0; k < 6; ++k) e->Mac[k] = HexBoxByte(S(dialog.txtMAC[k]->text()));
-        commands_->SaveBookAndConfirm();
+        SaveChangedBook(before, true);
     });
 }
 
@@ -360,13 +348,14 @@ void frmMain::mnuDeleteClient_Click() {
         // The question may have been open while the book changed.
         entry = ClientAt(i);
         if (!entry || entry->WindowIndex != -1) return;
+        const BookBefore before = BookAsSaved();
         RemoveEntry(i, [](int slot, int clientIndex) {
             if (ClientWindow* w = ClientWindowAt(slot)) w->ClientIndex = clientIndex;
         });
         // The entry being sampled keeps being sampled under its new number.
         if (gSampleMode != 0 && gSampleClient > i) --gSampleClient;
         delete lvwClients->takeItem(i - 1);
-        commands_->SaveBookAndConfirm();
+        SaveChangedBook(before, true);
     });
 }
 
@@ -423,13 +412,14 @@ void frmMain::lvwClients_OLEDragDrop(const QMimeData* data, int draggedRow, cons
         }
         if (source == 0) return;
         const int target = ListIndexAt(pos.y());
+        const BookBefore before = BookAsSaved();
         SwapEntries(source, target, [](int slot, int clientIndex) {
             if (ClientWindow* w = ClientWindowAt(slot)) w->ClientIndex = clientIndex;
         });
         if (gSampleMode != 0) gSampleClient = SampleClientAfterSwap(gSampleClient, source, target);
         RefreshClientList();
         lvwClients->setCurrentRow(target - 1);
-        commands_->SaveBook();
+        if (!SaveChangedBook(before, false)) lvwClients->setCurrentRow(source - 1);
     });
 }
 
@@ -442,7 +432,9 @@ void frmMain::mnuLoadAddressbook_Click() {
     Trapped([this] {
         const std::optional<std::string> chosen =
             ChooseBookFile(this, {false, kLoadBookTitle, BookFolder(), kBookFilter});
-        if (!chosen || chosen->empty() || *chosen == AddressBook || closePending_) return;
+        // The book in use again is no change; a book that was not read is
+        // read anew.
+        if (!chosen || chosen->empty() || (*chosen == AddressBook && BookInUse()) || closePending_) return;
         // A file that cannot be read as a book is refused before anything
         // changes, so that no later save writes over it.
         std::vector<ClientEntry> entries;

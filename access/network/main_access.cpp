@@ -5,6 +5,7 @@
 
 #include "access/core/ClientWindows.h"
 #include "access/network/frmMain.h"
+#include "logger/windows/ProgramRun.h"
 #include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
@@ -15,11 +16,5 @@ int main(int argc, char** argv) {
     multi::frmMain main({TAVIMO_VERSION_MAJOR, TAVIMO_VERSION_MINOR, TAVIMO_VERSION_PATCH});
     main.SetClientWindowFactory([] { return multi::NewClientWindow(); });
     main.MDIForm_Load();
-    // The program ends when the main window has closed; a refused close
-    // keeps it running.
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&main] {
-        if (main.ShutDownDone()) QApplication::quit();
-    });
-    app.setQuitOnLastWindowClosed(false);
-    return app.exec();
+    return RunUntilLastWindowClosed();
 }

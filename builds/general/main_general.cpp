@@ -9,6 +9,7 @@
 #include "logger_app/ImageFileLoader.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
+#include "logger/windows/ProgramRun.h"
 #include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
@@ -33,5 +34,5 @@ int main(int argc, char** argv) {
     // Setup: the setup editor without the oxygen tab.
     main.SetSetupEditor([version](QWidget* owner) { RunSetupEditor(owner, general::SetupEditorBuildOf(version)); });
     main.Form_Load(CommandLineText(args));
-    return QApplication::exec();
+    return RunUntilLastWindowClosed();
 }

@@ -7,6 +7,7 @@
 #include "logger/Localize.h"
 #include "logger_app/ImageFileLoader.h"
 #include "logger_app/frmMain.h"
+#include "logger/windows/ProgramRun.h"
 #include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
@@ -34,5 +35,5 @@ int main(int argc, char** argv) {
                        OxygenSetupEditorBuild({TAVIMO_VERSION_MAJOR, TAVIMO_VERSION_MINOR, TAVIMO_VERSION_PATCH}));
     });
     main.Form_Load(CommandLineText(args));
-    return QApplication::exec();
+    return RunUntilLastWindowClosed();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/SettingsStore.h"
+#include "tests/support/AnotherUser.h"
 
 using namespace platform;
 
@@ -298,6 +299,36 @@ TEST_F(SettingsStore, WhatKeepsTheSettingsFromBeingSavedIsNamed) {
         EXPECT_EQ(notKept->reason, c.named->second);
     }
     if (::geteuid() != 0) ::chmod(QFile::encodeName(dir_.filePath("locked")).constData(), 0755);
+}
+
+// A settings folder that may not be written (its file writable or not): the
+// save is refused with the system's reason, the same words that name the
+// folder at start-up, and the file stays as it was. Asked as an unprivileged
+// user, for whom the permissions count.
+TEST_F(SettingsStore, AReadOnlyFolderGivesTheSameReasonAtStartUpAndAtSave) {
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    const QByteArray text = "[Configuration]\r\nA=old\r\n";
+    for (const mode_t fileMode : {0444, 0666}) {
+        SCOPED_TRACE(fileMode);
+        const QString folder = dir_.filePath(QStringLiteral("locked%1").arg(fileMode, 0, 8));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ScopedEnv there("TAVIMO_SETTINGS_DIR", QFile::encodeName(folder));
+        WriteFile(kApp, text);
+        ASSERT_EQ(::chmod(QFile::encodeName(FileOf(kApp)).constData(), fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const std::optional<std::string> seen = testsupport::AsAnotherUser([] {
+            const std::optional<SettingsNotKept> notKept = SettingsCannotBeKept(kApp);
+            std::string reason;
+            const bool saved = SaveSettings(kApp, kSection, {{"A", "new"}}, &reason);
+            return (notKept ? notKept->path + "|" + notKept->reason : std::string("kept")) + "|" +
+                   (saved ? std::string("saved") : reason);
+        });
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (!seen) GTEST_SKIP() << "no second user to ask as";
+        EXPECT_EQ(*seen, folder.toStdString() + "|Permission denied|Permission denied");
+        EXPECT_EQ(ReadFile(kApp), text);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST_F(SettingsStore, ApplicationsAreKeptApart) {

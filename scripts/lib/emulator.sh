@@ -17,12 +17,19 @@
 # folder. The program still sees the rest of the user's configuration
 # folder (the desktop's theme and fonts), through links.
 #
+#   run_program PROGRAM [ARGUMENTS...]
+#
+# runs PROGRAM and returns its exit status. Ctrl+C ends the program, then
+# what the script started: also when the script was started with SIGINT
+# ignored (in the background of another script), which the program does
+# not take over.
+#
 #   run_on_virtual_display WHO PROGRAM [ARGUMENTS...]
 #
-# runs PROGRAM on a virtual X display (Xvfb) of its own and returns its
-# exit status. Ctrl+C ends the program, then the display goes: the display
-# runs in a session of its own, out of the terminal's reach, so the program
-# never sees it die under it ("The X11 connection broke").
+# runs PROGRAM on a virtual X display (Xvfb) of its own, as run_program
+# does. Ctrl+C ends the program, then the display goes: the display runs in
+# a session of its own, out of the terminal's reach, so the program never
+# sees it die under it ("The X11 connection broke").
 tmp=$(mktemp -d)
 emulator_pid=""
 program_pid=""
@@ -75,15 +82,32 @@ demo_settings() {
   fi
 }
 
-run_on_virtual_display() {
-  local who=$1
-  shift
-  # Ctrl+C, or a signal to this script alone, ends the program first and
-  # the display after it (emulator_cleanup); a script started with SIGINT
-  # ignored keeps ignoring it, but the program does not (below).
+# Ctrl+C, or a signal to this script alone, ends the program first and
+# what the script started after it (emulator_cleanup); a script started
+# with SIGINT ignored keeps ignoring it, but the program does not (below).
+exit_on_signals() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
+}
+
+run_program() {
+  exit_on_signals
+  # Ctrl+C reaches the program even when this script was started with
+  # SIGINT ignored: it ends then, and the script after it. A first word
+  # NAME=VALUE is set in the program's environment.
+  env --default-signal=INT "$@" &
+  program_pid=$!
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  return $status
+}
+
+run_on_virtual_display() {
+  local who=$1
+  shift
+  exit_on_signals
   # Xvfb writes its display number to descriptor 3 once it takes
   # connections.
   : >"$tmp/display"
@@ -101,13 +125,5 @@ run_on_virtual_display() {
   done
   grep -q '^[0-9][0-9]*$' "$tmp/display" ||
     { echo "$who: the virtual display (Xvfb) did not start within 30 seconds" >&2; exit 1; }
-  # Ctrl+C reaches the program even when this script was started with
-  # SIGINT ignored (in the background of another script): it ends then,
-  # and the display after it.
-  DISPLAY=":$(cat "$tmp/display")" env --default-signal=INT "$@" &
-  program_pid=$!
-  local status=0
-  wait "$program_pid" || status=$?
-  program_pid=""
-  return $status
+  run_program "DISPLAY=:$(cat "$tmp/display")" "$@"
 }

@@ -62,4 +62,29 @@ inline ChildAnswer WithFileSizeLimit(rlim_t limit, const std::function<std::stri
     return {true, answer};
 }
 
+// The same limit in this process while one lives, for a window test whose
+// windows cannot go into a child process: only the soft limit is lowered,
+// so that it is lifted again at the end.
+class FileSizeLimitHere {
+public:
+    explicit FileSizeLimitHere(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, old_.rlim_max};
+        set_ = ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+    }
+    ~FileSizeLimitHere() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimitHere(const FileSizeLimitHere&) = delete;
+    FileSizeLimitHere& operator=(const FileSizeLimitHere&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
 } // namespace testsupport

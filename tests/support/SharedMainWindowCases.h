@@ -327,6 +327,20 @@ TYPED_TEST_P(SharedMainWindowTest, AnUnreadableSettingsFileIsKeptAndNamedAtStart
     EXPECT_EQ(testsupport::ReadFile(file + ".bad"), junk);
 }
 
+// The splash closed by the window system while a start-up box is open
+// (it deletes itself): the start-up goes on, and the window shows.
+TYPED_TEST_P(SharedMainWindowTest, TheSplashClosedWhileAStartUpBoxIsOpen) {
+    const std::string file = platform::SettingsFilePath(kLoggerSettingsApp);
+    std::ofstream(file, std::ios::binary) << "junk without a section";
+    MessageBoxScript script;
+    bool closed = false;
+    script.OnAsk(testsupport::CloseTheSplashUnderTheBox(closed));
+    this->StartWindow("");
+    EXPECT_TRUE(closed);
+    testsupport::ExpectSettingsNotReadBox(script.Asked(), file);
+    EXPECT_TRUE(this->W().isVisible());
+}
+
 // Settings that cannot be saved at close are named: the file, the reason,
 // and that this run's settings are not kept.
 TYPED_TEST_P(SharedMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
@@ -335,11 +349,9 @@ TYPED_TEST_P(SharedMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
     std::filesystem::remove(file);
     std::filesystem::create_directories(file);
     MessageBoxScript script;
-    this->W().close();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return this->W().ShutDownDone(); }, this->kLong));
-    // The box comes once the close has returned.
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return !testsupport::BoxesTitled(script.Asked(), "Settings Not Saved").empty(); }, this->kLong));
+    // The box comes once the close has returned; the program ends after it.
+    EXPECT_EQ(testsupport::CloseAndRunToTheEnd(this->W(), script, this->kLong), 0);
+    EXPECT_TRUE(this->W().ShutDownDone());
     testsupport::ExpectSettingsNotSavedBox(script.Asked(), file);
 }
 
@@ -406,6 +418,7 @@ REGISTER_TYPED_TEST_SUITE_P(SharedMainWindowTest, PreparedLoggerConnectsWithoutQ
                             ClearHistoryErasesTheRecordsOnYes, ResetPulseAccumulatorsClearsTheCounts,
                             GetHistoryOfAnEmptyLogger, AboutBoxShowsTheTitleAndClosesOnEsc,
                             AHomeThatIsAFileIsNamedAtStartUp, ASettingsFolderThatCannotBeWrittenIsNamedAtStartUp,
-                            AnUnreadableSettingsFileIsKeptAndNamedAtStartUp, SettingsNotSavedAtCloseAreNamed,
+                            AnUnreadableSettingsFileIsKeptAndNamedAtStartUp, TheSplashClosedWhileAStartUpBoxIsOpen,
+                            SettingsNotSavedAtCloseAreNamed,
                             ExitLeavesTheSettingsAsTheyWere,
                             ClosingWhileACommandWaitsEndsTheWaitAndThenShutsDown, ClosingDuringContinuousSampling);

@@ -4,11 +4,20 @@
 // expectation for the tests of all the main windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ProgramRun.h"
+#include "logger_app/frmSplash.h"
 
 namespace testsupport {
 
@@ -62,6 +71,85 @@ inline void ExpectSettingsNotSavedBox(const std::vector<AskedMessage>& asked, co
     EXPECT_EQ(OneNotice(asked, "Settings Not Saved"),
               "Error: the settings file was not saved; the settings of this run are not kept.\r\n\r\n" + file +
                   "\r\n\r\nReason: Is a directory.");
+}
+
+// For MessageBoxScript::OnAsk: while the first box that finds the splash
+// window up is open, the window system closes the splash. The close comes
+// through the box's own event loop, as a click on the splash's close box
+// would, and the splash (which deletes itself on close) is gone before the
+// box is answered; closed tells that it was.
+inline std::function<void(const AskedMessage&)> CloseTheSplashUnderTheBox(bool& closed) {
+    return [&closed](const AskedMessage&) {
+        if (closed) return;
+        QPointer<QWidget> splash;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<frmSplash*>(w) && w->isVisible()) splash = w;
+        if (!splash) return;
+        QEventLoop box;
+        QTimer::singleShot(0, splash, [splash] { splash->close(); });
+        QTimer gone;
+        QObject::connect(&gone, &QTimer::timeout, &box, [&box, &splash] {
+            if (!splash) box.quit();
+        });
+        gone.start(1);
+        QTimer::singleShot(std::chrono::seconds(10), &box, &QEventLoop::quit);
+        box.exec();
+        closed = !splash;
+    };
+}
+
+// Counts the requests to end the program that reach the application.
+class QuitRequests : public QObject {
+public:
+    QuitRequests() { QCoreApplication::instance()->installEventFilter(this); }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == QCoreApplication::instance() && e->type() == QEvent::Quit) ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The main window closed from the event queue, as by its close box, and the
+// program run on as its main runs it (RunUntilLastWindowClosed) until it
+// ends. Each box asked of script meanwhile stands on the screen as a window
+// of its own for a moment, with its own event loop, before it is answered:
+// the program asked to end before that (a box it takes away unanswered, or
+// that comes when it is on its way out) fails the test. The run's exit
+// status; -1 when it had not ended within limit.
+inline int CloseAndRunToTheEnd(QWidget& window, MessageBoxScript& script, std::chrono::milliseconds limit) {
+    QuitRequests quits;
+    script.OnAsk([&quits](const AskedMessage& m) {
+        QWidget box;
+        box.setWindowTitle(QString::fromStdString(m.title));
+        box.show();
+        QEventLoop loop;
+        bool ran = false;
+        QTimer::singleShot(std::chrono::milliseconds(100), &loop, [&] {
+            ran = true;
+            loop.quit();
+        });
+        loop.exec();
+        EXPECT_TRUE(ran && box.isVisible() && quits.Count() == 0)
+            << "the program was asked to end before the box \"" << m.title << "\" was answered";
+        box.close();
+    });
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    bool late = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&late] {
+        late = true;
+        QCoreApplication::exit(-1);
+    });
+    watchdog.start(limit);
+    const int status = RunUntilLastWindowClosed();
+    script.OnAsk({});
+    return late ? -1 : status;
 }
 
 } // namespace testsupport

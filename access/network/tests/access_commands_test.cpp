@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@
 #include "platform/Ticks.h"
 #include "platform/UserFolders.h"
 #include "platform/gui/ProgramIcon.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/ShownWindowIcons.h"
 
@@ -308,6 +310,79 @@ TEST_F(AccessCommandsTest, TheAddressBookIsEditedThroughItsDialogsAndSavedAtOnce
         EXPECT_EQ(multi::ClientAt(n)->Channel, table[static_cast<size_t>(n - 1)].Channel);
         EXPECT_EQ(multi::ClientAt(n)->Mac, table[static_cast<size_t>(n - 1)].Mac);
     }
+}
+
+// Every change of the book whose save fails (here the file may not grow past
+// one byte, as on a full disk) is undone in the window as well: the list,
+// the entry numbers and captions of the windows, and the table show what
+// the file still holds, as the error says.
+TEST_F(AccessCommandsTest, AFailedSaveLeavesTheWindowAsTheFileHolds) {
+    multi::frmClient* silent = OpenWindow(3);
+    ASSERT_NE(silent, nullptr);
+    const std::string bytes = ReadFile(book_);
+    const std::vector<std::string> names{"North", "South", "Silent"};
+    ASSERT_EQ(BookNames(book_), names);
+    multi::SetBookFileDialogHook([&](const multi::BookFileDialog&) { return std::optional(Path("Blank.tvb")); });
+    struct Change {
+        const char* name;
+        std::function<void()> run;
+        const char* title; // of the error's box
+    };
+    const Change changes[] = {
+        {"add", [&] {
+             DialogAnswer<multi::frmAddClient1> page1([](multi::frmAddClient1& d) {
+                 d.txtClientRadioName->setText(QStringLiteral("East Weir"));
+                 d.cmdNext->click();
+             });
+             DialogAnswer<multi::frmAddClient2> page2([](multi::frmAddClient2& d) {
+                 const char* mac[] = {"00", "50", "C2", "01", "02", "03"};
+                 for (size_t i = 0; i < 6; ++i) d.txtMAC[i]->setText(QString::fromLatin1(mac[i]));
+                 d.cmdNext->click();
+             });
+             w_->mnuAddClient_Click();
+         }, "Address Book Error"},
+        {"edit the entry whose window is open", [&] {
+             w_->lvwClients->setCurrentRow(2);
+             DialogAnswer<multi::frmEditClient> edit([](multi::frmEditClient& d) {
+                 d.txtClientRadioName->setText(QStringLiteral("Quiet"));
+                 d.cmdNext->click();
+             });
+             w_->mnuEditClient_Click();
+         }, "Address Book Error"},
+        {"delete an entry before the open window's", [&] {
+             w_->lvwClients->setCurrentRow(1);
+             boxes_.Answer(msgbox::kYes);
+             w_->mnuDeleteClient_Click();
+         }, "Address Book Error"},
+        {"drag the open window's entry onto the first", [&] {
+             w_->lvwClients_OLEDragDrop(nullptr, 2, ItemCentre(1));
+         }, "Address Book Error"},
+        {"new blank book", [&] { w_->mnuNewAddressBook_Click(); }, "Create New Blank Address Book"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const size_t asked = boxes_.Asked().size();
+        {
+            testsupport::FileSizeLimitHere full(1);
+            ASSERT_TRUE(full.Set());
+            c.run();
+        }
+        ASSERT_GT(boxes_.Asked().size(), asked);
+        EXPECT_EQ(boxes_.Asked().back().title, c.title);
+        EXPECT_NE(boxes_.Asked().back().prompt.find("the file is as it was"), std::string::npos)
+            << boxes_.Asked().back().prompt;
+        EXPECT_EQ(ReadFile(book_), bytes);
+        EXPECT_EQ(ListTexts(), names);
+        std::vector<std::string> table;
+        for (int n = 1; n <= multi::ClientCount(); ++n) table.push_back(multi::ClientAt(n)->Name);
+        EXPECT_EQ(table, names);
+        EXPECT_EQ(multi::AddressBook, book_);
+        EXPECT_EQ(silent->ClientIndex, 3);
+        EXPECT_EQ(multi::ClientAt(3)->WindowIndex, multi::SlotOf(silent));
+        EXPECT_EQ(silent->Caption(), "Silent");
+        EXPECT_EQ(w_->SubWindowOf(silent)->windowTitle(), QStringLiteral("Silent"));
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("Blank.tvb"))));
 }
 
 TEST_F(AccessCommandsTest, ADroppedTextExchangesItsEntryWithTheOneUnderThePointer) {

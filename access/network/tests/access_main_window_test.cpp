@@ -258,19 +258,25 @@ TEST_F(AccessMainWindowTest, AListThatCannotBeReadIsReportedAtStartUp) {
 }
 
 // An address book that an editor saved as UTF-16 holds no line that reads
-// as an entry byte by byte: at start-up it is named with the reason, and no
-// book is in use, so that no change can be written over it.
+// as an entry byte by byte: it is named at start-up, once, before the
+// connect dialog shows its name; no book is in use, so that no change can
+// be written over it, but the settings keep naming it.
 TEST_F(AccessMainWindowTest, ABookSavedAsUtf16IsNamedAndNotWrittenOver) {
     std::string book;
     for (const multi::ClientEntry& e : entries_) book += multi::AddressBookLine(e) + "\r\n";
     std::string utf16 = "\xFF\xFE";
     for (char c : book + "\r\n") utf16 += std::string{c, '\0'};
     std::ofstream(book_, std::ios::binary | std::ios::trunc) << utf16;
+    size_t boxesBeforeTheDialog = 0;
     {
-        DialogAnswer<multi::frmConnect> answer([](multi::frmConnect& d) { d.cmdConnect->click(); });
+        DialogAnswer<multi::frmConnect> answer([&](multi::frmConnect& d) {
+            boxesBeforeTheDialog = boxes_.Asked().size();
+            d.cmdConnect->click();
+        });
         w_->MDIForm_Load();
-        ASSERT_TRUE(Pump([this] { return !boxes_.Asked().empty(); }));
+        ASSERT_TRUE(Pump([&] { return answer.Count() > 0 && !w_->HandlerRunning(); }));
     }
+    EXPECT_EQ(boxesBeforeTheDialog, 1u);
     ASSERT_EQ(boxes_.Asked().size(), 1u);
     EXPECT_EQ(boxes_.Asked()[0].title, "Address Book Not Read");
     EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
@@ -279,14 +285,20 @@ TEST_F(AccessMainWindowTest, ABookSavedAsUtf16IsNamedAndNotWrittenOver) {
                   "\r\n\r\nNo address book is loaded; the file is left as it is.");
     EXPECT_EQ(w_->lvwClients->count(), 0);
     EXPECT_EQ(w_->lblAddressBook->text(), QStringLiteral("-- None --"));
-    EXPECT_EQ(multi::AddressBook, "");
+    EXPECT_EQ(multi::AddressBook, book_);
     // Adding a client asks for a book first; the file stays as it was.
     boxes_.Answer(msgbox::kOk);
     w_->mnuAddClient_Click();
     ASSERT_EQ(boxes_.Asked().size(), 2u);
     EXPECT_EQ(boxes_.Asked()[1].title, "No Address Book Loaded");
-    std::ifstream in(book_, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), utf16);
+    EXPECT_EQ(testsupport::ReadFile(book_), utf16);
+    // The user's choice outlives the run.
+    ASSERT_TRUE(Pump([&] {
+        if (!multi::gCommBusy && !w_->HandlerRunning()) w_->close();
+        return w_->ShutDownDone();
+    }));
+    EXPECT_EQ(StoredSetting("AddressBook"), book_);
+    EXPECT_EQ(testsupport::ReadFile(book_), utf16);
 }
 
 // A HOME that names a file is no home: the settings are kept where the
@@ -322,19 +334,31 @@ TEST_F(AccessMainWindowTest, AnUnreadableSettingsFileIsKeptAndNamedAtStartUp) {
     EXPECT_EQ(testsupport::ReadFile(file + ".bad"), junk);
 }
 
+// The splash closed by the window system while a start-up box is open
+// (it deletes itself): the start-up goes on, and the window shows.
+TEST_F(AccessMainWindowTest, TheSplashClosedWhileAStartUpBoxIsOpen) {
+    const std::string file = platform::SettingsFilePath(multi::kAccessSettingsApp);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "junk without a section";
+    bool closed = false;
+    boxes_.OnAsk(testsupport::CloseTheSplashUnderTheBox(closed));
+    StartWithoutALink();
+    EXPECT_TRUE(closed);
+    testsupport::ExpectSettingsNotReadBox(boxes_.Asked(), file);
+    EXPECT_TRUE(w_->isVisible());
+}
+
 // Settings that cannot be saved at close are named: the file, the reason,
 // and that this run's settings are not kept.
 TEST_F(AccessMainWindowTest, SettingsNotSavedAtCloseAreNamed) {
-    StartConnected();
+    // Without a link, as the Connect dialog escaped leaves it: the close
+    // waits for nothing, so the box comes only once the close has returned.
+    StartWithoutALink();
     const std::string file = platform::SettingsFilePath(multi::kAccessSettingsApp);
     std::filesystem::remove(file);
     std::filesystem::create_directories(file);
-    ASSERT_TRUE(Pump([&] {
-        if (!multi::gCommBusy && !w_->HandlerRunning()) w_->close();
-        return w_->ShutDownDone();
-    }));
-    // The box comes once the close has returned.
-    ASSERT_TRUE(Pump([&] { return !testsupport::BoxesTitled(boxes_.Asked(), "Settings Not Saved").empty(); }));
+    // The program ends after the box.
+    EXPECT_EQ(testsupport::CloseAndRunToTheEnd(*w_, boxes_, kLimit), 0);
+    EXPECT_TRUE(w_->ShutDownDone());
     testsupport::ExpectSettingsNotSavedBox(boxes_.Asked(), file);
 }
 

@@ -168,7 +168,7 @@ void frmFlowMain::Form_Load(const std::string& commandLine) {
     helpFile_ = platform::HelpFileBesideProgram(kHelpFileName);
 
     // 5. The splash window, for as long as the start-up runs.
-    frmSplash* splash = ShowSplash(QString::fromLatin1(kTitle));
+    const QPointer<frmSplash> splash = ShowSplash(QString::fromLatin1(kTitle));
 
     // 6. Link and sampling flags.
     ResetLinkState();

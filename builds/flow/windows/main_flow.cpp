@@ -6,6 +6,7 @@
 #include "builds/flow/FlowSetup.h"
 #include "builds/flow/windows/frmFlowMain.h"
 #include "logger/Localize.h"
+#include "logger/windows/ProgramRun.h"
 #include "platform/gui/ProgramIcon.h"
 
 int main(int argc, char** argv) {
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
         flow::RunSetupEditor(owner, {TAVIMO_VERSION_MAJOR, TAVIMO_VERSION_MINOR, TAVIMO_VERSION_PATCH});
     });
     main.Form_Load(CommandLineText(args));
-    return QApplication::exec();
+    return RunUntilLastWindowClosed();
 }
