@@ -1,6 +1,9 @@
 #include "logger/Main.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -27,21 +30,21 @@ void AppendTwoDigits(std::string& out, int v) {
 
 // The date part of a record's time text. Records come in time order, so
 // consecutive records mostly share their date: keep the last one.
-const std::string& RecordDateText(int months, int day) {
+const std::string& RecordDateText(const SampleTimestamp& t) {
     static std::string lastPattern;
     static int lastMonths = -1;
     static int lastDay = -1;
     static std::string lastText;
     const platform::LocaleFacts& facts = platform::CurrentLocale();
-    if (months != lastMonths || day != lastDay || facts.shortDatePattern != lastPattern) {
+    if (t.months != lastMonths || t.day != lastDay || facts.shortDatePattern != lastPattern) {
         long y, m, d;
-        RollDate(2000 + months / 12, months % 12 + 1, day, y, m, d);
+        RollDate(t.Year(), t.Month(), t.day, y, m, d);
         // Rolled first, so that the year cut applies to the year shown
         // (day 0 of January 2000 is 12/31/99).
         lastText = LoggerDateText(y, m, d);
         lastPattern = facts.shortDatePattern;
-        lastMonths = months;
-        lastDay = day;
+        lastMonths = t.months;
+        lastDay = t.day;
     }
     return lastText;
 }
@@ -68,7 +71,7 @@ uint32_t PackTimestamp(const SampleTimestamp& t) {
 }
 
 std::string SampleTimeText(const SampleTimestamp& t) {
-    std::string text = RecordDateText(t.months, t.day);
+    std::string text = RecordDateText(t);
     text.reserve(text.size() + 9);
     text += ' ';
     AppendTwoDigits(text, t.hour);
@@ -208,6 +211,45 @@ double LeadingNumber(std::string_view text) {
     LeadingNumberChecked(text, value);
     return value;
 }
+
+long LeadingWholeNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t digitsFrom = i;
+    auto isDigit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    while (isDigit(i)) ++i;
+    size_t digits = i - digitsFrom;
+    if (i < text.size() && text[i] == '.') {
+        size_t k = i + 1;
+        while (isDigit(k)) ++k;
+        digits += k - i - 1;
+        i = k;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        if (isDigit(k)) {
+            while (isDigit(k)) ++k;
+            i = k;
+        }
+    }
+    // from_chars takes no plus sign: read the magnitude, then apply the sign.
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data() + digitsFrom, text.data() + i, value);
+    if (ec != std::errc{} || end != text.data() + i) return 0;
+    value = std::nearbyint(negative ? -value : value);
+    if (!(value >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+          value <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return 0;
+    return static_cast<long>(value);
+}
+
 
 double ValInvariant(std::string& text) {
     for (char& c : text)

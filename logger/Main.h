@@ -96,6 +96,11 @@ double LeadingNumber(std::string_view text);
 // The same number; false when it is too large for a double (a value too
 // small for one reads as 0, and true).
 bool LeadingNumberChecked(std::string_view text, double& value);
+// The whole number at the start of text: blanks and tabs before it skipped,
+// then an optional sign, digits, at most one ".", an optional exponent; it
+// ends at the first character that cannot continue it (a blank included).
+// Rounded halves to even; 0 when there is none or it lies beyond 32 bits.
+long LeadingWholeNumber(std::string_view text);
 // True and the whole number (halves to even) when text is a number by the
 // locale's rules: optional surrounding blanks, an optional sign, digits and
 // at most one locale decimal separator. False with value 0 otherwise, and

@@ -254,7 +254,6 @@ private:
     int listMargin_ = 0;    // ListMargin, pixels
     int minListHeight_ = 0; // MinListHeight, pixels
     int handlerDepth_ = 0;
-    int cursorDepth_ = 0;
     bool closePending_ = false;
     bool shutDown_ = false;
 };
