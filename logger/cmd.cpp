@@ -6,8 +6,8 @@
 
 #include "logger/Comm.h"
 #include "logger/DateText.h"
+#include "logger/LeadingNumbers.h"
 #include "logger/Localize.h"
-#include "logger/Main.h"
 #include "logger/Protocol.h"
 #include "logger/StringTable.h"
 #include "platform/Ticks.h"
