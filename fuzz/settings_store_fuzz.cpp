@@ -50,7 +50,7 @@ void WriteFile(std::string_view text) {
     FUZZ_CHECK(file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()));
 }
 
-QDir SettingsFolder() { return QDir(QString::fromStdString(platform::SettingsFolder())); }
+QDir SettingsDir() { return QDir(QString::fromStdString(platform::SettingsFolder())); }
 
 } // namespace
 
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A file set aside by the input before is no state of this one: the
     // store keeps a bounded number of them.
-    for (const QString& name : SettingsFolder().entryList({QStringLiteral("*.bad*")}, QDir::Files))
-        SettingsFolder().remove(name);
+    for (const QString& name : SettingsDir().entryList({QStringLiteral("*.bad*")}, QDir::Files))
+        SettingsDir().remove(name);
 
     // Through the file: each key reads as the document holds it (the first
     // and last keys of the sections, a dozen at most: each lookup reads the
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             key = held.back().values.front().first;
     }
     const std::string value = "v=" + std::string(text.substr(0, 16));
-    FUZZ_CHECK(platform::SaveSetting(kApp, section, key, value));
+    FUZZ_CHECK(platform::SaveSettings(kApp, section, {{key, value}}));
     // A file the store could not read as settings was kept aside, byte for
     // byte, before the save wrote over it.
     QFile aside(QString::fromStdString(platform::SettingsFilePath(kApp) + ".bad"));

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "logger/Blanks.h"
 #include "logger/Localize.h"
 #include "platform/Cp1252.h"
 #include "platform/PortMap.h"
@@ -35,12 +36,6 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Trimmed of blanks (code 32) at both ends, and of nothing else.
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A 16-bit whole number from a stored text; def when it is none.
@@ -79,10 +74,6 @@ std::vector<std::pair<std::string, std::string>> ConnectionSettingValues() {
     v.emplace_back("ModemInit", ModemInit);
     v.emplace_back("UseModemInit", std::to_string(UseModemInit));
     return v;
-}
-
-bool SaveConnectionSettings() {
-    return platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, ConnectionSettingValues());
 }
 
 // ---- Ports and baud rates ----

@@ -34,8 +34,6 @@ extern std::vector<std::string> gModemCommands;
 void LoadConnectionSettings();
 // The connection keys with their values, in the order they are stored.
 std::vector<std::pair<std::string, std::string>> ConnectionSettingValues();
-// Stores the connection keys in one write; false when it failed.
-bool SaveConnectionSettings();
 
 // ---- Port and baud lists ----
 

@@ -145,7 +145,7 @@ public:
     // less than 2 ticks of kAckPlaceTick, the real tick, when a test has
     // shortened it), at most AnswerGap or that least. A late answer has its
     // acknowledgement.
-    static constexpr std::chrono::milliseconds kAckPlaceTick{100};
+    static constexpr std::chrono::milliseconds kAckPlaceTick = platform::kRealTickLength;
     Duration AckPlace() const;
     // The end of the wait for the oldest answer owed: AnswerGap after its
     // request and after the last frame byte, never past the bound after the

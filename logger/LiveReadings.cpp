@@ -93,51 +93,6 @@ std::string AlarmTimeText(int hour, int minute, int second, bool use24Hour, Afte
            (hour < 12 ? " AM" : " PM");
 }
 
-namespace {
-
-// The number at the start of text (blanks before it skipped; it ends at the
-// first character that cannot continue it), rounded to a whole number with
-// halves to even; 0 when there is none or it is too large.
-long LeadingWholeNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const size_t digitsFrom = i;
-    auto isDigit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    while (isDigit(i)) ++i;
-    size_t digits = i - digitsFrom;
-    if (i < text.size() && text[i] == '.') {
-        size_t k = i + 1;
-        while (isDigit(k)) ++k;
-        digits += k - i - 1;
-        i = k;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        if (isDigit(k)) {
-            while (isDigit(k)) ++k;
-            i = k;
-        }
-    }
-    // from_chars takes no plus sign: read the magnitude, then apply the sign.
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data() + digitsFrom, text.data() + i, value);
-    if (ec != std::errc{} || end != text.data() + i) return 0;
-    value = std::nearbyint(negative ? -value : value);
-    if (!(value >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
-          value <= static_cast<double>(std::numeric_limits<int32_t>::max())))
-        return 0;
-    return static_cast<long>(value);
-}
-
-} // namespace
-
 std::string LocalIntervalText() {
     const std::string& interval = SampleInterval;
     struct Unit {
@@ -153,6 +108,33 @@ std::string LocalIntervalText() {
     return interval;
 }
 
+void ShowColumnSettings(std::size_t ch, bool inUse) {
+    if (ch >= gMeterColumns.size()) return;
+    ReadingsDisplay& d = gReadingsDisplay;
+    MeterColumn& col = gMeterColumns[ch];
+    if (!inUse) {
+        // No range, no reading, and nothing that a derived value could
+        // take as its source.
+        col.Bottom = 0;
+        col.Top = 0;
+        col.Visible = false;
+        col.Value[0] = 0;
+        ClearColumnReadings(col);
+        d.History[ch].clear();
+        d.Value[ch].clear();
+        d.Max[ch].clear();
+        d.Min[ch].clear();
+        d.Units[ch].clear();
+        return;
+    }
+    d.Max[ch] = FormatValue(DisplayTop[ch], DecPlaces[ch]);
+    d.Min[ch] = FormatValue(DisplayBottom[ch], DecPlaces[ch]);
+    d.Units[ch] = EngUnits[ch];
+    col.Top = DisplayTop[ch];
+    col.Bottom = DisplayBottom[ch];
+    col.Visible = true;
+}
+
 void ShowSettingsSummary() {
     ReadingsDisplay& d = gReadingsDisplay;
     switch (LoggingStyle & 3) {
@@ -166,30 +148,8 @@ void ShowSettingsSummary() {
         d.AlarmEnabled[i] = AlarmEnable[i] != 0;
     }
     const int n = ConnectedColumns();
-    for (std::size_t ch = 0; ch < gMeterColumns.size(); ++ch) {
-        MeterColumn& col = gMeterColumns[ch];
-        if (static_cast<int>(ch) >= n || AnalogEnable[ch] == 0) {
-            // Not in use: no range, no reading, and nothing that a derived
-            // value could take as its source.
-            col.Bottom = 0;
-            col.Top = 0;
-            col.Visible = false;
-            col.Value[0] = 0;
-            ClearColumnReadings(col);
-            d.History[ch].clear();
-            d.Value[ch].clear();
-            d.Max[ch].clear();
-            d.Min[ch].clear();
-            d.Units[ch].clear();
-            continue;
-        }
-        d.Max[ch] = FormatValue(DisplayTop[ch], DecPlaces[ch]);
-        d.Min[ch] = FormatValue(DisplayBottom[ch], DecPlaces[ch]);
-        d.Units[ch] = EngUnits[ch];
-        col.Top = DisplayTop[ch];
-        col.Bottom = DisplayBottom[ch];
-        col.Visible = true;
-    }
+    for (std::size_t ch = 0; ch < gMeterColumns.size(); ++ch)
+        ShowColumnSettings(ch, static_cast<int>(ch) < n && AnalogEnable[ch] != 0);
     d.Pulse1Enabled = NumDigitalChannels >= 1;
     d.Pulse2Enabled = NumDigitalChannels >= 2;
     NotifyReadingsChanged(ReadingsChange::Settings);

@@ -4,6 +4,7 @@
 // main window copies these into its labels and draws the bars from
 // gMeterColumns, after the observer tells it that something changed.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,6 +76,10 @@ std::string LocalIntervalText();
 // pulse counters are in use. Columns of disabled channels, and columns at
 // and above NumAnalogChannels, become invisible and hold no valid reading.
 void ShowSettingsSummary();
+// The part of a settings summary for analog column ch (0..7): in use, the
+// channel's meter range and units; not in use, an invisible column with no
+// range, no texts and no valid reading (own or scaled).
+void ShowColumnSettings(std::size_t ch, bool inUse);
 // Which stored hours above 12 a 12-hour clock shows as the hour - 12:
 // every one (the logger application's windows, the multi-logger client
 // window), or only the afternoon hours 13 to 23 (the flow build's windows

@@ -27,21 +27,21 @@ void AppendTwoDigits(std::string& out, int v) {
 
 // The date part of a record's time text. Records come in time order, so
 // consecutive records mostly share their date: keep the last one.
-const std::string& RecordDateText(int months, int day) {
+const std::string& RecordDateText(const SampleTimestamp& t) {
     static std::string lastPattern;
     static int lastMonths = -1;
     static int lastDay = -1;
     static std::string lastText;
     const platform::LocaleFacts& facts = platform::CurrentLocale();
-    if (months != lastMonths || day != lastDay || facts.shortDatePattern != lastPattern) {
+    if (t.months != lastMonths || t.day != lastDay || facts.shortDatePattern != lastPattern) {
         long y, m, d;
-        RollDate(2000 + months / 12, months % 12 + 1, day, y, m, d);
+        RollDate(t.Year(), t.Month(), t.day, y, m, d);
         // Rolled first, so that the year cut applies to the year shown
         // (day 0 of January 2000 is 12/31/99).
         lastText = LoggerDateText(y, m, d);
         lastPattern = facts.shortDatePattern;
-        lastMonths = months;
-        lastDay = day;
+        lastMonths = t.months;
+        lastDay = t.day;
     }
     return lastText;
 }
@@ -68,7 +68,7 @@ uint32_t PackTimestamp(const SampleTimestamp& t) {
 }
 
 std::string SampleTimeText(const SampleTimestamp& t) {
-    std::string text = RecordDateText(t.months, t.day);
+    std::string text = RecordDateText(t);
     text.reserve(text.size() + 9);
     text += ' ';
     AppendTwoDigits(text, t.hour);
@@ -127,86 +127,6 @@ std::string FormatInvariant(double value) {
         else if (c == ',') c = '.';
     }
     return text;
-}
-
-bool LeadingNumberChecked(std::string_view text, double& value) {
-    // Collect the number's characters, skipping blanks, then convert.
-    std::string num;
-    std::size_t i = 0;
-    // Decimal magnitude of the mantissa: the place of its first nonzero
-    // digit relative to the point (123.4 gives 3, 0.05 gives -1).
-    long magnitude = 0;
-    bool nonzero = false;
-    bool inFraction = false;
-    auto skip = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    };
-    auto digits = [&](bool mantissa) {
-        std::size_t count = 0;
-        for (;;) {
-            skip();
-            if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-                if (mantissa) {
-                    if (!nonzero && text[i] != '0') nonzero = true;
-                    if (!inFraction && nonzero) ++magnitude;
-                    if (inFraction && !nonzero) --magnitude;
-                }
-                num += text[i++];
-                ++count;
-            } else {
-                return count;
-            }
-        }
-    };
-    value = 0;
-    skip();
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') num += '-';
-        ++i;
-    }
-    num += '0';  // so that ".5" and "-.5" convert
-    std::size_t mantissa = digits(true);
-    skip();
-    if (i < text.size() && text[i] == '.') {
-        num += '.';
-        ++i;
-        inFraction = true;
-        mantissa += digits(true);
-    }
-    if (mantissa == 0) return true;
-    skip();
-    long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        const std::size_t save = i;
-        const std::size_t numSize = num.size();
-        num += 'e';
-        ++i;
-        skip();
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
-            num += text[i++];
-        }
-        const std::size_t expStart = num.size();
-        if (digits(false) == 0) {  // "1e" or "1e+" ends before the letter
-            i = save;
-            num.resize(numSize);
-        } else {
-            for (std::size_t k = expStart; k < num.size() && exponent < 100000; ++k) exponent = exponent * 10 + (num[k] - '0');
-            if (negative) exponent = -exponent;
-        }
-    }
-    const auto r = std::from_chars(num.data(), num.data() + num.size(), value, std::chars_format::general);
-    if (r.ec == std::errc()) return true;
-    value = 0;
-    // Out of range: too large fails, too small reads as 0.
-    return !(nonzero && magnitude + exponent > 0);
-}
-
-double LeadingNumber(std::string_view text) {
-    double value = 0;
-    LeadingNumberChecked(text, value);
-    return value;
 }
 
 double ValInvariant(std::string& text) {

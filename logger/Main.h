@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logger/LeadingNumbers.h"
+
 // One decoded sample: a time text ("" = no sample) and ten raw values
 // (0..65535, -1 = no value). Live samples hold the pulse counts at Value[8]
 // and Value[9]; history records hold them after the analog channels.
@@ -89,13 +91,6 @@ std::string FormatInvariant(double value);
 // Replaces every "," by "." in text (the caller's own text changes) and
 // returns its leading number (LeadingNumber).
 double ValInvariant(std::string& text);
-// The decimal number at the start of text: optional sign, digits, at most
-// one ".", optional exponent; blanks, tabs and line feeds are skipped. 0 when
-// there is no number or it lies beyond the double range.
-double LeadingNumber(std::string_view text);
-// The same number; false when it is too large for a double (a value too
-// small for one reads as 0, and true).
-bool LeadingNumberChecked(std::string_view text, double& value);
 // True and the whole number (halves to even) when text is a number by the
 // locale's rules: optional surrounding blanks, an optional sign, digits and
 // at most one locale decimal separator. False with value 0 otherwise, and

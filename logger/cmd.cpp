@@ -6,6 +6,7 @@
 
 #include "logger/Comm.h"
 #include "logger/DateText.h"
+#include "logger/LeadingNumbers.h"
 #include "logger/Localize.h"
 #include "logger/Protocol.h"
 #include "logger/StringTable.h"
@@ -30,28 +31,6 @@ std::string BcdText(uint8_t b) {
 
 namespace {
 
-// The number at the start of a piece of text: leading blanks skipped,
-// reading stops at the first character that cannot continue the number;
-// rounded halves to even. Nothing read gives 0.
-long LeadingNumber(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    double sign = 1;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') sign = -1;
-        ++i;
-    }
-    double v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-    if (i < s.size() && s[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) v += (s[i] - '0') * scale;
-    }
-    v *= sign;
-    if (!(std::fabs(v) < 1e9)) return 0;
-    return static_cast<long>(std::nearbyint(v));
-}
-
 // Sends an action command and waits for its done-byte.
 bool ActionCommand(const std::vector<uint8_t>& request, int ticks) {
     if (!SendFrame(request, 2)) return false;
@@ -74,12 +53,12 @@ bool ParseClockText(const std::string& text, ClockFields& out) {
     size_t b2 = text.find(' ', c2 + 1);
     std::string_view t(text);
     ClockFields f;
-    f.month = static_cast<int>(LeadingNumber(t.substr(0, s1)));
-    f.day = static_cast<int>(LeadingNumber(t.substr(s1 + 1, s2 - s1 - 1)));
-    f.year = static_cast<int>(LeadingNumber(t.substr(s2 + 1, b1 - s2 - 1)) % 100);
-    f.hour = static_cast<int>(LeadingNumber(t.substr(b1 + 1, c1 - b1 - 1)));
-    f.minute = static_cast<int>(LeadingNumber(t.substr(c1 + 1, c2 - c1 - 1)));
-    f.second = static_cast<int>(LeadingNumber(
+    f.month = static_cast<int>(LeadingWholeNumber(t.substr(0, s1)));
+    f.day = static_cast<int>(LeadingWholeNumber(t.substr(s1 + 1, s2 - s1 - 1)));
+    f.year = static_cast<int>(LeadingWholeNumber(t.substr(s2 + 1, b1 - s2 - 1)) % 100);
+    f.hour = static_cast<int>(LeadingWholeNumber(t.substr(b1 + 1, c1 - b1 - 1)));
+    f.minute = static_cast<int>(LeadingWholeNumber(t.substr(c1 + 1, c2 - c1 - 1)));
+    f.second = static_cast<int>(LeadingWholeNumber(
         t.substr(c2 + 1, b2 == std::string::npos ? std::string_view::npos : b2 - c2 - 1)));
     if (text.find("PM") != std::string::npos) {
         if (f.hour != 12) f.hour += 12;

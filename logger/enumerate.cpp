@@ -38,8 +38,6 @@ void AddDevices(std::vector<std::string>& list, const std::vector<NamedPort>& po
 
 } // namespace
 
-int32_t GetPlatformId() { return 2; }
-
 std::string TrimNulls(const std::string& text, int length) {
     std::string t = text.substr(0, length < 0 ? 0 : static_cast<size_t>(length));
     size_t nul = t.find('\0');

@@ -33,10 +33,6 @@ struct PortGroups {
 // named ports. A failure while reading leaves what was found so far.
 void EnumeratePorts(std::vector<std::string>& list);
 
-// The platform id of the Windows family the program belongs to: always 2
-// (the NT family) here, as the rules of the NT family are the ones kept.
-int32_t GetPlatformId();
-
 // Appends one entry: port in upper case, " - ", description.
 void AddPortEntry(std::vector<std::string>& list, const std::string& port, const std::string& description);
 

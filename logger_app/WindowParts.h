@@ -22,7 +22,7 @@ namespace windowparts {
 
 // The windows are designed in twips; on the screen 15 twips make one pixel.
 inline constexpr double kTwipsPerPixel = 15.0;
-inline int Px(int twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
+inline int Px(double twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
 inline QRect PxRect(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
 }
@@ -50,6 +50,15 @@ inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& r,
     l->setObjectName(name);
     l->setGeometry(r);
     l->setAlignment(align);
+    return l;
+}
+
+// A label with a fixed text (UTF-8) as a label aligns it by default;
+// without a name when name is null.
+inline QLabel* MakeTextLabel(QWidget* parent, const char* name, const char* text, const QRect& r) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(r);
     return l;
 }
 

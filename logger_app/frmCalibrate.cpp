@@ -15,6 +15,7 @@
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/WindowParts.h"
 #include "platform/Ticks.h"
@@ -25,8 +26,6 @@ using calibrate::Refusal;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 // String-table texts keep CR LF; the widget shows "\n".
 QString Shown(const std::string& s) { return WidgetText(s); }
 

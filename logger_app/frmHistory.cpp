@@ -18,6 +18,7 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/frmHistoryOptions.h"
 #include "logger_app/frmProgress.h"
 #include "platform/SafeFile.h"
@@ -27,8 +28,6 @@
 namespace {
 
 int Pixels(int twips) { return twips / 15; }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 

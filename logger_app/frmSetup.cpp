@@ -34,6 +34,7 @@
 #include "logger/windows/FieldRules.h"
 #include "logger/windows/FitText.h"
 #include "logger/MessageBoxRules.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/SetupFile.h"
 #include "logger_app/logic/UserSettings.h"
@@ -82,14 +83,12 @@ constexpr int kRowTop[10] = {300, 720, 1140, 1560, 1980, 2400, 2820, 3240, 3660,
 constexpr int kPeriodicLeft = 240;
 constexpr int kExceptionLeft = 2280;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 using windowparts::Indexed;
 
 // String-table texts keep CR LF; the widget shows "\n".
-QString WidgetText(long id) { return ::WidgetText(GetString(id)); }
+QString TableText(long id) { return WidgetText(GetString(id)); }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& r) {
+QLabel* MakeFieldLabel(QWidget* parent, const QString& name, const QRect& r) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setGeometry(r);
@@ -302,7 +301,7 @@ void frmSetup::BuildAnalogFrame(QWidget* frame) {
     const int rows[] = {1, 2, 3, 4, 5, 10, 11, 6};
     for (int r = 0; r < 8; ++r) {
         const int n = rows[r];
-        Label[static_cast<size_t>(n)] = MakeLabel(frame, QStringLiteral("Label%1").arg(n),
+        Label[static_cast<size_t>(n)] = MakeFieldLabel(frame, QStringLiteral("Label%1").arg(n),
                                                   PxRect(60, kColumnTop + kRowTop[r + 1], kColumnLeft - 120, kControlHeight));
     }
     for (int i = 0; i < 8; ++i) {
@@ -370,28 +369,28 @@ void frmSetup::BuildDigitalFrame(QWidget* frame) {
         fraPulse[k] = f;
         chkPulseEnable[k] = MakeCheck(f, Indexed("chkPulseEnable", p), PxRect(240, 300, 3400, kControlHeight),
                                       "Selects if pulse channel is included in display and history data");
-        lblPulse1[k] = MakeLabel(f, Indexed("lblPulse1", p), PxRect(240, 720, 3400, 240));
+        lblPulse1[k] = MakeFieldLabel(f, Indexed("lblPulse1", p), PxRect(240, 720, 3400, 240));
         cmbPulseEU[k] = MakeCombo(f, Indexed("cmbPulseEU", p), PxRect(240, 960, 2000, kControlHeight), true,
                                   "Name of measurement units (9 characters max)");
         cmbPulseEU[k]->setValidator(new Cp1252Validator(cmbPulseEU[k]));
-        lblPulse2[k] = MakeLabel(f, Indexed("lblPulse2", p), PxRect(240, 1380, 3400, 240));
+        lblPulse2[k] = MakeFieldLabel(f, Indexed("lblPulse2", p), PxRect(240, 1380, 3400, 240));
         txtPulseUnit[k] = MakeText(f, Indexed("txtPulseUnit", p), PxRect(240, 1620, 2000, kControlHeight),
                                    "Floating point value for each pulse expressed in engineering units");
         fittext::BoxShows(txtPulseUnit[k], WidestDecimal24Texts());
-        lblPulse3[k] = MakeLabel(f, Indexed("lblPulse3", p), PxRect(240, 2040, 3400, 240));
+        lblPulse3[k] = MakeFieldLabel(f, Indexed("lblPulse3", p), PxRect(240, 2040, 3400, 240));
         cmbPulsePrecision[k] = MakeCombo(f, Indexed("cmbPulsePrecision", p), PxRect(240, 2280, 900, kControlHeight),
                                          true, "Number of digits to display after decimal point ");
     }
 }
 
 void frmSetup::BuildGeneralFrame(QWidget* frame) {
-    Label[7] = MakeLabel(frame, QStringLiteral("Label7"), PxRect(240, 240, 1920, kControlHeight));
+    Label[7] = MakeFieldLabel(frame, QStringLiteral("Label7"), PxRect(240, 240, 1920, kControlHeight));
     txtName = MakeText(frame, QStringLiteral("txtName"), PxRect(2280, 240, 3600, kControlHeight));
     txtName->setValidator(new Cp1252Validator(txtName));
-    Label[8] = MakeLabel(frame, QStringLiteral("Label8"), PxRect(240, 700, 1920, kControlHeight));
+    Label[8] = MakeFieldLabel(frame, QStringLiteral("Label8"), PxRect(240, 700, 1920, kControlHeight));
     cmbWarmup = MakeCombo(frame, QStringLiteral("cmbWarmup"), PxRect(2280, 700, 900, kControlHeight), true);
-    Label[9] = MakeLabel(frame, QStringLiteral("Label9"), PxRect(3300, 700, 1200, kControlHeight));
-    lblBaudRate = MakeLabel(frame, QStringLiteral("lblBaudRate"), PxRect(6240, 700, 1260, kControlHeight));
+    Label[9] = MakeFieldLabel(frame, QStringLiteral("Label9"), PxRect(3300, 700, 1200, kControlHeight));
+    lblBaudRate = MakeFieldLabel(frame, QStringLiteral("lblBaudRate"), PxRect(6240, 700, 1260, kControlHeight));
     cmbBaud = MakeCombo(frame, QStringLiteral("cmbBaud"), PxRect(7560, 700, 2400, kControlHeight), false);
     chkWrap = MakeCheck(frame, QStringLiteral("chkWrap"), PxRect(240, 1140, 5880, kControlHeight));
     chkSOD = MakeCheck(frame, QStringLiteral("chkSOD"), PxRect(6240, 1140, 3600, kControlHeight));
@@ -415,14 +414,14 @@ void frmSetup::BuildGeneralFrame(QWidget* frame) {
 
     chkException = MakeCheck(frame, QStringLiteral("chkException"), PxRect(kExceptionLeft, 3000, 3255, kControlHeight));
     txtException = MakeText(frame, QStringLiteral("txtException"), PxRect(kExceptionLeft + 3360, 3000, 1200, kControlHeight));
-    lblExceptionUnits = MakeLabel(frame, QStringLiteral("lblExceptionUnits"),
+    lblExceptionUnits = MakeFieldLabel(frame, QStringLiteral("lblExceptionUnits"),
                                   PxRect(kExceptionLeft + 4920, 3000, 1600, kControlHeight));
 
     for (int a = 0; a < 2; ++a) {
         const size_t k = static_cast<size_t>(a);
         const int top = 3480 + 480 * a;
         chkAlarm[k] = MakeCheck(frame, Indexed("chkAlarm", a), PxRect(240, top, 4440, kControlHeight));
-        lblAlarm[k] = MakeLabel(frame, Indexed("lblAlarm", a), PxRect(4800, top, 1920, kControlHeight));
+        lblAlarm[k] = MakeFieldLabel(frame, Indexed("lblAlarm", a), PxRect(4800, top, 1920, kControlHeight));
         txtAlarm[k] = MakeText(frame, Indexed("txtAlarm", a), PxRect(6840, top, 1200, kControlHeight));
         // An alarm time read from a logger shows whole, erased memory's too.
         fittext::BoxShows(txtAlarm[k], setup::WidestAlarmTexts());
@@ -504,36 +503,36 @@ void frmSetup::ApplyLanguage() {
     const bool german = Language == 7;
     if (Use24Hour())
         for (QComboBox* c : cmbAlarm) c->hide();
-    setWindowTitle(WidgetText(78));
-    cmdCancel->setText(WidgetText(80));
-    cmdOK->setText(WidgetText(79));
-    cmdCalibrate[0]->setText(WidgetText(81));
-    TabStrip->setTabText(0, WidgetText(82));
-    TabStrip->setTabText(1, WidgetText(83));
-    TabStrip->setTabText(2, WidgetText(84));
-    chkEnable[0]->setText(WidgetText(85));
+    setWindowTitle(TableText(78));
+    cmdCancel->setText(TableText(80));
+    cmdOK->setText(TableText(79));
+    cmdCalibrate[0]->setText(TableText(81));
+    TabStrip->setTabText(0, TableText(82));
+    TabStrip->setTabText(1, TableText(83));
+    TabStrip->setTabText(2, TableText(84));
+    chkEnable[0]->setText(TableText(85));
     const std::pair<int, long> labels[] = {{1, 86}, {2, 87}, {3, 88}, {4, 89}, {5, 90}, {10, 91}, {11, 92},
                                            {6, 93}, {7, 123}, {8, 124}, {9, 71}};
-    for (const auto& [n, id] : labels) Label[static_cast<size_t>(n)]->setText(WidgetText(id));
-    lblBaudRate->setText(WidgetText(36));
-    chkWrap->setText(WidgetText(127));
-    chkSOD->setText(WidgetText(128));
-    chkAlarm[0]->setText(WidgetText(129));
-    chkAlarm[1]->setText(WidgetText(130));
-    lblAlarm[0]->setText(WidgetText(131));
-    lblAlarm[1]->setText(WidgetText(132));
-    lblExceptionUnits->setText(WidgetText(133));
-    optPeriodic->setText(WidgetText(134));
-    optFastMode->setText(WidgetText(135));
-    optLogarithmic->setText(WidgetText(136));
-    chkException->setText(WidgetText(137));
+    for (const auto& [n, id] : labels) Label[static_cast<size_t>(n)]->setText(TableText(id));
+    lblBaudRate->setText(TableText(36));
+    chkWrap->setText(TableText(127));
+    chkSOD->setText(TableText(128));
+    chkAlarm[0]->setText(TableText(129));
+    chkAlarm[1]->setText(TableText(130));
+    lblAlarm[0]->setText(TableText(131));
+    lblAlarm[1]->setText(TableText(132));
+    lblExceptionUnits->setText(TableText(133));
+    optPeriodic->setText(TableText(134));
+    optFastMode->setText(TableText(135));
+    optLogarithmic->setText(TableText(136));
+    chkException->setText(TableText(137));
     for (int p = 0; p < 2; ++p) {
         const size_t k = static_cast<size_t>(p);
-        fraPulse[k]->setTitle(WidgetText(7));
-        chkPulseEnable[k]->setText(WidgetText(85));
-        lblPulse1[k]->setText(WidgetText(121));
-        lblPulse2[k]->setText(WidgetText(122));
-        lblPulse3[k]->setText(WidgetText(93));
+        fraPulse[k]->setTitle(TableText(7));
+        chkPulseEnable[k]->setText(TableText(85));
+        lblPulse1[k]->setText(TableText(121));
+        lblPulse2[k]->setText(TableText(122));
+        lblPulse3[k]->setText(TableText(93));
     }
 
     // The General tab: the German caption of the exception box is longer.

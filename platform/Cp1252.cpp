@@ -155,7 +155,9 @@ bool IsUtf16Text(std::string_view bytes) {
     if (bytes.size() < 2) return false;
     const std::string_view start = bytes.substr(0, 2);
     if (start == "\xFF\xFE" || start == "\xFE\xFF") return true;
-    return (start[0] == '\0') != (start[1] == '\0');
+    // One byte zero, the other an ASCII character.
+    const auto ascii = [](char c) { return c > '\0' && static_cast<unsigned char>(c) < 0x80; };
+    return (start[0] == '\0' && ascii(start[1])) || (start[1] == '\0' && ascii(start[0]));
 }
 
 std::string TextFileToUtf8(std::string_view bytes) {

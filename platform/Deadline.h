@@ -7,10 +7,20 @@ namespace platform {
 
 using Clock = std::chrono::steady_clock;
 
+// The length of a tick of the programs; tests may shorten the tick in use
+// (TickLength, platform/Ticks.h).
+inline constexpr std::chrono::milliseconds kRealTickLength{100};
+
 // The time every wait of the links reads: the steady clock, or the one a
-// test that runs a peer in simulated time sets (nullptr: the steady clock).
-inline Clock::time_point (*gClockSource)() = nullptr;
-inline Clock::time_point Now() { return gClockSource ? gClockSource() : Clock::now(); }
+// test that runs a peer in simulated time sets (SimulatedTime,
+// platform/SerialPort.h).
+using ClockSource = Clock::time_point (*)();
+namespace detail {
+inline ClockSource clockSource = nullptr;
+} // namespace detail
+inline Clock::time_point Now() { return detail::clockSource ? detail::clockSource() : Clock::now(); }
+// nullptr: the steady clock.
+inline void SetClockSource(ClockSource source) { detail::clockSource = source; }
 
 class Deadline {
 public:

@@ -75,15 +75,10 @@ PortListWriteFailureHandler& FailureHandler() {
 // to the handler once a run for each file.
 void SaveAssignments(const std::string& path, const std::vector<Assignment>& list) {
     if (path.empty()) return;
-    const QString name = QString::fromStdString(path);
     std::string text = "# COM port numbers of the USB serial adapters seen, most recent first\n";
     for (const Assignment& a : list) text += "COM" + std::to_string(a.number) + " " + a.key + "\n";
     std::string reason;
-    std::error_code ec;
-    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
-        std::filesystem::create_directories(folder, ec);
-    if (ec) reason = ec.message();
-    else if (WriteSafeFile(name, text, &reason) == SafeWrite::Written) return;
+    if (WriteSafeFileMakingFolder(path, text, &reason) == SafeWrite::Written) return;
     static std::set<std::string> told;
     if (FailureHandler() && told.insert(path).second) FailureHandler()(path, reason);
 }

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace platform {
 
@@ -44,11 +46,6 @@ std::optional<std::string> NoWriteAccess(const QString& path) {
     return std::nullopt;
 }
 
-bool Fail(std::string* reason, std::string why) {
-    if (reason) *reason = std::move(why);
-    return false;
-}
-
 // Drops what was written: the temporary file goes, the target stays.
 void Drop(QSaveFile& file) {
     // commit() after cancelWriting() removes the temporary file and leaves
@@ -58,6 +55,11 @@ void Drop(QSaveFile& file) {
 }
 
 } // namespace
+
+bool FailWith(std::string* reason, std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+}
 
 bool IsReplaceableFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -71,11 +73,11 @@ bool IsReplaceableFile(const QString& path) {
 }
 
 bool OpenSafeFile(QSaveFile& file, std::string* reason) {
-    if (!IsReplaceableFile(file.fileName())) return Fail(reason, RefusalReason(file.fileName()));
+    if (!IsReplaceableFile(file.fileName())) return FailWith(reason, RefusalReason(file.fileName()));
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int err = errno;
-        return Fail(reason, NoWriteAccess(file.fileName()).value_or(ErrorText(file, err)));
+        return FailWith(reason, NoWriteAccess(file.fileName()).value_or(ErrorText(file, err)));
     }
     return true;
 }
@@ -84,7 +86,7 @@ bool CommitSafeFile(QSaveFile& file, std::string* reason) {
     if (!IsReplaceableFile(file.fileName())) {
         const std::string why = RefusalReason(file.fileName());
         Drop(file);
-        return Fail(reason, why);
+        return FailWith(reason, why);
     }
     // What is still buffered goes to the temporary file and from there to
     // the disk before it takes the target's place: commit() alone may put a
@@ -93,16 +95,16 @@ bool CommitSafeFile(QSaveFile& file, std::string* reason) {
     if (file.error() != QFileDevice::NoError || !file.flush()) {
         const std::string why = ErrorText(file, errno);
         Drop(file);
-        return Fail(reason, why);
+        return FailWith(reason, why);
     }
     // EINVAL: a file system that keeps nothing to sync.
     if (::fsync(file.handle()) != 0 && errno != EINVAL) {
         const std::string why = std::strerror(errno);
         Drop(file);
-        return Fail(reason, why);
+        return FailWith(reason, why);
     }
     errno = 0;
-    if (!file.commit() || file.error() != QFileDevice::NoError) return Fail(reason, ErrorText(file, errno));
+    if (!file.commit() || file.error() != QFileDevice::NoError) return FailWith(reason, ErrorText(file, errno));
     return true;
 }
 
@@ -112,11 +114,22 @@ SafeWrite WriteSafeFile(const QString& path, std::string_view bytes, std::string
     const auto size = static_cast<qint64>(bytes.size());
     errno = 0;
     if (file.write(bytes.data(), size) != size) {
-        Fail(reason, ErrorText(file, errno));
+        FailWith(reason, ErrorText(file, errno));
         Drop(file);
         return SafeWrite::WriteFailed;
     }
     return CommitSafeFile(file, reason) ? SafeWrite::Written : SafeWrite::WriteFailed;
+}
+
+SafeWrite WriteSafeFileMakingFolder(const std::string& path, std::string_view bytes, std::string* reason) {
+    std::error_code ec;
+    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        FailWith(reason, ec.message());
+        return SafeWrite::OpenFailed;
+    }
+    return WriteSafeFile(QString::fromStdString(path), bytes, reason);
 }
 
 std::string WriteErrorText(const QSaveFile& file, int err) { return ErrorText(file, err); }

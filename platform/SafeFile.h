@@ -48,6 +48,15 @@ enum class SafeWrite {
 // bytes as the whole new content of path, through the two calls above.
 SafeWrite WriteSafeFile(const QString& path, std::string_view bytes, std::string* reason = nullptr);
 
+// The same, after making the folder that is to hold path (and the folders
+// above it) where it is missing; OpenFailed with the reason when it cannot
+// be made.
+SafeWrite WriteSafeFileMakingFolder(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+
+// Puts why in *reason (when given) and returns false: the failure of a call
+// that reports its reason so.
+bool FailWith(std::string* reason, std::string why);
+
 // The system's words for the failure of the last write to file.
 std::string WriteErrorText(const QSaveFile& file, int err);
 

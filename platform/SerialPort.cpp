@@ -257,6 +257,23 @@ void SerialPort::OpenOn(PortLine& line, int baud) {
     head_ = 0;
 }
 
+SimulatedTime::SimulatedTime(ClockSource clock, SimulatedPump pump) {
+    SetClockSource(clock);
+    SetSimulatedPump(pump);
+}
+
+SimulatedTime::SimulatedTime(ClockSource clock, SimulatedPump pump, SerialPort& port, PortLine& line, int baud)
+    : SimulatedTime(clock, pump) {
+    port.OpenOn(line, baud);
+    port_ = &port;
+}
+
+SimulatedTime::~SimulatedTime() {
+    if (port_) port_->Close();
+    SetSimulatedPump(nullptr);
+    SetClockSource(nullptr);
+}
+
 void SerialPort::Close() {
     if (line_) {
         line_ = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Deadline.h"
+#include "platform/Ticks.h"
 
 namespace platform {
 
@@ -81,8 +82,6 @@ public:
     // configures it from a settings text. InUse when another program holds
     // the device by its lock or exclusively.
     PortError Open(const std::string& device, std::string_view settings);
-    // Opens the port on a line instead of a device, at the given rate.
-    void OpenOn(PortLine& line, int baud);
     void Close();
     bool IsOpen() const { return fd_ >= 0 || line_ != nullptr; }
     int Fd() const { return fd_; }
@@ -161,6 +160,27 @@ private:
     long bytesOut_ = 0;
     PortTap* tap_ = nullptr;
     PortLine* line_ = nullptr;
+
+    friend class SimulatedTime;
+    // Opens the port on a line instead of a device, at the given rate.
+    void OpenOn(PortLine& line, int baud);
+};
+
+// Simulated time, switched on for as long as this lives: every wait reads
+// clock and waits through pump (nullptr: the event queue and poll), and a
+// port given is open on a line, a peer that moves with that clock, at baud.
+// At its end the port is closed and the waits are back on the steady clock
+// and the event queue.
+class SimulatedTime {
+public:
+    explicit SimulatedTime(ClockSource clock, SimulatedPump pump = nullptr);
+    SimulatedTime(ClockSource clock, SimulatedPump pump, SerialPort& port, PortLine& line, int baud);
+    ~SimulatedTime();
+    SimulatedTime(const SimulatedTime&) = delete;
+    SimulatedTime& operator=(const SimulatedTime&) = delete;
+
+private:
+    SerialPort* port_ = nullptr;
 };
 
 } // namespace platform

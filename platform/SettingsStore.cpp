@@ -171,10 +171,6 @@ std::string Serialize(const Document& doc) {
     return out;
 }
 
-QString ToQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // What the application's settings file holds, as read.
 struct Stored {
     Document doc;               // empty when the file is missing or unreadable
@@ -201,9 +197,7 @@ Stored Read(std::string_view app) {
     if (bytes.empty()) return {{}, "it is empty"};
     auto doc = Parse(bytes);
     if (doc) return {std::move(*doc), {}};
-    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-    return {{}, utf16 ? "it is saved as UTF-16" : "it is not in the form of a settings file"};
+    return {{}, IsUtf16Text(bytes) ? "it is saved as UTF-16" : "it is not in the form of a settings file"};
 }
 
 // The application's settings as stored: empty when the file is missing,
@@ -236,16 +230,8 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& reaso
     return std::nullopt;
 }
 
-bool Fail(std::string* reason, std::string why) {
-    if (reason) *reason = std::move(why);
-    return false;
-}
-
 bool Store(std::string_view app, const Document& doc, std::string* reason) {
-    std::error_code ec;
-    std::filesystem::create_directories(SettingsFolder(), ec);
-    if (ec) return Fail(reason, ec.message());
-    return WriteSafeFile(ToQString(SettingsFilePath(app)), Serialize(doc), reason) == SafeWrite::Written;
+    return WriteSafeFileMakingFolder(SettingsFilePath(app), Serialize(doc), reason) == SafeWrite::Written;
 }
 
 // Sets key in section: the first stored entry of that key takes the value,
@@ -336,14 +322,14 @@ bool SaveSetting(std::string_view app, std::string_view section, std::string_vie
 
 bool SaveSettings(std::string_view app, std::string_view section, const SettingValues& values,
                   std::string* reason) {
-    if (app.empty() || section.empty()) return Fail(reason, "no application, section or key");
+    if (app.empty() || section.empty()) return FailWith(reason, "no application, section or key");
     for (const auto& kv : values)
-        if (kv.first.empty()) return Fail(reason, "no application, section or key");
+        if (kv.first.empty()) return FailWith(reason, "no application, section or key");
     Stored stored = Read(app);
     // A file that cannot be read as settings is kept, never written over.
     if (!stored.unreadable.empty()) {
         std::string why;
-        if (!MoveAside(SettingsFilePath(app), why)) return Fail(reason, why);
+        if (!MoveAside(SettingsFilePath(app), why)) return FailWith(reason, why);
     }
     Document& doc = stored.doc;
     Section* target = FindSection(doc, section);

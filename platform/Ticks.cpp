@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-std::chrono::milliseconds gTickLength{100};
+std::chrono::milliseconds gTickLength{kRealTickLength};
 bool gAborted = false;
 std::function<bool()> gPeerBusy;
 std::function<bool(Clock::time_point, int)> gTicksBehind;

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The length of one tick (100 ms); tests may shorten it.
+// The length of one tick (kRealTickLength); tests may shorten it.
 std::chrono::milliseconds TickLength();
 void SetTickLength(std::chrono::milliseconds len);
 

@@ -20,7 +20,7 @@ constexpr int kMaxDepth = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string TrimBlanks(std::string s) {
+std::string TrimWhiteSpace(std::string s) {
     size_t b = 0;
     while (b < s.size() && IsBlank(s[b])) ++b;
     size_t e = s.size();
@@ -42,7 +42,7 @@ std::string ReadAttribute(const fs::path& file) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) c = ' ';
     }
-    text = TrimBlanks(std::move(text));
+    text = TrimWhiteSpace(std::move(text));
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 

@@ -481,7 +481,7 @@ TEST_F(MainWindowTest, SetupReadsTheSettingsAroundTheEditor) {
 // ---- Shut-down ----
 
 TEST_F(MainWindowTest, ClosingSavesTheSettingsOfTheRun) {
-    ASSERT_TRUE(platform::SaveSetting(kLoggerSettingsApp, kLoggerSettingsSection, "Language", "9"));
+    ASSERT_TRUE(platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, {{"Language", "9"}}));
     StartLogger();
     PrepareInEmulator();
     StartConnected();

@@ -262,7 +262,7 @@ struct Target {
 
 // Lays out the writer's target path as the way asks: the thing itself, or
 // links leading to a thing beside it.
-Target LayOut(Way way, const std::string& target) {
+Target LayOutTarget(Way way, const std::string& target) {
     Target t;
     switch (way) {
     case Way::Itself: t.thing = target; break;
@@ -315,7 +315,7 @@ TEST_P(WriterTargetTest, IsRefusedAndLeftAsItWas) {
     const auto [writer, kind, way] = GetParam();
     const WriterCase& w = kWriters[writer];
     const std::string target = w.target(folder_);
-    const Target t = LayOut(way, target);
+    const Target t = LayOutTarget(way, target);
     bool notPermitted = false;
     if (auto err = Make(kind, t.thing, notPermitted)) {
         if (notPermitted) GTEST_SKIP() << "no permission to make a device node: " << *err;
@@ -365,7 +365,7 @@ TEST_P(WriterThroughLinkTest, WritesTheFileBehindTheLinks) {
     const std::string folder = dir_.path().toStdString() + "/w";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string target = w.target(folder);
-    const Target t = LayOut(way, target);
+    const Target t = LayOutTarget(way, target);
     testsupport::WriteFile(t.thing, w.old);
     MakeLinks(t);
     const std::set<std::string> entries = Entries(folder);

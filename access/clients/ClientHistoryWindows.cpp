@@ -13,6 +13,7 @@
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/frmHistory.h"
 #include "platform/UserFolders.h"
@@ -25,8 +26,6 @@ ExportDialogHook& DialogHook() {
     static ExportDialogHook hook;
     return hook;
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The export's file dialog in the folder of the last export; the folder
 // then follows the chosen file.

@@ -11,6 +11,8 @@
 #include "builds/flow/FlowSetup.h"
 #include "builds/flow/FlowSetupRules.h"
 #include "builds/flow/FlowState.h"
+#include "logger/Blanks.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
@@ -22,9 +24,6 @@
 namespace multi {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 std::function<std::optional<std::string>(const flow::FlowTableDialog&)>& TableDialogHook() {
     static std::function<std::optional<std::string>(const flow::FlowTableDialog&)> hook;
@@ -102,7 +101,7 @@ bool ClientFlowSetupTab::LevelUnitsLeft() {
     const std::string typed = S(level->currentText());
     if (NumAnalogChannels == 3 && !tab_->optNoFlow->isChecked() && !IsLengthUnits(typed))
         flow::ShowSetupMessage({kBadUnitText, msgbox::kOkOnly | msgbox::kInformation, "Bad Unit"});
-    const QString kept = Q(setup::FirstCharacters(setup::TrimBlanks(typed), 9));
+    const QString kept = Q(setup::FirstCharacters(TrimBlanks(typed), 9));
     if (level->currentText() != kept) level->setEditText(kept);
     return true;
 }

@@ -32,11 +32,9 @@ namespace multi {
 
 namespace {
 
-// The window is designed in twips; 15 twips make one pixel.
-int Px(double twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-QRect PxRect(int left, int top, int width, int height) { return QRect(Px(left), Px(top), Px(width), Px(height)); }
-
 using windowparts::Indexed;
+using windowparts::Px;
+using windowparts::PxRect;
 using windowparts::SetTextIfDiffers;
 
 // ---- Window design (twips) ----

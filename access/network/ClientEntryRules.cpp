@@ -3,16 +3,10 @@
 #include <QString>
 #include <algorithm>
 
+#include "logger/Blanks.h"
 #include "logger/RadioProtocol.h"
 
 namespace multi {
-
-std::string TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // ---- Field rules ----
 
@@ -42,7 +36,7 @@ FieldCheck CheckNewClientName(const std::string& typed, const std::vector<Client
     FieldCheck c;
     c.accepted = true;
     c.text = typed;
-    const std::string name = TrimBlanks(typed);
+    const std::string name(TrimBlanks(typed));
     if (name.empty()) {
         c.accepted = false;
         c.messages.push_back({kMissingNameText, 64, kMissingNameTitle});

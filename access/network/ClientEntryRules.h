@@ -48,8 +48,6 @@ inline constexpr const char* kBadMacTitle = "Bad MAC Number";
 // The longest name the name boxes take.
 inline constexpr int kMaxClientNameLength = 32;
 
-// The text without leading and trailing blanks (tabs stay).
-std::string TrimBlanks(std::string_view text);
 
 // ---- Field rules ----
 struct FieldCheck {

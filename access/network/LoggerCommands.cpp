@@ -107,23 +107,25 @@ ClientWindow* RoutedTarget(CommandHost& host, bool batchStep, int& slot) {
     return target;
 }
 
-// A command on the active window: with the guard taken and the hourglass
-// on, routes the radio to the window and runs body(target, slot); then,
-// however it ends, the hourglass goes and gBusy is free.
+// A command on a client window: the active one, with the guard taken, or in
+// a batch step the batch's window (the batch holds the guard). With the
+// hourglass on, routes the radio to the window and runs body(target, slot);
+// then, however it ends, the hourglass goes and, outside a batch, gBusy is
+// free.
 template <typename Body>
-void OnActiveWindow(CommandHost& host, Body body) {
-    if (!Guard()) return;
+void OnClientWindow(CommandHost& host, bool batchStep, Body body) {
+    if (!batchStep && !Guard()) return;
     host.Hourglass(true);
     Trapped(
         [&] {
             int slot = -1;
-            ClientWindow* target = RoutedTarget(host, false, slot);
+            ClientWindow* target = RoutedTarget(host, batchStep, slot);
             if (!target) return;
             body(target, slot);
         },
         [] {});
     host.Hourglass(false);
-    gBusy = false;
+    if (!batchStep) gBusy = false;
 }
 
 // Reads the window's settings and makes them the shared state, then takes
@@ -141,7 +143,7 @@ bool SharedSettingsOf(CommandHost& host, ClientWindow* target, int slot) {
 // ---- Signal Level ----
 
 void LoggerCommands::SignalLevel() {
-    OnActiveWindow(host_, [&](ClientWindow* target, int) {
+    OnClientWindow(host_, false, [&](ClientWindow* target, int) {
         const int clientIndex = target->ClientIndex;
         host_.Hourglass(false);
         host_.ShowSignalLevel(clientIndex);
@@ -205,69 +207,58 @@ void LoggerCommands::ClearHistory(bool batchStep) { RunStep(Step::ClearHistory, 
 void LoggerCommands::RestartSampling(bool batchStep) { RunStep(Step::RestartSampling, batchStep); }
 
 void LoggerCommands::RunStep(Step step, bool batchStep) {
-    if (!batchStep && !Guard()) return;
     const BatchRun run = step == Step::SyncTime       ? BatchRun::SyncTime
                          : step == Step::ClearHistory ? BatchRun::ClearHistory
                                                       : BatchRun::RestartSampling;
     bool success = false;
-    host_.Hourglass(true);
-    Trapped(
-        [&] {
-            int slot = -1;
-            ClientWindow* target = RoutedTarget(host_, batchStep, slot);
-            if (!target) return;
-            const std::string caption = target->Caption();
-            if (batchStep) {
-                LogAppend(BatchOpeningText(run, caption));
-            } else if (step == Step::SyncTime) {
-                if (host_.Message(SyncTimeConfirmText(caption), msgbox::kYesNo | msgbox::kInformation,
-                                  kSyncTimeTitle) != msgbox::kYes)
-                    return;
-            } else if (step == Step::ClearHistory) {
-                if (host_.Message(ClearHistoryConfirmText(caption), msgbox::kYesNo | msgbox::kQuestion,
-                                  kClearHistoryTitle) != msgbox::kYes)
-                    return;
-            }
-            // The window may have closed while the question was open.
+    OnClientWindow(host_, batchStep, [&](ClientWindow* target, int slot) {
+        const std::string caption = target->Caption();
+        if (batchStep) {
+            LogAppend(BatchOpeningText(run, caption));
+        } else if (step == Step::SyncTime) {
+            if (host_.Message(SyncTimeConfirmText(caption), msgbox::kYesNo | msgbox::kInformation,
+                              kSyncTimeTitle) != msgbox::kYes)
+                return;
+        } else if (step == Step::ClearHistory) {
+            if (host_.Message(ClearHistoryConfirmText(caption), msgbox::kYesNo | msgbox::kQuestion,
+                              kClearHistoryTitle) != msgbox::kYes)
+                return;
+        }
+        // The window may have closed while the question was open.
+        if (!WindowStillIn(target, slot)) return;
+        if (step != Step::RestartSampling && !target->SettingsValid) {
+            target->GetSettings();
             if (!WindowStillIn(target, slot)) return;
-            if (step != Step::RestartSampling && !target->SettingsValid) {
-                target->GetSettings();
-                if (!WindowStillIn(target, slot)) return;
-                if (!target->SettingsValid) {
-                    if (!batchStep)
-                        host_.Message(kSettingsErrorText, msgbox::kOkOnly | msgbox::kInformation,
-                                      step == Step::SyncTime ? kSyncTimeTitle : kClearHistoryTitle);
-                    return;
-                }
+            if (!target->SettingsValid) {
+                if (!batchStep)
+                    host_.Message(kSettingsErrorText, msgbox::kOkOnly | msgbox::kInformation,
+                                  step == Step::SyncTime ? kSyncTimeTitle : kClearHistoryTitle);
+                return;
             }
-            switch (step) {
-            case Step::SyncTime:
-                success = host_.SetLoggerClock(host_.NowStamp());
-                if (!WindowStillIn(target, slot)) return;
-                target->GetStatus();
-                if (WindowStillIn(target, slot)) target->GetTime();
-                break;
-            case Step::ClearHistory:
-                if (host_.ClearMemory() && WindowStillIn(target, slot)) success = target->GetStatus();
-                break;
-            case Step::RestartSampling:
-                success = host_.RestartSampling();
-                if (success && WindowStillIn(target, slot)) target->GetSettings();
-                break;
-            }
-        },
-        [] {});
-    host_.Hourglass(false);
-    if (batchStep)
-        LogAppend(success ? kLogOk : kLogFail);
-    else
-        gBusy = false;
+        }
+        switch (step) {
+        case Step::SyncTime:
+            success = host_.SetLoggerClock(host_.NowStamp());
+            if (!WindowStillIn(target, slot)) return;
+            target->GetStatus();
+            if (WindowStillIn(target, slot)) target->GetTime();
+            break;
+        case Step::ClearHistory:
+            if (host_.ClearMemory() && WindowStillIn(target, slot)) success = target->GetStatus();
+            break;
+        case Step::RestartSampling:
+            success = host_.RestartSampling();
+            if (success && WindowStillIn(target, slot)) target->GetSettings();
+            break;
+        }
+    });
+    if (batchStep) LogAppend(success ? kLogOk : kLogFail);
 }
 
 // ---- Setup ----
 
 void LoggerCommands::Setup() {
-    OnActiveWindow(host_, [&](ClientWindow* target, int slot) {
+    OnClientWindow(host_, false, [&](ClientWindow* target, int slot) {
         if (!SharedSettingsOf(host_, target, slot)) return;
         host_.RunSetupEditor();
         if (!gBusy) gBusy = true;
@@ -281,7 +272,7 @@ void LoggerCommands::Setup() {
 
 void LoggerCommands::ResetPulseAccs() {
     bool reset = false;
-    OnActiveWindow(host_, [&](ClientWindow* target, int) {
+    OnClientWindow(host_, false, [&](ClientWindow* target, int) {
         target->ResetPulseAccs();
         reset = true;
     });
@@ -292,7 +283,7 @@ void LoggerCommands::ResetPulseAccs() {
 // ---- Firmware Version ----
 
 void LoggerCommands::FirmwareVersion() {
-    OnActiveWindow(host_, [&](ClientWindow* target, int slot) {
+    OnClientWindow(host_, false, [&](ClientWindow* target, int slot) {
         if (!SharedSettingsOf(host_, target, slot)) return;
         host_.Message(FirmwareVersionText(gFirmwareVersion), msgbox::kOkOnly, kFirmwareVersionTitle);
     });

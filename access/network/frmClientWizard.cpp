@@ -13,6 +13,7 @@
 
 #include "access/network/MainShell.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "platform/Cp1252.h"
 
 namespace multi {
@@ -20,9 +21,6 @@ namespace multi {
 namespace {
 
 const QColor kBackground(255, 255, 192);
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // A name box takes no character the address book file cannot hold: none
 // without a Windows-1252 code, no double quote, no line break.

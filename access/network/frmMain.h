@@ -273,7 +273,6 @@ private:
     std::string bookInUse_;  // the file the table was read from; "" for none
     std::string bookNamed_;  // a book named as not read at start-up
     int handlerDepth_ = 0;
-    int cursorDepth_ = 0;
     bool closePending_ = false;
     bool shutDown_ = false;
 };

@@ -23,10 +23,13 @@
 #include "access/network/frmMain.h"
 #include "access/network/frmSelectClient.h"
 #include "access/network/frmSignalLevel.h"
+#include "logger/Blanks.h"
 #include "logger/ErrorTrapping.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
+#include "logger/windows/QtText.h"
+#include "logger_app/WindowParts.h"
 #include "logger_app/logic/MainState.h"
 #include "platform/UserFolders.h"
 
@@ -34,16 +37,12 @@ namespace multi {
 
 namespace {
 
-// The windows are designed in twips; on the screen 15 twips make one pixel.
-constexpr double kTwipsPerPixel = 15.0;
-int Px(double twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
+using windowparts::kTwipsPerPixel;
+using windowparts::Px;
 double Twips(int pixels) { return pixels * kTwipsPerPixel; }
 constexpr int kSelectClientOffset = 1000; // twips right of and below the main window's corner
 constexpr int kLogWidth = 6600;           // the batch log window, twips
 constexpr int kLogHeight = 4200;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 BookFileDialogHook& DialogHook() {
     static BookFileDialogHook hook;
@@ -314,7 +313,7 @@ void frmMain::mnuEditClient_Click() {
         dialog.exec();
         if (dialog.Tag != "FINISH" || closePending_) return;
         ClientEntry* e = ClientAt(i);
-        const std::string name = TrimBlanks(S(dialog.txtClientRadioName->text()));
+        const std::string name(TrimBlanks(S(dialog.txtClientRadioName->text())));
         // The dialog let no such name through; the book must stay readable.
         if (!e || !WritableClientName(name)) return;
         const BookBefore before = BookAsSaved();

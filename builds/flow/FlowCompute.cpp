@@ -1,4 +1,5 @@
 #include "builds/flow/FlowCompute.h"
+#include "logger/Blanks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@ constexpr double kManningConstant = 1.486; // US customary units
 constexpr double kManningExponent = 0.667; // as the loggers' software has always used, not 2/3
 
 // A text without its leading and trailing blanks.
-std::string_view TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 FlowResult NoFlow() { return {0, 0, true}; }
 FlowResult Invalid() { return {0, 0, false}; }
 

@@ -133,27 +133,11 @@ void ShowSettingsSummary() {
         d.Alarm[i] = AlarmTimeText(AlarmHour[i], AlarmMin[i], AlarmSec[i], false, AfternoonHours::ThirteenTo23);
         d.AlarmEnabled[i] = AlarmEnable[i] != 0;
     }
+    // The connected channels' columns; the flow and velocity columns are the
+    // flow mode's.
     for (int k = 0; k < AnalogColumns(); ++k) {
         const auto c = static_cast<std::size_t>(k);
-        MeterColumn& col = gMeterColumns[c];
-        if (AnalogEnable[c] != 0) {
-            d.Max[c] = FormatValue(DisplayTop[c], DecPlaces[c]);
-            d.Min[c] = FormatValue(DisplayBottom[c], DecPlaces[c]);
-            d.Units[c] = EngUnits[c];
-            col.Top = DisplayTop[c];
-            col.Bottom = DisplayBottom[c];
-            col.Visible = true;
-        } else {
-            col.Bottom = col.Top = 0;
-            col.Value[0] = 0;
-            col.Valid.fill(false);
-            col.Visible = false;
-            d.History[c].clear();
-            d.Value[c].clear();
-            d.Max[c].clear();
-            d.Min[c].clear();
-            d.Units[c].clear();
-        }
+        ShowColumnSettings(c, AnalogEnable[c] != 0);
     }
     if (NumDigitalChannels >= 1) {
         d.Pulse1Enabled = true;

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "logger/Blanks.h"
 #include "logger/MessageBoxRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"
@@ -18,12 +19,6 @@ namespace flow {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-
-std::string_view TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // Windows-1252 upper case of one byte: the ASCII letters and the accented
 // letters that have an upper-case form in the code page.
@@ -332,10 +327,6 @@ TableFileRead ReadFlowTableFile(std::string_view path, FlowTable& table, std::st
     }
     if (!ParseFlowTable(bytes, table)) r.error = TableFileError::BadNumber;
     return r;
-}
-
-bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view appFolder) {
-    return ReadFlowTableFile(path, table, appFolder).Loaded();
 }
 
 std::string TableNotReadText(const TableFileRead& tableFile) {

@@ -142,8 +142,6 @@ bool ParseFlowTable(std::string_view bytes, FlowTable& table);
 // UTF-16 (read byte by byte it would hold no point, and say nothing), or a
 // bad number. The result says which, and where it looked.
 TableFileRead ReadFlowTableFile(std::string_view path, FlowTable& table, std::string_view appFolder);
-// The same, read or not.
-bool LoadFlowTable(std::string_view path, FlowTable& table, std::string_view appFolder);
 
 // ---- Device lists ----
 // A line of a device list that was meant as an entry (its first character

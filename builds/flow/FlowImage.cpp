@@ -1,5 +1,6 @@
 #include "builds/flow/FlowImage.h"
 
+#include "logger/Blanks.h"
 #include "logger/config.h"
 
 namespace flow {
@@ -7,12 +8,6 @@ namespace flow {
 namespace {
 
 using Image = std::span<const uint8_t>;
-
-std::string_view TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 bool Fits(std::span<const uint8_t> image, int offset, int width) {
     return static_cast<std::size_t>(offset) + static_cast<std::size_t>(width) <= image.size();

@@ -1,5 +1,6 @@
 #include "builds/flow/FlowSetupRules.h"
 
+#include "logger/Blanks.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
@@ -177,7 +178,7 @@ void FlowEntriesToSettings(const FlowEntries& e, const FlowDeviceList& flumes, c
 // ---- Field rules ----
 
 std::optional<int> LevelUnitsIndex(std::string_view units) {
-    const std::string u = Lower(setup::TrimBlanks(units));
+    const std::string u = Lower(TrimBlanks(units));
     const auto& list = LengthUnitsList();
     for (std::size_t k = 0; k < list.size(); ++k)
         if (u == list[k]) return static_cast<int>(k);
@@ -187,7 +188,7 @@ std::optional<int> LevelUnitsIndex(std::string_view units) {
 FlowRuleResult LevelUnitsRule(std::string_view typed) {
     FlowRuleResult r;
     r.rewrite = true;
-    r.text = setup::FirstCharacters(setup::TrimBlanks(typed), 9);
+    r.text = setup::FirstCharacters(TrimBlanks(typed), 9);
     if (const auto index = LevelUnitsIndex(typed)) {
         r.index = *index;
         r.text = LevelUnitsList()[static_cast<std::size_t>(*index)];
@@ -212,7 +213,7 @@ SetupMessage LevelUnitsWarning(std::string_view shown) {
 
 FlowRuleResult RoughnessRule(std::string_view typed) {
     FlowRuleResult r;
-    std::string part = setup::TrimBlanks(typed);
+    std::string part(TrimBlanks(typed));
     if (const auto blank = part.find(' '); blank != std::string::npos) part.resize(blank);
     double v = 0;
     if (!setup::IsLocaleNumeric(part, platform::CurrentLocale().decimalPoint) || !LeadingNumberChecked(part, v)) {

@@ -18,6 +18,7 @@
 #include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/QtText.h"
 #include "logger/windows/SystemMsgBox.h"
 #include "logger_app/WindowParts.h"
 #include "logger_app/logic/SetupRules.h"
@@ -31,9 +32,6 @@ namespace {
 using windowparts::Px;
 using windowparts::PxRect;
 constexpr int kRowHeight = 330;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 std::function<std::optional<std::string>(const FlowTableDialog&)>& DialogHook() {
     static std::function<std::optional<std::string>(const FlowTableDialog&)> hook;
@@ -50,12 +48,7 @@ void Select(QComboBox* c, int index) {
     if (index >= 0 && index < c->count() && c->currentIndex() != index) c->setCurrentIndex(index);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
+using windowparts::MakeTextLabel;
 
 QLineEdit* MakeText(QWidget* parent, const char* name, const QRect& r) {
     auto* t = new QLineEdit(parent);
@@ -124,11 +117,11 @@ void FlowSetupTab::BuildControls() {
     cmdBrowse->setAutoDefault(false);
 
     // What every flow mode uses.
-    lblFlowUnits = MakeLabel(this, "lblFlowUnits", "Flow Display Units:", PxRect(240, 2520, 2100, kRowHeight));
+    lblFlowUnits = MakeTextLabel(this, "lblFlowUnits", "Flow Display Units:", PxRect(240, 2520, 2100, kRowHeight));
     cmbFlowUnits = MakeList(this, "cmbFlowUnits", PxRect(2400, 2520, 2340, kRowHeight));
-    lblFlowTop = MakeLabel(this, "lblFlowTop", "Flow Display Top Value:", PxRect(240, 2920, 2100, kRowHeight));
+    lblFlowTop = MakeTextLabel(this, "lblFlowTop", "Flow Display Top Value:", PxRect(240, 2920, 2100, kRowHeight));
     txtFlowTop = MakeText(this, "txtFlowTop", PxRect(2400, 2920, 1200, kRowHeight));
-    lblOffset = MakeLabel(this, "lblOffset", "Level Offset:", PxRect(240, 3320, 2100, kRowHeight));
+    lblOffset = MakeTextLabel(this, "lblOffset", "Level Offset:", PxRect(240, 3320, 2100, kRowHeight));
     txtOffset = MakeText(this, "txtOffset", PxRect(2400, 3320, 1200, kRowHeight));
     cmbOffsetUnits = MakeList(this, "cmbOffsetUnits", PxRect(3660, 3320, 1080, kRowHeight));
 
@@ -141,7 +134,7 @@ void FlowSetupTab::BuildControls() {
     for (int m = 1; m <= 5; ++m) {
         const std::string name = "lblM" + std::to_string(m);
         lblM[static_cast<size_t>(m)] =
-            MakeLabel(frmMannings, name.c_str(), captions[m], PxRect(120, 300 + 420 * (m - 1), 1920, kRowHeight));
+            MakeTextLabel(frmMannings, name.c_str(), captions[m], PxRect(120, 300 + 420 * (m - 1), 1920, kRowHeight));
     }
     txtDiameter = MakeText(frmMannings, "txtDiameter", PxRect(2100, 300, 1200, kRowHeight));
     cmbDiameterUnits = MakeList(frmMannings, "cmbDiameterUnits", PxRect(3360, 300, 1080, kRowHeight));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "logger/Blanks.h"
 #include "logger/config.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
@@ -120,8 +121,8 @@ bool OxygenEntriesToSettings(const OxygenEntries& e) {
 }
 
 bool UnitsMatch(std::string_view a, std::string_view b) {
-    const QString x = QString::fromStdString(TrimBlanks(a));
-    const QString y = QString::fromStdString(TrimBlanks(b));
+    const QString x = QString::fromUtf8(TrimBlanks(a));
+    const QString y = QString::fromUtf8(TrimBlanks(b));
     if (x.size() != y.size()) return false;
     auto folded = [](QChar c) {
         int code = c.unicode() & 0xFF;

@@ -10,6 +10,7 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/WindowParts.h"
 #include "logger_app/logic/SetupRules.h"
 
@@ -19,15 +20,7 @@ using windowparts::Px;
 using windowparts::PxRect;
 constexpr int kControlHeight = 330;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& r) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    return l;
-}
+using windowparts::MakeTextLabel;
 
 QComboBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
     auto* c = new QComboBox(parent);
@@ -103,16 +96,16 @@ void frmSetupOxygen::BuildInputs() {
     };
     for (int r = 0; r < 4; ++r) {
         const int top = 300 + 480 * r;
-        MakeLabel(fraInputs, nullptr, rows[r].label, PxRect(120, top, 2340, kControlHeight));
+        MakeTextLabel(fraInputs, nullptr, rows[r].label, PxRect(120, top, 2340, kControlHeight));
         *rows[r].channel = MakeList(fraInputs, rows[r].channelName, PxRect(2520, top, 660, kControlHeight));
-        MakeLabel(fraInputs, nullptr, "Units:", PxRect(3300, top, 600, kControlHeight));
+        MakeTextLabel(fraInputs, nullptr, "Units:", PxRect(3300, top, 600, kControlHeight));
         *rows[r].units = MakeList(fraInputs, rows[r].unitsName, PxRect(3900, top, 1080, kControlHeight));
     }
     const int condTop = 300 + 480 * 2;
     chkConductivityManualEntry = MakeCheck(fraInputs, "chkConductivityManualEntry", "or Select Manual Entry:",
                                            PxRect(5160, condTop, 2220, kControlHeight));
     txtConductivityManualEntry = MakeText(fraInputs, "txtConductivityManualEntry", PxRect(7380, condTop, 900, kControlHeight));
-    lblConductivityManualEntryUnits = MakeLabel(fraInputs, "lblConductivityManualEntryUnits", "Units:",
+    lblConductivityManualEntryUnits = MakeTextLabel(fraInputs, "lblConductivityManualEntryUnits", "Units:",
                                                 PxRect(8340, condTop, 540, kControlHeight));
     cmbConductivityManualEntryUnits = MakeList(fraInputs, "cmbConductivityManualEntryUnits",
                                                PxRect(8880, condTop, 900, kControlHeight));
@@ -123,7 +116,7 @@ void frmSetupOxygen::BuildInputs() {
     // A value read from a logger shows whole, however many digits it has.
     for (QLineEdit* t : {txtConductivityManualEntry, txtAirPressureManualEntry})
         fittext::BoxShows(t, WidestDecimal24Texts());
-    lblAirPressureManualEntryUnits = MakeLabel(fraInputs, "lblAirPressureManualEntryUnits", "Units:",
+    lblAirPressureManualEntryUnits = MakeTextLabel(fraInputs, "lblAirPressureManualEntryUnits", "Units:",
                                                PxRect(8340, airTop, 540, kControlHeight));
     cmbAirPressureManualEntryUnits = MakeList(fraInputs, "cmbAirPressureManualEntryUnits",
                                               PxRect(8880, airTop, 900, kControlHeight));
@@ -158,14 +151,14 @@ void frmSetupOxygen::BuildOutputs() {
     for (int r = 1; r <= 3; ++r) {
         const Row& row = rows[r - 1];
         const int top = 280 + 760 * (r - 1);
-        MakeLabel(fraOutputs, nullptr, row.explanation, PxRect(120, top, 9600, 280));
+        MakeTextLabel(fraOutputs, nullptr, row.explanation, PxRect(120, top, 9600, 280));
         *row.box = MakeCheck(fraOutputs, row.boxName, row.boxText, PxRect(120, top + 320, 3300, kControlHeight));
         lblDisplayOnChannel[static_cast<size_t>(r)] =
-            MakeLabel(fraOutputs, nullptr, "Display On Channel:", PxRect(3540, top + 320, 1680, kControlHeight));
+            MakeTextLabel(fraOutputs, nullptr, "Display On Channel:", PxRect(3540, top + 320, 1680, kControlHeight));
         lblDisplayOnChannel[static_cast<size_t>(r)]->setObjectName(QStringLiteral("lblDisplayOnChannel(%1)").arg(r));
         *row.channel = MakeList(fraOutputs, row.channelName, PxRect(5220, top + 320, 660, kControlHeight));
         lblDisplayUnits[static_cast<size_t>(r)] =
-            MakeLabel(fraOutputs, nullptr, row.units, PxRect(6060, top + 320, 1080, kControlHeight));
+            MakeTextLabel(fraOutputs, nullptr, row.units, PxRect(6060, top + 320, 1080, kControlHeight));
         lblDisplayUnits[static_cast<size_t>(r)]->setObjectName(QStringLiteral("lblDisplayUnits(%1)").arg(r));
     }
     // The third row's "Units: " ends where its list begins.

@@ -202,21 +202,16 @@ size_t ReadFull(int fd, uint8_t* into, size_t size) {
     return done;
 }
 
-bool Refuse(std::string* error, std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-}
-
 } // namespace
 
 bool LoggerMemory::Load(const std::string& path, std::string* error) {
     std::string why;
     const int fd = OpenImageFile(path, &why);
-    if (fd < 0) return Refuse(error, why);
+    if (fd < 0) return platform::FailWith(error, why);
     loading_.resize(kImageSize);
     const size_t done = ReadFull(fd, loading_.data(), loading_.size());
     ::close(fd);
-    if (done != loading_.size()) return Refuse(error, "cannot read all of " + path);
+    if (done != loading_.size()) return platform::FailWith(error, "cannot read all of " + path);
     bytes_.swap(loading_);
     return true;
 }
@@ -240,7 +235,7 @@ ImageFile CheckImageFile(const std::string& path, std::string* error) {
         if (done == kImageSize) return ImageFile::Image;
         why = "cannot read all of " + path;
     }
-    Refuse(error, why);
+    platform::FailWith(error, why);
     return ImageFile::Refused;
 }
 
@@ -268,15 +263,15 @@ bool CheckImageSavable(const std::string& path, std::string* error) {
     // A folder that is not there, or is no folder, is named as such.
     struct stat st{};
     if (::stat(folder.c_str(), &st) != 0)
-        return Refuse(error, "cannot save " + path + " (" + ErrnoText("folder", folder) + ")");
-    if (!S_ISDIR(st.st_mode)) return Refuse(error, "cannot save " + path + " (" + folder + " is not a folder)");
+        return platform::FailWith(error, "cannot save " + path + " (" + ErrnoText("folder", folder) + ")");
+    if (!S_ISDIR(st.st_mode)) return platform::FailWith(error, "cannot save " + path + " (" + folder + " is not a folder)");
     // The save makes a new file beside the target and renames it: try that.
     // A folder that is there may still refuse a new file (read-only, or a
     // file system such as /proc that holds none): its own reason counts.
     std::string probe = folder + "/.tavimo-memory-XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return Refuse(error, "cannot save " + path + " (" + ErrnoText("cannot create a file in folder", folder) + ")");
+        return platform::FailWith(error, "cannot save " + path + " (" + ErrnoText("cannot create a file in folder", folder) + ")");
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
@@ -295,10 +290,10 @@ bool LoggerMemory::Save(const std::string& path, std::string* error) const {
     std::string reason;
     switch (platform::WriteSafeFile(QFile::decodeName(path.c_str()), bytes, &reason)) {
     case platform::SafeWrite::Written: return true;
-    case platform::SafeWrite::OpenFailed: return Refuse(error, "cannot create " + path + " (" + reason + ")");
+    case platform::SafeWrite::OpenFailed: return platform::FailWith(error, "cannot create " + path + " (" + reason + ")");
     case platform::SafeWrite::WriteFailed: break;
     }
-    return Refuse(error, "cannot write " + path + " (" + reason + ")");
+    return platform::FailWith(error, "cannot write " + path + " (" + reason + ")");
 }
 
 long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds) {

@@ -115,8 +115,6 @@ public:
     const std::vector<std::string>& Dialled() const { return dialled_; }
     int Connections() const { return connections_; }
 
-    bool Echo() const { return echo_; }
-    bool Verbose() const { return verbose_; }
     bool Quiet() const { return quiet_; }
 
 private:

@@ -81,12 +81,6 @@ bool ParseOne(std::string_view item, RadioFault& f, std::string* error) {
 
 } // namespace
 
-const char* RadioFaultKindName(RadioFaultKind kind) {
-    for (const auto& k : kKinds)
-        if (k.kind == kind) return k.name;
-    return "?";
-}
-
 bool RadioFaultAppliesTo(RadioFaultKind kind, int target) {
     if (target == kRadioAnyTarget) return true;
     const bool client = target > 0;

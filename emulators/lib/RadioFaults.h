@@ -65,8 +65,6 @@ bool ParseRadioFaults(std::string_view text, std::vector<RadioFault>& out, std::
 // The lines of the --fault help text.
 std::string RadioFaultSyntaxHelp();
 
-const char* RadioFaultKindName(RadioFaultKind kind);
-
 // Whether a fault of this kind acts on events of this target (a command
 // target or a client number).
 bool RadioFaultAppliesTo(RadioFaultKind kind, int target);

@@ -71,6 +71,8 @@ TEST(ClockText, ParsesTwentyFourAndTwelveHourTexts) {
         {" 3/ 7/1999  4:05:09", true, {99, 3, 7, 4, 5, 9}},
         {"3/7/11 7.5:05:00", true, {11, 3, 7, 8, 5, 0}}, // rounded, halves to even
         {"3/7/11 6.5:05:00", true, {11, 3, 7, 6, 5, 0}},
+        // Read as the sample interval's number is: an exponent belongs to it.
+        {"3/7/11 1e1:05:00", true, {11, 3, 7, 10, 5, 0}},
         {"", false, {}},
         {"12-31-2024 23:59:58", false, {}},
         {"12/31/2024", false, {}},

@@ -582,7 +582,7 @@ TEST_F(ConnectDialogTest, TheChoicesAreSavedAndReadBack) {
     });
     ASSERT_EQ(outcome, ConnectOutcome::Connected);
     ClosePort();
-    ASSERT_TRUE(SaveConnectionSettings());
+    ASSERT_TRUE(platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, ConnectionSettingValues()));
     const auto path = platform::SettingsFilePath("Tavimo Logger");
     EXPECT_EQ(path.rfind(dir_.filePath("config").toStdString(), 0), 0u) << path;
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));

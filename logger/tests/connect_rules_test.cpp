@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logger/Connect.h"
+#include "logger/Localize.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST(ConnectSettings, DefaultsOnAFirstRunAndARoundTrip) {
     ModemNumber = {"555,123", "(0711) 1", "", "9W1"};
     ModemInit = "/home/op/modem, init.txt";
     UseModemInit = 1;
-    ASSERT_TRUE(SaveConnectionSettings());
+    ASSERT_TRUE(platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, ConnectionSettingValues()));
     EXPECT_EQ(platform::GetSetting("Tavimo Logger", "Configuration", "UseModemInit"), "1");
     EXPECT_EQ(platform::GetSetting("Tavimo Logger", "Configuration", "ModemNumber0"), "555,123");
 
@@ -269,7 +270,7 @@ TEST(ConnectSettings, DefaultsOnAFirstRunAndARoundTrip) {
     EXPECT_EQ(gPhoneNumber, "555,123");
 
     // A stored flag that is no whole number counts as absent.
-    ASSERT_TRUE(platform::SaveSetting("Tavimo Logger", "Configuration", "UseModemInit", "yes"));
+    ASSERT_TRUE(platform::SaveSettings("Tavimo Logger", "Configuration", {{"UseModemInit", "yes"}}));
     LoadConnectionSettings();
     EXPECT_EQ(UseModemInit, 0);
 

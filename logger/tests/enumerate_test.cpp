@@ -52,7 +52,6 @@ TEST(AddPortEntryTest, UpperCasePortDashDescription) {
     AddPortEntry(list, "", "Modem");
     AddPortEntry(list, "Com12", "");
     EXPECT_EQ(list, (List{"", "COM3 - USB Serial Port", " - Modem", "COM12 - "}));
-    EXPECT_EQ(GetPlatformId(), 2);
 }
 
 TEST(BuildPortListTest, GroupsInOrderWithTheirDescriptionRules) {

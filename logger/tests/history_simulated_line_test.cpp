@@ -50,7 +50,7 @@ struct LineFault {
     uint8_t value = 0;    // Stray: the byte
 };
 
-std::string Describe(const LineFault& f) {
+std::string FaultText(const LineFault& f) {
     char text[48];
     switch (f.kind) {
     case FaultKind::LostRequest: return "lost";
@@ -95,7 +95,7 @@ struct Schedule {
     }
     std::string Text() const {
         std::string s = "from request " + std::to_string(first) + ":";
-        for (const LineFault& f : faults) s += " " + Describe(f);
+        for (const LineFault& f : faults) s += " " + FaultText(f);
         return s;
     }
 };
@@ -264,7 +264,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     ModelLine line(h.frames, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
-    MSComm1().port.OpenOn(line, timing.baud);
+    const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
     const auto start = gSimNow;
     gHistoryCount = 0;
     HistoryDownload d(h.records);
@@ -339,13 +339,8 @@ protected:
         NumAnalogChannels = kAnalog;
         NumDigitalChannels = kPulse;
         gSimNow = Clock::now();
-        platform::gClockSource = &SimNow;
-        platform::SetSimulatedPump(&SimulatedPump);
     }
     void TearDown() override {
-        MSComm1().port.Close();
-        platform::SetSimulatedPump(nullptr);
-        platform::gClockSource = nullptr;
         platform::InjectLocale(std::nullopt);
         gCommTimeout = 10;
         gLine = nullptr;

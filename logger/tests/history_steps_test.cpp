@@ -54,17 +54,18 @@ class HistoryRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gTestNow = platform::Clock::now();
-        platform::gClockSource = &TestNow;
+        clock_.emplace(&TestNow);
         platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
         NumAnalogChannels = 3; // 10-byte records, 24 to a page
         NumDigitalChannels = 0;
         gHistoryCount = 0;
     }
     void TearDown() override {
-        platform::gClockSource = nullptr;
+        clock_.reset();
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(100ms);
+        platform::SetTickLength(platform::kRealTickLength);
     }
+    std::optional<platform::SimulatedTime> clock_;
 };
 
 TEST(HistoryPageGeometryTest, RecordSizeAndRecordsPerPage) {

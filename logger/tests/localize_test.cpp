@@ -336,7 +336,7 @@ TEST_F(ChooseLanguageTest, SystemThenStoredValueThenSwitch) {
         SCOPED_TRACE(std::string(c.line) + " stored " + (c.stored ? *c.stored : "(none)"));
         QFile::remove(QString::fromStdString(file));
         if (c.stored) {
-            ASSERT_TRUE(platform::SaveSetting(kLoggerSettingsApp, kLoggerSettingsSection, "Language", *c.stored));
+            ASSERT_TRUE(platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection, {{"Language", *c.stored}}));
         }
         platform::LocaleFacts facts;
         facts.languageId = c.system;

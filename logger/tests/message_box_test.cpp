@@ -20,6 +20,7 @@
 #include "logger/Localize.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/DialogOwner.h"
 #include "logger/windows/FMessage.h"
 #include "logger/windows/SystemMsgBox.h"
@@ -432,6 +433,32 @@ TEST(MessageBoxWindow, LaysItselfOutAndShowsTheStyle) {
         Key(box, Qt::Key_Escape);
     });
     EXPECT_EQ(LocalMsgBox(std::string(400, 'w') + " end", 0, "t"), kOk);
+}
+
+// The box shows a text as every other widget does: each CR LF is a line
+// break; a lone CR (a byte of a file or logger name quoted in a message) is
+// not one.
+TEST(MessageBoxWindow, ShowsLineBreaksAsTheOtherWidgetsDo) {
+    const struct {
+        const char* text;
+        QString shown;
+    } cases[] = {
+        {"a\r\nb", QStringLiteral("a\nb")},
+        {"a\nb", QStringLiteral("a\nb")},
+        {"a\rb", QStringLiteral("a\rb")},
+        {"a\r\r\nb", QStringLiteral("a\r\nb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WidgetText(c.text), c.shown);
+        QString inBox;
+        WhenShown([&inBox](FMessage* box) {
+            inBox = box->MessageLabel()->text();
+            box->Button(0)->click();
+        });
+        EXPECT_EQ(LocalMsgBox(c.text, 0, "t"), kOk);
+        EXPECT_EQ(inBox, c.shown);
+    }
 }
 
 TEST(MessageBoxWindow, FourButtonsStayInsideTheWindow) {

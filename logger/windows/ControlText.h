@@ -8,7 +8,9 @@
 #include <QString>
 #include <string>
 
-// The text as a widget shows it (UTF-8 in): line breaks become "\n".
+// The text as a widget shows it (UTF-8 in): each CR LF becomes "\n". The
+// texts of the string table and of the programs break lines so; a lone CR
+// (a byte of a logger's name, a file name) is kept as it came.
 inline QString WidgetText(const std::string& s) {
     QString q = QString::fromStdString(s);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

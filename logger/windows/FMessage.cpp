@@ -15,17 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
 
 namespace {
-
-QString WidgetText(const std::string& text) {
-    // Texts keep their CR LF up to here; the widget wants "\n".
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
 
 // The four icons of the box, drawn at 32 x 32: a red circle with a white
 // cross, a speech bubble with a question mark, a yellow triangle with an

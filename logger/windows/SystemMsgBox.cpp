@@ -9,6 +9,7 @@
 
 #include "logger/MessageBoxRules.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/DialogOwner.h"
 
 namespace {
@@ -70,9 +71,7 @@ long SystemMsgBox(const std::string& prompt, long style, const std::string& titl
     QMessageBox::StandardButtons set;
     for (const PlainButton& b : buttons) set |= b.button;
     QPointer<QMessageBox> box = new QMessageBox(IconOf(style), QString::fromStdString(title),
-                                                QString::fromStdString(prompt).replace(QStringLiteral("\r\n"),
-                                                                                      QStringLiteral("\n")),
-                                                set, DialogOwner());
+                                                WidgetText(prompt), set, DialogOwner());
     box->setDefaultButton(buttons.front().button);
     const int pressed = box->exec();
     // The owner may have gone while the box was up; then nothing was chosen.

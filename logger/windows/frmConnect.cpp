@@ -22,14 +22,12 @@
 #include "logger/enumerate.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/Cp1252Validator.h"
+#include "logger/windows/QtText.h"
 #include "logger/windows/frmModem.h"
 #include "platform/UserFolders.h"
 #include "platform/gui/WaitCursor.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr long kStyleWarning = msgbox::kOkOnly | msgbox::kExclamation; // 48
 constexpr long kStyleStop = msgbox::kOkOnly | msgbox::kCritical;       // 16

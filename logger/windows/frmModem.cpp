@@ -14,7 +14,7 @@
 
 namespace {
 
-void SetTextColour(QPlainTextEdit* edit, const QColor& colour) {
+void SetEditTextColour(QPlainTextEdit* edit, const QColor& colour) {
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Text, colour);
     edit->setPalette(pal);
@@ -51,7 +51,7 @@ frmModem::frmModem(QWidget* parent) : QDialog(parent) {
     // no failure.
     port.SetHardwareHandshake(true);
     port.SetRts(true);
-    SetTextColour(txtModem_, QColor(255, 0, 0));
+    SetEditTextColour(txtModem_, QColor(255, 0, 0));
     txtModem_->setPlainText(QStringLiteral("Sending Reset Command to Modem...\n"));
     dialer_ = std::make_unique<ModemDialer>(gModemCommands, ModemNumber[0]);
 }
@@ -149,7 +149,7 @@ void frmModem::Carry(const ModemDialer::Actions& a) {
             return;
         }
     }
-    if (a.connected) SetTextColour(txtModem_, QColor(0, 140, 0));
+    if (a.connected) SetEditTextColour(txtModem_, QColor(0, 140, 0));
     outcome_ = dialer_->Outcome();
     if (a.finished) Finish();
 }

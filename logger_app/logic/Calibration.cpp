@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "logger/Blanks.h"
 #include "logger/Comm.h"
 #include "logger/LiveReadings.h"
 #include "logger/Localize.h"
@@ -144,7 +145,7 @@ void Wizard::Begin(int channel, std::string highEU, std::string lowEU, std::stri
     running_ = true;
     finished_ = false;
     channel_ = channel;
-    units_ = setup::TrimBlanks(units);
+    units_ = TrimBlanks(units);
     texts_ = CalibrationTexts{};
     texts_.highEU = std::move(highEU);
     texts_.lowEU = std::move(lowEU);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "logger/Blanks.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"
@@ -86,12 +87,6 @@ bool Whole(std::string_view text, long lo, long hi, long& out) {
 constexpr long kByteMin = 0, kByteMax = 255;
 constexpr long kInt16Min = -32768, kInt16Max = 32767;
 constexpr long kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 class Reader {
 public:

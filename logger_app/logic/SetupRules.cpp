@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "logger/Blanks.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/cmd.h"
@@ -22,7 +23,7 @@ RuleResult Accept(std::string text, int index = -1) {
     return r;
 }
 
-RuleResult Refuse(long messageId = 0) {
+RuleResult RefuseEntry(long messageId = 0) {
     RuleResult r;
     r.accepted = false;
     r.messageId = messageId;
@@ -66,13 +67,6 @@ bool DoubleFromText(std::string_view text, double& value) { return LeadingNumber
 } // namespace
 
 // ---- Text helpers ----
-
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string FirstCharacters(std::string_view utf8, std::size_t n) {
     std::size_t i = 0;
@@ -123,14 +117,14 @@ RuleResult UnitsRule(std::string_view typed) { return Accept(FirstCharacters(Tri
 
 RuleResult WarmupRule(std::string_view typed) {
     int v = 0;
-    if (!NonNegativeWhole(typed, kWarmupItems - 1, v)) return Refuse();
+    if (!NonNegativeWhole(typed, kWarmupItems - 1, v)) return RefuseEntry();
     return Accept(std::to_string(v), v);
 }
 
 RuleResult EngineeringValueRule(std::string_view typed) {
-    if (!IsLocaleNumeric(typed, platform::CurrentLocale().decimalPoint)) return Refuse();
+    if (!IsLocaleNumeric(typed, platform::CurrentLocale().decimalPoint)) return RefuseEntry();
     double v = 0;
-    if (!LeadingNumberChecked(typed, v)) return Refuse();
+    if (!LeadingNumberChecked(typed, v)) return RefuseEntry();
     if (v >= 1e6) v = 999999;
     else if (v <= -1e6) v = -999999;
     return Accept(FormatInvariant(DecodeDecimal24(EncodeDecimal24(v))));
@@ -138,25 +132,25 @@ RuleResult EngineeringValueRule(std::string_view typed) {
 
 RuleResult RawValueRule(std::string_view typed) {
     int v = 0;
-    if (!NonNegativeWhole(typed, 65535, v)) return Refuse();
+    if (!NonNegativeWhole(typed, 65535, v)) return RefuseEntry();
     return Accept(std::to_string(v));
 }
 
 RuleResult PrecisionRule(std::string_view typed) {
     int v = 0;
-    if (!NonNegativeWhole(typed, kPrecisionItems - 1, v)) return Refuse();
+    if (!NonNegativeWhole(typed, kPrecisionItems - 1, v)) return RefuseEntry();
     return Accept(std::to_string(v), v);
 }
 
 RuleResult IntervalRule(std::string_view typed) {
     int32_t v = 0;
-    if (!TryParseLong(typed, v) || v < 1 || v > 65535) return Refuse(178);
+    if (!TryParseLong(typed, v) || v < 1 || v > 65535) return RefuseEntry(178);
     return Accept(std::to_string(v));
 }
 
 RuleResult ExceptionRule(std::string_view typed) {
     int32_t v = 0;
-    if (!TryParseLong(typed, v) || v < 0 || v > 65535) return Refuse(179);
+    if (!TryParseLong(typed, v) || v < 0 || v > 65535) return RefuseEntry(179);
     return Accept(std::to_string(v));
 }
 
@@ -169,22 +163,22 @@ RuleResult ManualValueRule(std::string_view typed) {
 RuleResult AlarmRule(std::string_view typed, bool use24Hour) {
     const long hourMessage = use24Hour ? 175 : 174;
     double v = 0;
-    if (!LeadingNumberChecked(typed, v)) return Refuse(hourMessage);
+    if (!LeadingNumberChecked(typed, v)) return RefuseEntry(hourMessage);
     v = std::nearbyint(v);
-    if (use24Hour ? (v < 0 || v > 23) : (v < 1 || v > 12)) return Refuse(hourMessage);
+    if (use24Hour ? (v < 0 || v > 23) : (v < 1 || v > 12)) return RefuseEntry(hourMessage);
     const int hour = static_cast<int>(v);
     int minute = 0, second = 0;
     const auto colon = typed.find(':');
     if (colon != std::string_view::npos) {
-        if (!LeadingNumberChecked(typed.substr(colon + 1), v)) return Refuse(176);
+        if (!LeadingNumberChecked(typed.substr(colon + 1), v)) return RefuseEntry(176);
         v = std::nearbyint(v);
-        if (v < 0 || v > 59) return Refuse(176);
+        if (v < 0 || v > 59) return RefuseEntry(176);
         minute = static_cast<int>(v);
         const auto colon2 = typed.find(':', colon + 1);
         if (colon2 != std::string_view::npos) {
-            if (!LeadingNumberChecked(typed.substr(colon2 + 1), v)) return Refuse(177);
+            if (!LeadingNumberChecked(typed.substr(colon2 + 1), v)) return RefuseEntry(177);
             v = std::nearbyint(v);
-            if (v < 0 || v > 59) return Refuse(177);
+            if (v < 0 || v > 59) return RefuseEntry(177);
             second = static_cast<int>(v);
         }
     }

@@ -60,8 +60,6 @@ RuleResult AlarmRule(std::string_view typed, bool use24Hour);
 // other of "." and "," as group separator after a digit, at most one
 // decimal separator, an exponent. At least one digit.
 bool IsLocaleNumeric(std::string_view text, char decimalPoint);
-// Blanks (only " ") removed from both ends.
-std::string TrimBlanks(std::string_view text);
 // The first n characters of a UTF-8 text.
 std::string FirstCharacters(std::string_view utf8, std::size_t n);
 

@@ -24,6 +24,7 @@
 #include "logger/config.h"
 #include "logger/tests/LoggerLink.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/Calibration.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/frmCalibrate.h"
@@ -34,8 +35,6 @@
 using calibrate::CalibrationTexts;
 
 namespace {
-
-std::string S(const QString& s) { return s.toStdString(); }
 
 // What a test does on each step, in order; a step without an action is
 // cancelled, so a test that goes wrong never leaves a page open.

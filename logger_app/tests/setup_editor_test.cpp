@@ -37,6 +37,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FMessage.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "tests/support/TextRoom.h"
 #include "logger_app/logic/SetupFile.h"
@@ -47,9 +48,6 @@
 #include "platform/Ticks.h"
 
 namespace {
-
-std::string S(const QString& s) { return s.toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // ---- Operator input ----
 

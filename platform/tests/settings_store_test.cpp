@@ -82,7 +82,7 @@ TEST_F(SettingsStore, ValuesComeBackExactly) {
     int n = 0;
     for (const std::string& v : values) {
         std::string key = "Key" + std::to_string(n++);
-        ASSERT_TRUE(SaveSetting(kApp, kSection, key, v)) << key;
+        ASSERT_TRUE(SaveSettings(kApp, kSection, {{key, v}})) << key;
     }
     n = 0;
     for (const std::string& v : values) {
@@ -96,7 +96,7 @@ TEST_F(SettingsStore, ValuesComeBackExactly) {
 
 TEST_F(SettingsStore, NamesWithSpecialCharactersRoundTrip) {
     const char* keys[] = {"a=b", "[key]", ";key", "#key", "key\\", "key\r\n", " key "};
-    for (const char* k : keys) ASSERT_TRUE(SaveSetting(kApp, "Odd [section] = x", k, k)) << k;
+    for (const char* k : keys) ASSERT_TRUE(SaveSettings(kApp, "Odd [section] = x", {{k, k}})) << k;
     for (const char* k : keys) EXPECT_EQ(GetSetting(kApp, "Odd [section] = x", k), k) << k;
     EXPECT_EQ(FindSetting(kApp, "Odd [section] = x", "a"), std::nullopt);
 }
@@ -106,21 +106,21 @@ TEST_F(SettingsStore, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(GetSetting(kApp, kSection, "DirectPort", "Com1"), "Com1");
     EXPECT_EQ(FindSetting(kApp, kSection, "DirectPort"), std::nullopt);
 
-    ASSERT_TRUE(SaveSetting(kApp, kSection, "DirectBaud", "9600"));
+    ASSERT_TRUE(SaveSettings(kApp, kSection, {{"DirectBaud", "9600"}}));
     EXPECT_EQ(GetSetting(kApp, kSection, "DirectPort", "Com1"), "Com1");
     EXPECT_EQ(GetSetting(kApp, "Other", "DirectBaud", "38400"), "38400");
     // Empty names address nothing.
     EXPECT_EQ(GetSetting("", kSection, "DirectBaud", "x"), "x");
     EXPECT_EQ(GetSetting(kApp, "", "DirectBaud", "x"), "x");
     EXPECT_EQ(GetSetting(kApp, kSection, "", "x"), "x");
-    EXPECT_FALSE(SaveSetting(kApp, kSection, "", "x"));
-    EXPECT_FALSE(SaveSetting("", kSection, "Key", "x"));
-    EXPECT_FALSE(SaveSetting(kApp, "", "Key", "x"));
+    EXPECT_FALSE(SaveSettings(kApp, kSection, {{"", "x"}}));
+    EXPECT_FALSE(SaveSettings("", kSection, {{"Key", "x"}}));
+    EXPECT_FALSE(SaveSettings(kApp, "", {{"Key", "x"}}));
 }
 
 TEST_F(SettingsStore, NamesIgnoreCaseAndASaveReplacesTheValue) {
-    ASSERT_TRUE(SaveSetting(kApp, kSection, "ModemNumber0", "111"));
-    ASSERT_TRUE(SaveSetting(kApp, "CONFIGURATION", "modemnumber0", "222"));
+    ASSERT_TRUE(SaveSettings(kApp, kSection, {{"ModemNumber0", "111"}}));
+    ASSERT_TRUE(SaveSettings(kApp, "CONFIGURATION", {{"modemnumber0", "222"}}));
     EXPECT_EQ(GetSetting(kApp, "configuration", "MODEMNUMBER0"), "222");
     // One entry, under the spelling it was first saved with.
     EXPECT_EQ(ReadFile(kApp), QByteArray("[Configuration]\r\nModemNumber0=222\r\n"));
@@ -129,7 +129,7 @@ TEST_F(SettingsStore, NamesIgnoreCaseAndASaveReplacesTheValue) {
 TEST_F(SettingsStore, FileIsPlainTextWithCrLf) {
     ASSERT_TRUE(SaveSettings(kApp, kSection,
                              {{"DirectPort", "COM3"}, {"ModemNumber0", "0,555\r\n1"}, {"Path", "a\\b"}}));
-    ASSERT_TRUE(SaveSetting(kApp, "Recent", "LastFile0", "x.set"));
+    ASSERT_TRUE(SaveSettings(kApp, "Recent", {{"LastFile0", "x.set"}}));
     EXPECT_EQ(ReadFile(kApp), QByteArray("[Configuration]\r\n"
                                          "DirectPort=COM3\r\n"
                                          "ModemNumber0=0,555\\r\\n1\r\n"
@@ -165,7 +165,7 @@ TEST_F(SettingsStore, MalformedFileReadsAsEmptyAndASaveRepairsIt) {
         SCOPED_TRACE(bytes.left(40).toStdString());
         WriteFile(kApp, bytes);
         EXPECT_EQ(GetSetting(kApp, kSection, "A", "default"), "default");
-        ASSERT_TRUE(SaveSetting(kApp, kSection, "B", "2"));
+        ASSERT_TRUE(SaveSettings(kApp, kSection, {{"B", "2"}}));
         EXPECT_EQ(GetSetting(kApp, kSection, "B"), "2");
         EXPECT_EQ(ReadFile(kApp), QByteArray("[Configuration]\r\nB=2\r\n"));
         // The file that was there is kept beside the new one, never written over.
@@ -181,7 +181,7 @@ TEST_F(SettingsStore, SomethingOtherThanAFileReadsAsEmptyWithoutBlocking) {
     // A folder in the file's place.
     ASSERT_TRUE(QDir().mkpath(FileOf(kApp)));
     EXPECT_EQ(GetSetting(kApp, kSection, "A", "default"), "default");
-    EXPECT_FALSE(SaveSetting(kApp, kSection, "A", "1"));
+    EXPECT_FALSE(SaveSettings(kApp, kSection, {{"A", "1"}}));
     ASSERT_TRUE(QDir().rmdir(FileOf(kApp)));
     // A named pipe with no writer would block a plain open for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(FileOf(kApp)).constData(), 0600), 0);
@@ -189,7 +189,7 @@ TEST_F(SettingsStore, SomethingOtherThanAFileReadsAsEmptyWithoutBlocking) {
 }
 
 TEST_F(SettingsStore, FailedWriteReportsFalseAndKeepsTheOldFile) {
-    ASSERT_TRUE(SaveSetting(kApp, kSection, "A", "old"));
+    ASSERT_TRUE(SaveSettings(kApp, kSection, {{"A", "old"}}));
     const QByteArray before = ReadFile(kApp);
     // The folder cannot be created: a regular file stands in its place.
     const QString blocked = dir_.filePath("blocked");
@@ -221,6 +221,7 @@ TEST_F(SettingsStore, AnUnreadableFileIsSetAsideWithTheReason) {
         {"A=1\r\nB=2\r\n", "it is not in the form of a settings file"},
         {QByteArray("\x93\x00\xE1\x7F\x10random", 11), "it is not in the form of a settings file"},
         {utf16, "it is saved as UTF-16"},
+        {utf16.mid(2), "it is saved as UTF-16"},  // without its mark
         {QByteArray(2 << 20, 'x'), "it is larger than 1 MB"},
     };
     const std::string file = SettingsFilePath(kApp);
@@ -332,8 +333,8 @@ TEST_F(SettingsStore, AReadOnlyFolderGivesTheSameReasonAtStartUpAndAtSave) {
 }
 
 TEST_F(SettingsStore, ApplicationsAreKeptApart) {
-    ASSERT_TRUE(SaveSetting("Tavimo Logger", kSection, "DirectPort", "COM2"));
-    ASSERT_TRUE(SaveSetting("Tavimo Access", kSection, "DirectPort", "COM5"));
+    ASSERT_TRUE(SaveSettings("Tavimo Logger", kSection, {{"DirectPort", "COM2"}}));
+    ASSERT_TRUE(SaveSettings("Tavimo Access", kSection, {{"DirectPort", "COM5"}}));
     EXPECT_EQ(GetSetting("Tavimo Logger", kSection, "DirectPort"), "COM2");
     EXPECT_EQ(GetSetting("Tavimo Access", kSection, "DirectPort"), "COM5");
     EXPECT_NE(SettingsFilePath("Tavimo Logger"), SettingsFilePath("Tavimo Access"));
@@ -347,7 +348,7 @@ TEST_F(SettingsStore, ApplicationNameStaysInsideTheFolder) {
         EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << app;
         EXPECT_EQ(path.find('/', folder.size() + 1), std::string::npos) << path;
         EXPECT_NE(path.substr(folder.size() + 1, 1), ".") << path;
-        ASSERT_TRUE(SaveSetting(app, kSection, "K", app)) << app;
+        ASSERT_TRUE(SaveSettings(app, kSection, {{"K", app}})) << app;
     }
     for (const char* app : {"../escape", "a/b", ".hidden", "..", "x%2Fy", "a\nb"})
         EXPECT_EQ(GetSetting(app, kSection, "K"), app) << app;

@@ -22,6 +22,7 @@
 #include "access/clients/tests/ClientFixture.h"
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/UserSettings.h"
 #include "logger_app/frmAbout.h"
@@ -31,8 +32,6 @@ using namespace multi;
 using namespace clienttest;
 
 namespace {
-
-std::string S(const QString& s) { return s.toStdString(); }
 
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);

@@ -15,6 +15,7 @@
 #include "access/clients/ClientFlow.h"
 #include "access/clients/tests/ClientFixture.h"
 #include "logger/windows/CMessage.h"
+#include "logger_app/WindowParts.h"
 #include "tests/support/TextRoom.h"
 
 using namespace multi;
@@ -22,7 +23,7 @@ using namespace clienttest;
 
 namespace {
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
+using windowparts::Px;
 
 class ClientWindowTest : public ClientFixture {};
 

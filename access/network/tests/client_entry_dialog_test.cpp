@@ -15,12 +15,11 @@
 #include "access/network/MainShell.h"
 #include "access/network/frmClientWizard.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 
 using namespace multi;
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);

@@ -201,7 +201,7 @@ TEST_F(AccessSettings, TheTenKeysGoAndComeBackInTheirSection) {
 TEST_F(AccessSettings, ABookThatIsNoLongerThereIsForgotten) {
     const std::string book = Path("Gone.tvb");
     for (const std::string& stored : {book, dir_.path().toStdString()}) {
-        ASSERT_TRUE(platform::SaveSetting("Tavimo Access", "Configuration", "AddressBook", stored));
+        ASSERT_TRUE(platform::SaveSettings("Tavimo Access", "Configuration", {{"AddressBook", stored}}));
         LoadAccessSettings();
         EXPECT_EQ(AddressBook, "") << stored;
     }

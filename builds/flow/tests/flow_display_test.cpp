@@ -318,6 +318,8 @@ TEST_F(FlowDisplayTest, SettingsSummary) {
     AlarmEnable = {1, 0};
     AnalogEnable[1] = 0;
     gReadingsDisplay.Value[1] = "old";
+    gMeterColumns[1].Valid.fill(true);
+    gMeterColumns[1].ScaledValid.fill(true);
     flow::ShowSettingsSummary();
     EXPECT_EQ(D().Alarm[0], "12:05:07 AM");
     EXPECT_EQ(D().Alarm[1], "11:00:00 PM");
@@ -330,6 +332,12 @@ TEST_F(FlowDisplayTest, SettingsSummary) {
     EXPECT_TRUE(gMeterColumns[0].Visible);
     EXPECT_FALSE(gMeterColumns[1].Visible);
     EXPECT_EQ(D().Value[1], "");
+    // A channel switched off holds no reading, own or scaled, as in the
+    // other builds.
+    for (size_t row = 0; row < 5; ++row) {
+        EXPECT_FALSE(gMeterColumns[1].Valid[row]);
+        EXPECT_FALSE(gMeterColumns[1].ScaledValid[row]);
+    }
     EXPECT_EQ(D().Units[2], "Volts");
     EXPECT_TRUE(D().Pulse1Enabled);
     EXPECT_FALSE(D().Pulse2Enabled);

@@ -218,7 +218,7 @@ TEST(FlowTableFileTest, LoadingFiles) {
         SCOPED_TRACE(c.path);
         FlowTable t;
         t.Add({5, 5});
-        EXPECT_EQ(LoadFlowTable(c.path, t, dir.path()), c.ok);
+        EXPECT_EQ(ReadFlowTableFile(c.path, t, dir.path()).Loaded(), c.ok);
         EXPECT_EQ(t.Size(), c.points);
     }
     std::string bytes = "x";
@@ -633,7 +633,7 @@ TEST(FlowTableFileTest, TablesSavedAsUtf16AreNamed) {
             EXPECT_EQ(read.error, TableFileError::Utf16);
             EXPECT_EQ(read.path, table);
             EXPECT_TRUE(t.Empty());
-            EXPECT_FALSE(LoadFlowTable("creek.tbl", t, dir.path()));
+            EXPECT_FALSE(ReadFlowTableFile("creek.tbl", t, dir.path()).Loaded());
             const std::string notRead = "The table file\r\n" + table +
                                         "\r\nwas not read: it is saved as UTF-16; save it as ANSI or UTF-8.";
             EXPECT_EQ(TableNotReadText(read), notRead);
@@ -788,10 +788,10 @@ TEST(DeviceListTest, ListsAndTablesInTheUserDataFolder) {
         EXPECT_EQ(ResolveTablePath(stored, program.path()), own + "/tables/creek.tbl") << stored;
     // As the Browse button stores a table chosen there.
     FlowTable table;
-    EXPECT_TRUE(LoadFlowTable("tables/creek.tbl", table, program.path()));
+    EXPECT_TRUE(ReadFlowTableFile("tables/creek.tbl", table, program.path()).Loaded());
     EXPECT_EQ(table.Size(), 3);
     program.Write("tables/creek.tbl", "0 0\r\n");
-    EXPECT_TRUE(LoadFlowTable("tables/creek.tbl", table, program.path()));
+    EXPECT_TRUE(ReadFlowTableFile("tables/creek.tbl", table, program.path()).Loaded());
     EXPECT_EQ(table.Size(), 1); // beside the program first
 
     FlumeList.clear();

@@ -42,6 +42,7 @@
 #include "logger/config.h"
 #include "logger/tests/LoggerLink.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/Calibration.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/SetupFile.h"
@@ -57,9 +58,6 @@
 namespace {
 
 using namespace flow;
-
-std::string S(const QString& s) { return s.toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 using testsupport::HasFocus;
 using testsupport::Key;

@@ -79,7 +79,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The number at the start of a label text.
-double Number(const QLabel* l) { return LeadingNumber(l->text().toStdString()); }
+double ShownNumber(const QLabel* l) { return LeadingNumber(l->text().toStdString()); }
 
 // Manning's pipe of the defaults (1 ft, 1 %, n 0.014) half full: the flow
 // and velocity of Q = 1.486/n A R^0.667 S^0.5 (the exponent the loggers'
@@ -272,8 +272,8 @@ TEST_F(FlowWindowTest, ConnectedFlowLoggerShowsFlowAndVelocityOfAKnownLevel) {
     EXPECT_EQ(Text(w.lblValue[0]), "0.50");
     EXPECT_EQ(Text(w.lblUnits[0]), "Feet");
     const double step = std::pow(10.0, -flow::FlowDecimals);
-    EXPECT_NEAR(Number(w.lblValue[3]), kHalfPipeFlow, step / 2 + 1e-4) << Text(w.lblValue[3]);
-    EXPECT_NEAR(Number(w.lblValue[4]), kHalfPipeVelocity, std::pow(10.0, -flow::VelocityDecimals) / 2 + 1e-4)
+    EXPECT_NEAR(ShownNumber(w.lblValue[3]), kHalfPipeFlow, step / 2 + 1e-4) << Text(w.lblValue[3]);
+    EXPECT_NEAR(ShownNumber(w.lblValue[4]), kHalfPipeVelocity, std::pow(10.0, -flow::VelocityDecimals) / 2 + 1e-4)
         << Text(w.lblValue[4]);
     EXPECT_EQ(Text(w.lblUnits[3]), "CFS");
     EXPECT_EQ(Text(w.lblUnits[4]), "FPS");
@@ -307,7 +307,7 @@ TEST_F(FlowWindowTest, ConnectedFlowLoggerShowsFlowAndVelocityOfAKnownLevel) {
     w.cmdGetSettings_Click();
     Ticks(1);
     EXPECT_EQ(Text(w.lblValue[0]), "1.00");
-    EXPECT_NEAR(Number(w.lblValue[3]), 2 * kHalfPipeFlow, step / 2 + 1e-4);
+    EXPECT_NEAR(ShownNumber(w.lblValue[3]), 2 * kHalfPipeFlow, step / 2 + 1e-4);
     EXPECT_TRUE(w.lblHistory[3]->text().startsWith(w.lblHistory[3]->text().section(QLatin1Char('\n'), 0, 0)));
     EXPECT_EQ(w.lblHistory[0]->text().section(QLatin1Char('\n'), 0, 0).toStdString(), "0.50");
     EXPECT_NEAR(w.lblHistory[4]->text().section(QLatin1Char('\n'), 0, 0).toDouble(), kHalfPipeVelocity,

@@ -26,6 +26,7 @@
 #include "logger/config.h"
 #include "logger/tests/LoggerLink.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/SetupFile.h"
 #include "logger_app/logic/UserSettings.h"
@@ -36,8 +37,6 @@
 #include "tests/support/LoggerExchanges.h"
 
 namespace {
-
-std::string S(const QString& s) { return s.toStdString(); }
 
 using testsupport::Key;
 using testsupport::ReadFile;
