@@ -26,14 +26,16 @@ using namespace std::chrono_literals;
 constexpr int kPort = 45;
 
 // A page reply of n records of the given size; record j's first value is
-// first + j, its timestamp a minute of the day.
+// first + j, its timestamp minute first + j from 10 January 2024 12:00 (a
+// running clock: no two records carry one time).
 std::vector<uint8_t> Page(int n, const HistoryPageGeometry& g, int first = 0) {
     std::vector<uint8_t> reply(kHistoryPageBytes, 0xFF);
     reply[0] = static_cast<uint8_t>(n);
     for (int j = 0; j < n && 1 + (j + 1) * g.recordSize <= kHistoryPageBytes; ++j) {
         const size_t at = static_cast<size_t>(1 + j * g.recordSize);
-        // 10 January 2024 (months 288, day 10), 12:mm:00.
-        const uint32_t w = (288u << 22) | (10u << 17) | (12u << 12) | (static_cast<uint32_t>(j % 60) << 6);
+        const auto m = static_cast<uint32_t>(first + j + 9 * 1440 + 12 * 60);
+        const uint32_t w = ((288u + m / (1440 * 28)) << 22) | ((1 + m / 1440 % 28) << 17) | (m / 60 % 24 << 12) |
+                           (m % 60 << 6);
         for (int b = 0; b < 4; ++b) reply[at + static_cast<size_t>(b)] = static_cast<uint8_t>(w >> (8 * b));
         for (int c = 0; c < g.channels; ++c) {
             const int v = (first + j + c) & 0xFFFF;
@@ -41,6 +43,15 @@ std::vector<uint8_t> Page(int n, const HistoryPageGeometry& g, int first = 0) {
             reply[at + 5 + 2 * static_cast<size_t>(c)] = static_cast<uint8_t>(v >> 8);
         }
     }
+    return reply;
+}
+
+// The same page from a logger whose clock stopped: every record carries the
+// time of the first.
+std::vector<uint8_t> StoppedPage(int n, const HistoryPageGeometry& g, int first = 0) {
+    std::vector<uint8_t> reply = Page(n, g, first);
+    for (int j = 1; j < n; ++j)
+        std::copy_n(reply.begin() + 1, 4, reply.begin() + 1 + j * g.recordSize);
     return reply;
 }
 
@@ -109,11 +120,15 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
     // answers in order: a copy of the page stored last is a late answer
     // while answers to requests before the last x = 1 are owed (the page is
     // asked for again with x = 2), else the logger's repeat after an x = 1
-    // it never saw (x = 1 goes again), unless it is the answer to x = 1 in
+    // it never saw (x = 1 goes again after the x = 2 that brought it),
+    // unless its records carry one time and it is the answer to x = 1 in
     // that request's own exchange with nothing owed before it: then it is
-    // the next page, equal byte for byte to the one before.
+    // the next page, equal byte for byte to the one before. A copy of a
+    // running clock's page never is: after an x = 1, x = 2 asks for the
+    // page the logger is at. A page stored before P is an answer sent again.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    const std::vector<uint8_t> s0 = StoppedPage(24, g, 0);
     std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
     p0Changed.back() ^= 0x01;
     const std::vector<uint8_t> F;         // no answer: it is owed
@@ -136,12 +151,20 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, 1, 1, DownloadEnd::None, 1},
         {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, 2, 1, DownloadEnd::None, 1},
         {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, 2, 2, DownloadEnd::None, 1},
-        {"nothing owed: x = 1 answered in its own exchange with an equal page", {p0, p0}, {0, 0}, 48, 0, 0,
+        {"nothing owed: x = 1 answered in its own exchange with an equal page, the clock stopped", {s0, s0},
+         {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
+        {"nothing owed, the clock running: the copy is not stored, x = 2 asks where the logger is", {p0, p0}, {0}, 24,
+         1, 0, DownloadEnd::None, 2},
+        {"the clock running: x = 2 brings P again, so the logger is at P", {p0, p0, p0}, {0}, 24, 2, 0,
          DownloadEnd::None, 1},
-        {"six equal pages in a row, then the last", {p0, p0, p0, p0, p0, p0, last}, {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0,
-         DownloadEnd::Complete, 0},
+        {"the clock running: x = 2 brings the next page", {p0, p0, p1}, {0, 24}, 48, 1, 0, DownloadEnd::None, 1},
+        {"six equal pages in a row, the clock stopped, then the last", {s0, s0, s0, s0, s0, s0, last},
+         {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0, DownloadEnd::Complete, 0},
         {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
-        {"a repeat of the last page but one is stored", {p0, p1, F, p0}, {0, 24, 0}, 72, 0, 0, DownloadEnd::None, 1},
+        {"a page stored before the last one is an answer sent again", {p0, p1, F, p0}, {0, 24}, 48, 1, 1,
+         DownloadEnd::None, 2},
+        {"a page stored before the last one, the counts even", {p0, p1, p0}, {0, 24}, 48, 1, 1, DownloadEnd::None,
+         2},
         {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, 1, 0, DownloadEnd::Complete, 0},
     };
     for (const Case& c : cases) {
@@ -225,9 +248,10 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
     // a lost request cannot be told from a late answer, and while frames
     // outnumber requests an answer came twice. Then that x = 1 is taken as
     // unheard (x = 1 again). A surplus frame after a copy was stored ends
-    // the download with the error.
+    // the download with the error. The pages are a stopped clock's, where
+    // alone the counts decide.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
-    const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    const std::vector<uint8_t> p0 = StoppedPage(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     const LineExchange start{0, 0, p0}, failed{}, lostAck{0, 1, {}};
     const LineExchange pastBound{0, 0, {}, 0, 16s};
     struct Case {
@@ -272,6 +296,10 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
          DownloadEnd::Error, 0, 0},
         {"a surplus frame while the copy's answers are waited for: the error", {start, {0, 0, p0}, {0, 0, p1, 1}},
          {0, 0, 24}, DownloadEnd::Error, 0, 0},
+        {"a frame before the download's first request answered an earlier one: no surplus", {{1, 0, p0}, {0, 0, p0}},
+         {0, 0}, DownloadEnd::None, 1, 0},
+        {"a page stored before P, sent again with its acknowledgement, is no answer", {start, {0, 0, p1}, {0, 1, p0}},
+         {0, 24}, DownloadEnd::None, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +344,7 @@ TEST_F(HistoryRulesTest, PagesDecodeIntoTheBufferInOrder) {
     ASSERT_EQ(gHistoryCount, 25);
     for (int k = 0; k < 25; ++k) {
         const DataPoint& r = gHistory[static_cast<size_t>(k)];
-        EXPECT_EQ(r.TimeText, "1/10/24 12:0" + std::to_string(k % 10) + ":00");
+        EXPECT_EQ(r.TimeText, "1/10/24 12:" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ":00");
         for (int c = 0; c < 9; ++c) EXPECT_EQ(r.Value[static_cast<size_t>(c)], k + c) << k << "/" << c;
     }
 }
