@@ -90,6 +90,15 @@ bool LoggerEmulator::Start(std::string* error) {
         memory_.WriteHistory(opt_.records, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval);
         ++memoryGeneration_;
     }
+    if (opt_.stoppedClock) {
+        std::string why;
+        if (!memory_.StopClock(*opt_.stoppedClock, opt_.analog, opt_.pulse, &why)) {
+            if (error) *error = why;
+            ReleaseMemoryFile();
+            return false;
+        }
+        ++memoryGeneration_;
+    }
     if (!pty_.Open(opt_.linkPath, error)) {
         ReleaseMemoryFile();
         return false;
@@ -610,23 +619,36 @@ void LoggerEmulator::Reply(const Request& r, std::vector<uint8_t> payload) {
                                            : std::min(wire.size(), static_cast<size_t>(cut->count)));
 
     using Sender = void (LoggerEmulator::*)(std::span<const uint8_t>, TimePoint);
-    auto sendFrame = [&](Sender send, TimePoint at) {
+    // bytes: `lead` bytes ahead of the frame (an acknowledgement sent
+    // again), then the frame.
+    auto sendFrame = [&](Sender send, std::span<const uint8_t> bytes, size_t lead, TimePoint at) {
         if (const Fault* stall = r.find(FaultKind::Stall)) {
-            // The pause starts once the first half has left the line.
-            const size_t half = wire.size() / 2;
-            (this->*send)(std::span<const uint8_t>(wire).first(half), at);
+            // The pause starts once the first half of the frame has left the line.
+            const size_t half = lead + (bytes.size() - lead) / 2;
+            (this->*send)(bytes.first(half), at);
             const auto firstHalfTime = std::chrono::duration_cast<SteadyClock::duration>(line_.ByteTime() * half);
-            (this->*send)(std::span<const uint8_t>(wire).subspan(half), at + stall->delay + firstHalfTime);
+            (this->*send)(bytes.subspan(half), at + stall->delay + firstHalfTime);
         } else {
-            (this->*send)(wire, at);
+            (this->*send)(bytes, at);
         }
     };
-    sendFrame(&LoggerEmulator::Send, r.at);
+    sendFrame(&LoggerEmulator::Send, wire, 0, r.at);
     // The same frame again, as a logger or a radio that repeats itself
     // sends it, the given time after the first one has left: amid whatever
-    // the logger sends by then, not holding up what it sends before.
+    // the logger sends by then, not holding up what it sends before. A
+    // radio or modem that repeats a whole packet sends the acknowledgement
+    // again with it.
     if (const Fault* twice = r.find(FaultKind::Twice))
-        sendFrame(&LoggerEmulator::SendLater, line_.OutputFreeAt() + twice->delay);
+        sendFrame(&LoggerEmulator::SendLater, wire, 0, line_.OutputFreeAt() + twice->delay);
+    if (const Fault* twice = r.find(FaultKind::TwiceAck)) {
+        // The acknowledgement, and for a sample the byte that says one is
+        // stored, then the frame.
+        std::vector<uint8_t> whole{kReplyAck};
+        if (r.code == kCmdReadSample) whole.push_back(kReplyAck);
+        const size_t lead = whole.size();
+        whole.insert(whole.end(), wire.begin(), wire.end());
+        sendFrame(&LoggerEmulator::SendLater, whole, lead, line_.OutputFreeAt() + twice->delay);
+    }
 }
 
 void LoggerEmulator::SendDone(int code, TimePoint at, bool suppressed) {
@@ -870,6 +892,12 @@ long LoggerEmulator::GenerateHistory(long n) {
     std::lock_guard lk(mu_);
     ++memoryGeneration_;
     return memory_.WriteHistory(n, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval);
+}
+
+bool LoggerEmulator::StopClock(int firstPage, int count, std::string* error) {
+    std::lock_guard lk(mu_);
+    ++memoryGeneration_;
+    return memory_.StopClock({firstPage, count}, opt_.analog, opt_.pulse, error);
 }
 
 long LoggerEmulator::RecordCount() const {

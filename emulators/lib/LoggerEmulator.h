@@ -41,6 +41,10 @@ struct LoggerOptions {
     long records = 0;               // history generated at Start (0: none)
     CivilTime historyStart{2024, 3, 1, 8, 0, 0};
     int historyInterval = 900;      // seconds between generated records
+    // A run of history pages whose clock stood still (StopClock), made at
+    // Start in the history generated or loaded; Start fails when it does
+    // not fit that history.
+    std::optional<StoppedClock> stoppedClock;
     int baud = 0;                   // line pacing; 0 = unpaced
     std::string memoryFile;         // image loaded at Start when it exists, saved at Stop
     std::string linkPath;           // symbolic link to the slave side
@@ -127,6 +131,12 @@ public:
     void EraseMemory();
     // Erases the history and stores n generated records; returns how many fit.
     long GenerateHistory(long n);
+    // Makes `count` history pages from `firstPage` on (0: the first history
+    // page, memory page 8) those of a logger whose clock stopped: every
+    // record of them carries one time and the same readings, so the pages
+    // are equal byte for byte (LoggerMemory::StopClock). False, the memory
+    // unchanged, when those pages are not all full of records.
+    bool StopClock(int firstPage, int count, std::string* error = nullptr);
     // The record count of the status reply: the stored records, unless an
     // override is set (a logger whose count disagrees with its pages).
     long RecordCount() const;

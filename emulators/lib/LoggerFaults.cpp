@@ -46,6 +46,7 @@ constexpr KindInfo kKinds[] = {
     {FaultKind::BadWake, "badwake", KindInfo::None, false},
     {FaultKind::Stray, "stray", KindInfo::ByteAndDelay, true},
     {FaultKind::Twice, "twice", KindInfo::Duration, false},
+    {FaultKind::TwiceAck, "twiceack", KindInfo::Duration, false},
 };
 
 const KindInfo* FindKind(std::string_view name) {
@@ -218,7 +219,8 @@ bool FaultAppliesTo(FaultKind kind, int code) {
     case FaultKind::NoEnd:
     case FaultKind::Stall:
     case FaultKind::Cut:
-    case FaultKind::Twice: return HasReplyFrame(code);
+    case FaultKind::Twice:
+    case FaultKind::TwiceAck: return HasReplyFrame(code);
     case FaultKind::BadEcho: return code == kCmdReadMemory;
     case FaultKind::NoDone: return HasDoneByte(code);
     case FaultKind::BadClock: return code == kCmdReadClock;
@@ -274,8 +276,11 @@ std::string FaultSyntaxHelp() {
            "                    behind the stray byte\n"
            "    twice[=DUR]     reply frame sent again DUR (default 0) after it has left the line,\n"
            "                    amid what the logger sends by then\n"
+           "    twiceack[=DUR]  acknowledgement and reply frame (command 0A: and its 0xFA) sent again\n"
+           "                    DUR (default 0) after the frame has left the line: the whole answer\n"
+           "                    again, as a radio or modem that repeats a packet sends it\n"
            "  Examples: noack@08#2  noack*  badcrc@0D#3*5  lateack=300ms@0F  channels=9/0  nosample*3\n"
-           "            stray=FA/1200ms@0D#4  twice=500ms@0D#5\n";
+           "            stray=FA/1200ms@0D#4  twice=500ms@0D#5  twiceack=50ms@0D#5\n";
 }
 
 namespace {

@@ -16,7 +16,8 @@
 // nosample*3, emptypage#1, nowake*10, cut=0@0A (the acknowledgement and no
 // reply frame), stray=FA/1200ms@0D#4 (a lone 0xFA 1.2 s after the fourth
 // page request), twice=500ms@0D#5 (the fifth page's reply frame sent again
-// 0.5 s after it).
+// 0.5 s after it), twiceack=50ms@0D#5 (its acknowledgement and reply frame
+// sent again 50 ms after the frame).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ enum class FaultKind {
                // acknowledgement and reply wait behind the stray byte
     Twice,     // the reply frame is sent again, =DUR (default 0) after it has left the line, amid what
                // the logger sends by then (it holds up nothing sent before)
+    TwiceAck,  // as Twice, the acknowledgement and the reply frame both: the whole answer again, as a
+               // radio or modem that repeats a packet sends it
 };
 
 // Targets besides the command codes 0x00..0x0F.
@@ -68,7 +71,7 @@ struct Fault {
     int target = kAnyRequest;
     int first = 1;  // the first matching request that is hit, 1 = the next
     int times = 1;  // how many matching requests from there, or kEvery
-    std::chrono::milliseconds delay{0}; // LateAck, Stall, Stray, Twice
+    std::chrono::milliseconds delay{0}; // LateAck, Stall, Stray, Twice, TwiceAck
     int count = 3;                      // Garbage: number of bytes; Cut: bytes sent, or kCutHalf; Stray: the byte
     int analog = 0, pulse = 0;          // Channels
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -319,6 +320,77 @@ long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& 
         }
     }
     return n;
+}
+
+bool ParseStoppedClock(std::string_view text, StoppedClock& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return fail("takes PAGE:COUNT, e.g. 50:6");
+    auto number = [](std::string_view s, int& v) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    StoppedClock run;
+    if (!number(text.substr(0, colon), run.firstPage) || run.firstPage < 0 || run.firstPage >= kHistoryPages)
+        return fail("PAGE is a history page 0.." + std::to_string(kHistoryPages - 1));
+    if (!number(text.substr(colon + 1), run.count) || run.count < 1 || run.count > kHistoryPages - run.firstPage)
+        return fail("COUNT is 1.." + std::to_string(kHistoryPages - run.firstPage) + " pages from page " +
+                    std::to_string(run.firstPage));
+    out = run;
+    return true;
+}
+
+std::string StoppedClockError(const StoppedClock& run, long records, int analog, int pulse) {
+    const long perPage = RecordsPerPage(analog, pulse);
+    const long fullPages = records / perPage;
+    if (run.firstPage < 0 || run.count < 1)
+        return "a stopped clock takes a first page of 0 or more and one page or more, not " +
+               std::to_string(run.firstPage) + ":" + std::to_string(run.count);
+    if (long{run.firstPage} + run.count > fullPages)
+        return "a stopped clock on pages " + std::to_string(run.firstPage) + " to " +
+               std::to_string(long{run.firstPage} + run.count - 1) + " needs them full of records, but " +
+               std::to_string(records) + " records of " + std::to_string(perPage) + " a page fill " +
+               (fullPages == 0 ? std::string("no page") : "pages 0 to " + std::to_string(fullPages - 1));
+    return {};
+}
+
+namespace {
+
+long long RecordSeconds(const uint8_t* r) {
+    const uint32_t ts = static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
+                        static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24;
+    return SecondsSince2000(UnpackTimestamp(ts));
+}
+
+void SetRecordSeconds(uint8_t* r, long long seconds) {
+    const uint32_t ts = PackTimestamp(CivilFromSeconds(seconds));
+    for (int b = 0; b < 4; ++b) r[b] = static_cast<uint8_t>(ts >> (8 * b));
+}
+
+} // namespace
+
+bool LoggerMemory::StopClock(const StoppedClock& run, int analog, int pulse, std::string* error) {
+    const long records = CountRecords(analog, pulse);
+    if (std::string why = StoppedClockError(run, records, analog, pulse); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    const int size = RecordSize(analog, pulse);
+    const long perPage = RecordsPerPage(analog, pulse);
+    auto record = [&](long k) {
+        return Page(kHistoryFirstPage + static_cast<int>(k / perPage)).data() + (k % perPage) * size;
+    };
+    const long first = run.firstPage * perPage;
+    const long end = (long{run.firstPage} + run.count) * perPage;
+    const std::vector<uint8_t> held(record(first), record(first) + size);
+    // The records after the run move back by as much as the clock stood still.
+    const long long stood = RecordSeconds(record(end - 1)) - RecordSeconds(record(first));
+    for (long k = first + 1; k < end; ++k) std::copy(held.begin(), held.end(), record(k));
+    for (long k = end; k < records; ++k) SetRecordSeconds(record(k), RecordSeconds(record(k)) - stood);
+    return true;
 }
 
 long LoggerMemory::CountRecords(int analog, int pulse) const {

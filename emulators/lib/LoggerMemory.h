@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logger/Protocol.h"
@@ -45,6 +46,23 @@ CivilTime UnpackTimestamp(uint32_t w);
 // channels first, then pulse channels). Analog values follow slow waves
 // around a level of their own; pulse values are counts per interval.
 uint16_t GeneratedValue(long j, int channel, int analog);
+
+// A run of history pages from a logger whose clock stopped: count pages from
+// firstPage on, counting the history's pages from 0 (memory page 8).
+struct StoppedClock {
+    int firstPage = 0;
+    int count = 0;
+    friend bool operator==(const StoppedClock&, const StoppedClock&) = default;
+};
+
+// Reads PAGE:COUNT (PAGE 0..4087, COUNT 1 or more, the run inside the
+// history's 4088 pages); false with the reason in *error otherwise (the
+// caller names the option).
+bool ParseStoppedClock(std::string_view text, StoppedClock& out, std::string* error = nullptr);
+// Why the run cannot be made in a history of `records` records of these
+// channels, or empty when it can: every page of the run must be full of
+// records, so that the run's pages come out equal byte for byte.
+std::string StoppedClockError(const StoppedClock& run, long records, int analog, int pulse);
 
 // What a memory image path names: nothing yet (the file is made when the
 // memory is saved), a logger image that loads, or something refused (the
@@ -103,6 +121,14 @@ public:
     // Erases the history pages and stores n generated records from page 8
     // on, one every intervalSeconds from start; returns how many fitted.
     long WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds);
+    // Makes the run's pages what a logger whose clock stopped stores: every
+    // record of the run carries the time and the readings of the run's
+    // first record, so its pages are equal byte for byte. The records
+    // before it keep their times; those after it go on from the stopped
+    // time, each as far after the one before as it was (time never goes
+    // backwards). False, the memory unchanged and the reason in *error,
+    // when StoppedClockError refuses the run.
+    bool StopClock(const StoppedClock& run, int analog, int pulse, std::string* error = nullptr);
     // Records before the first end marker, pages 8..4095 in order.
     long CountRecords(int analog, int pulse) const;
     // The bytes of record k (0-based) of the history.

@@ -1,5 +1,6 @@
 #include "emulators/lib/ProgramArgs.h"
 
+#include "emulators/lib/LoggerEmulator.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "emulators/lib/Pty.h"
 
@@ -45,6 +46,22 @@ long Args::Number(const char* what, long lo, long hi) {
         Refuse(std::string(what) + " takes a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", not \"" +
                v + "\"");
     return n;
+}
+
+std::string ReadStoppedClock(std::string_view text, LoggerOptions& logger) {
+    StoppedClock run;
+    std::string why;
+    if (!ParseStoppedClock(text, run, &why)) return std::string(text) + ": " + why;
+    logger.stoppedClock = run;
+    return {};
+}
+
+std::string StoppedClockMisfit(const LoggerOptions& logger) {
+    if (!logger.stoppedClock || logger.records <= 0) return {};
+    const std::string why = StoppedClockError(*logger.stoppedClock, logger.records, logger.analog, logger.pulse);
+    if (why.empty()) return {};
+    return std::to_string(logger.stoppedClock->firstPage) + ":" + std::to_string(logger.stoppedClock->count) + ": " +
+           why;
 }
 
 void RefuseHeldLink(const char* program, const std::string& link) {

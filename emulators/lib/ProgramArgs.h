@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace emu {
+struct LoggerOptions;
+}
+
 namespace emu::program {
 
 // A whole number in the given base that is all of s, within lo..hi.
@@ -45,6 +49,14 @@ private:
     std::string tail_;
     int i_ = 0;
 };
+
+// Reads PAGE:COUNT into logger.stoppedClock; empty, or "TEXT: WHY" for
+// the caller to refuse under its option's name.
+std::string ReadStoppedClock(std::string_view text, LoggerOptions& logger);
+// Once all options are read: empty, or "PAGE:COUNT: WHY" when the logger's
+// generated history (records, analog, pulse) cannot hold its stopped clock.
+// A history loaded from a memory file is checked when the logger starts.
+std::string StoppedClockMisfit(const LoggerOptions& logger);
 
 // Refuses a link path that a running emulator holds (its link would be
 // taken over, and gone when this one exits); a stale link is replaced.

@@ -26,6 +26,12 @@ const char* kUsage =
     "  --no-sod           report no sample-on-demand support\n"
     "  --records N        store N generated history records from page 8 on\n"
     "  --interval S       seconds between generated records (default 900)\n"
+    "  --stopped-clock PAGE:COUNT\n"
+    "                     COUNT history pages from PAGE on (0: the first) as a\n"
+    "                     logger whose clock stopped stores them: every record\n"
+    "                     carries one time and the same readings, so the pages\n"
+    "                     are equal byte for byte; the records after them go on\n"
+    "                     from that time. The pages must be full of records\n"
     "  --baud B           pace both directions at B baud, 10 bits a byte\n"
     "                     (default: as fast as the pseudo-terminal)\n"
     "  --memory FILE      memory image (.bin, 4096 pages x 264 bytes): loaded at\n"
@@ -71,6 +77,9 @@ int main(int argc, char** argv) {
             opt.sampleOnDemand = false;
         } else if (a == "--records") {
             opt.records = args.Number("--records", 0, 1000000);
+        } else if (a == "--stopped-clock") {
+            const std::string why = emu::program::ReadStoppedClock(args.Value("--stopped-clock"), opt);
+            if (!why.empty()) args.Refuse("--stopped-clock " + why);
         } else if (a == "--interval") {
             opt.historyInterval = static_cast<int>(args.Number("--interval", 1, 86400));
         } else if (a == "--baud") {
@@ -94,6 +103,9 @@ int main(int argc, char** argv) {
             args.Refuse("unknown option " + std::string(a) + " (see --help)");
         }
     }
+
+    if (const std::string why = emu::program::StoppedClockMisfit(opt); !why.empty())
+        args.Refuse("--stopped-clock " + why);
 
     // A memory file that is there must be a logger image, one that cannot
     // be saved at exit or that another emulator keeps its memory in is

@@ -28,6 +28,9 @@ const char* kUsage =
     "  --analog N           that logger's analog channels, 1..8 (default 3)\n"
     "  --pulse N            its pulse channels, 0..2 (default 1)\n"
     "  --records N          its generated history records\n"
+    "  --stopped-clock PAGE:COUNT\n"
+    "                       its history pages from PAGE on as a logger whose clock\n"
+    "                       stopped stores them (see tavimo-logger-emulator --help)\n"
     "  --logger-fault LIST  its faults (see tavimo-logger-emulator --help)\n"
     "  --logger-memory FILE its memory image, loaded at start when it exists and\n"
     "                       saved at exit (as tavimo-logger-emulator --memory)\n"
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
             logger.pulse = static_cast<int>(args.Number("--pulse", 0, 2));
         } else if (a == "--records") {
             logger.records = args.Number("--records", 0, 1000000);
+        } else if (a == "--stopped-clock") {
+            const std::string why = emu::program::ReadStoppedClock(args.Value("--stopped-clock"), logger);
+            if (!why.empty()) args.Refuse("--stopped-clock " + why);
         } else if (a == "--logger-fault") {
             std::string error;
             if (!emu::ParseFaults(args.Value("--logger-fault"), logger.faults, &error)) args.Refuse(error);
@@ -84,6 +90,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (logger.stoppedClock && !ownLogger)
+        args.Refuse("--stopped-clock is for the modem's own logger, not one given with --logger");
+    if (const std::string why = emu::program::StoppedClockMisfit(logger); !why.empty())
+        args.Refuse("--stopped-clock " + why);
     if (!logger.memoryFile.empty()) {
         if (!ownLogger) args.Refuse("--logger-memory is for the modem's own logger, not one given with --logger");
         emu::program::RefuseMemoryFile(kProgram, "--logger-memory", logger.memoryFile);

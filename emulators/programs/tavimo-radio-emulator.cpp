@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulators/lib/LoggerEmulator.h"
 #include "emulators/lib/LoggerMemory.h"
 #include "emulators/lib/ProgramArgs.h"
 #include "emulators/lib/RadioEmulator.h"
@@ -28,6 +29,9 @@ const char* kUsage =
     "                         a client radio on channel CH (two hex digits) with the\n"
     "                         address ADDR (six hex digits: the last three MAC bytes);\n"
     "                         may be repeated. OPT: analog=N, pulse=N, records=N,\n"
+    "                         stopped-clock=PAGE:COUNT (its history pages from PAGE\n"
+    "                         on as a logger whose clock stopped stores them; see\n"
+    "                         tavimo-logger-emulator --help),\n"
     "                         signal=N (0..255, default 200) for the logger emulator\n"
     "                         behind it, memory=FILE for its memory image (loaded at\n"
     "                         start when it exists, saved at exit; as\n"
@@ -85,9 +89,12 @@ ClientSpec ParseClient(std::string_view text) {
     size_t pos = 0;
     for (;;) {
         size_t colon = text.find(':', pos);
-        // line=PATH and memory=FILE take the rest, colons and all.
+        // line=PATH and memory=FILE take the rest, colons and all;
+        // stopped-clock=PAGE:COUNT its one colon.
         if (text.substr(pos).starts_with("line=") || text.substr(pos).starts_with("memory="))
             colon = std::string_view::npos;
+        else if (text.substr(pos).starts_with("stopped-clock=") && colon != std::string_view::npos)
+            colon = text.find(':', colon + 1);
         parts.push_back(text.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos));
         if (colon == std::string_view::npos) break;
         pos = colon + 1;
@@ -116,12 +123,18 @@ ClientSpec ParseClient(std::string_view text) {
             c.logger.pulse = static_cast<int>(v);
         } else if (key == "records" && ParseNumber(value, 10, 0, 1000000, v)) {
             c.logger.records = v;
+        } else if (key == "stopped-clock") {
+            const std::string why = emu::program::ReadStoppedClock(value, c.logger);
+            if (!why.empty()) Usage("stopped-clock=" + why);
         } else if (key == "signal" && ParseNumber(value, 10, 0, 255, v)) {
             c.radio.signal = static_cast<int>(v);
         } else {
             Usage("bad client option \"" + std::string(opt) + "\"");
         }
     }
+    if (c.logger.stoppedClock && !c.ownLogger) Usage("stopped-clock= is for a logger emulator, not one on line=");
+    if (const std::string why = emu::program::StoppedClockMisfit(c.logger); !why.empty())
+        Usage("stopped-clock=" + why);
     return c;
 }
 

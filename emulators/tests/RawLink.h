@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulators/lib/LoggerMemory.h"
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
 
@@ -102,5 +103,60 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Status, then history pages until one is not full: the record bytes, and
+// the record count that the status reported in `reported`.
+inline std::vector<Bytes> DownloadHistory(const RawLink& link, int analog, int pulse, long& reported) {
+    Bytes status = link.Exchange({0x0C}, 5);
+    EXPECT_EQ(status.size(), 5u);
+    reported = status.size() == 5 ? status[0] | status[1] << 8 | status[2] << 16 : -1;
+    const int size = emu::RecordSize(analog, pulse);
+    const int perPage = emu::RecordsPerPage(analog, pulse);
+    std::vector<Bytes> records;
+    for (uint8_t x = 0;; x = 1) {
+        Bytes page = link.Exchange({0x0D, x}, 241);
+        EXPECT_EQ(page.size(), 241u);
+        if (page.size() != 241 || page[0] > perPage) break;
+        for (int j = 0; j < page[0]; ++j)
+            records.emplace_back(page.begin() + 1 + j * size, page.begin() + 1 + (j + 1) * size);
+        if (page[0] < perPage) break;
+    }
+    return records;
+}
+
+// A logger's status request whose whole answer comes twice (the fault
+// twiceack@0C): the acknowledgement and the frame, then both again.
+inline ::testing::AssertionResult StatusSentAgainWhole(const RawLink& link) {
+    const Bytes status = link.Exchange({0x0C}, 5);
+    if (status.size() != 5) return ::testing::AssertionFailure() << "no status answer";
+    if (link.Read(1) != Bytes{protocol::kReplyAck}) return ::testing::AssertionFailure() << "no acknowledgement again";
+    if (link.ReplyFrame(5) != status) return ::testing::AssertionFailure() << "not the same frame again";
+    return ::testing::AssertionSuccess();
+}
+
+// Downloaded records (as DownloadHistory gives them) from a generated
+// history, `interval` seconds apart, whose clock stood still on `count`
+// pages from `firstPage` on: every record of the run is the run's first,
+// and the time rises by the interval from record to record outside it.
+inline ::testing::AssertionResult StoppedClockHistory(const std::vector<Bytes>& records, int perPage, int firstPage,
+                                                      int count, int interval) {
+    auto time = [&](size_t k) {
+        const Bytes& r = records[k];
+        const uint32_t w = r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24;
+        return emu::SecondsSince2000(emu::UnpackTimestamp(w));
+    };
+    const size_t first = static_cast<size_t>(firstPage) * static_cast<size_t>(perPage);
+    const size_t end = first + static_cast<size_t>(count) * static_cast<size_t>(perPage);
+    if (records.size() < end) return ::testing::AssertionFailure() << records.size() << " records, the run is longer";
+    for (size_t k = 1; k < records.size(); ++k) {
+        const bool inRun = k > first && k < end;
+        if (inRun && records[k] != records[first])
+            return ::testing::AssertionFailure() << "record " << k << " of the run differs from its first";
+        if (!inRun && time(k) != time(k - 1) + interval)
+            return ::testing::AssertionFailure() << "record " << k << " is " << time(k) - time(k - 1)
+                                                 << " s after the one before";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace rawlink

@@ -89,6 +89,9 @@ TEST(FaultSyntax, ParsesKindArgumentTargetAndOccurrences) {
         {"twice", FaultKind::Twice, kAnyRequest, 1, 1},
         {"twice=500ms@0D#5", FaultKind::Twice, 0x0D, 5, 1, 500},
         {"twice=2s@0A*", FaultKind::Twice, 0x0A, 1, kEvery, 2000},
+        {"twiceack", FaultKind::TwiceAck, kAnyRequest, 1, 1},
+        {"twiceack=50ms@0D#5", FaultKind::TwiceAck, 0x0D, 5, 1, 50},
+        {"twiceack=1s@08*3", FaultKind::TwiceAck, 0x08, 1, 3, 1000},
     };
     for (const auto& c : cases) {
         std::vector<Fault> out;
@@ -118,6 +121,7 @@ TEST(FaultSyntax, RefusesWhatItCannotDo) {
         "noack*x", "overfull@0C", "nodone@00", "cut@01", "cut=-1", "cut=256", "cut=half", "badbyte@0F",
         "stray", "stray=FAB", "stray=G1", "stray=FA/12", "stray=/300ms",
         "twice=500", "twice=soon", "twice@01", "twice@wake",
+        "twiceack=50", "twiceack=-1ms", "twiceack@0E", "twiceack@wake", "twiceack=5ms#0", "twice ack",
     };
     for (const char* text : bad) {
         std::vector<Fault> out{Fault{}};
@@ -284,6 +288,123 @@ TEST(History, GeneratedRecordsFillPagesFromPage8) {
     LoggerMemory m;
     EXPECT_EQ(m.WriteHistory(10'000'000, 1, 0, {}, 1), 4088L * 40); // as many as fit
     EXPECT_EQ(m.CountRecords(1, 0), 4088L * 40);
+}
+
+namespace {
+
+long long RecordTime(const Bytes& record) {
+    const uint32_t w = record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24;
+    return SecondsSince2000(UnpackTimestamp(w));
+}
+
+} // namespace
+
+TEST(History, AStoppedClockMakesARunOfEqualPages) {
+    // The run's records all carry the time and readings of its first
+    // record; the records before it are as generated; those after it go
+    // on rising from the stopped time, as far apart as before. Making the
+    // same run again changes nothing.
+    struct Case {
+        int analog, pulse;
+        long records;
+        StoppedClock run;
+    } cases[] = {
+        {3, 1, 210, {4, 5}},  // 20 a page, ending on a partial page
+        {3, 1, 200, {0, 2}},  // from the first page
+        {3, 1, 200, {8, 2}},  // up to the history's end
+        {5, 0, 100, {1, 3}},  // 17 a page, two bytes behind the last record
+        {2, 1, 100, {2, 1}},  // a run of one page
+        {8, 2, 1000, {50, 40}},
+    };
+    const CivilTime start{2024, 2, 28, 23, 0, 0};
+    const int interval = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.analog) + "+" + std::to_string(c.pulse) + ", " + std::to_string(c.records) +
+                     " records, pages " + std::to_string(c.run.firstPage) + "+" + std::to_string(c.run.count));
+        LoggerMemory running, stopped;
+        running.WriteHistory(c.records, c.analog, c.pulse, start, interval);
+        stopped.WriteHistory(c.records, c.analog, c.pulse, start, interval);
+        std::string error;
+        ASSERT_TRUE(stopped.StopClock(c.run, c.analog, c.pulse, &error)) << error;
+        EXPECT_EQ(stopped.CountRecords(c.analog, c.pulse), c.records);
+        const long perPage = RecordsPerPage(c.analog, c.pulse);
+        const long first = c.run.firstPage * perPage, end = (c.run.firstPage + c.run.count) * perPage;
+        const long long stoppedAt = RecordTime(running.Record(first, c.analog, c.pulse));
+        for (long k = 0; k < c.records; ++k) {
+            const Bytes was = running.Record(k, c.analog, c.pulse), is = stopped.Record(k, c.analog, c.pulse);
+            if (k < first) {
+                EXPECT_EQ(is, was) << k;
+            } else if (k < end) {
+                EXPECT_EQ(is, running.Record(first, c.analog, c.pulse)) << k;
+            } else {
+                EXPECT_EQ(RecordTime(is), stoppedAt + interval * (k - end + 1)) << k;
+                EXPECT_EQ(Bytes(is.begin() + 4, is.end()), Bytes(was.begin() + 4, was.end())) << k;
+            }
+        }
+        const auto firstPage = stopped.Page(kHistoryFirstPage + c.run.firstPage);
+        for (int p = 1; p < c.run.count; ++p) {
+            const auto page = stopped.Page(kHistoryFirstPage + c.run.firstPage + p);
+            EXPECT_TRUE(std::equal(page.begin(), page.end(), firstPage.begin(), firstPage.end())) << p;
+        }
+        const Bytes image = stopped.Image();
+        ASSERT_TRUE(stopped.StopClock(c.run, c.analog, c.pulse, &error)) << error;
+        EXPECT_EQ(stopped.Image(), image);
+    }
+}
+
+TEST(History, AStoppedClockThatTheHistoryCannotHoldIsRefused) {
+    // Each page of the run must be full of records, or its pages would not
+    // be equal: the memory is left as it was, and the reason says why.
+    struct Case {
+        long records;
+        StoppedClock run;
+        const char* says;
+    } cases[] = {
+        {210, {9, 2}, "pages 9 to 10 needs them full of records, but 210 records of 20 a page fill pages 0 to 9"},
+        {200, {9, 2}, "fill pages 0 to 9"},
+        {15, {0, 1}, "fill no page"},
+        {0, {0, 1}, "fill no page"},
+        {200, {0, 0}, "one page or more, not 0:0"},
+        {200, {-1, 2}, "one page or more, not -1:2"},
+        {200, {4087, 1}, "fill pages 0 to 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " records, pages " + std::to_string(c.run.firstPage) + "+" +
+                     std::to_string(c.run.count));
+        LoggerMemory m;
+        m.WriteHistory(c.records, 3, 1, {}, 900);
+        const Bytes image = m.Image();
+        std::string error;
+        EXPECT_FALSE(m.StopClock(c.run, 3, 1, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(StoppedClockError(c.run, c.records, 3, 1), error);
+        EXPECT_EQ(m.Image(), image);
+    }
+}
+
+TEST(History, StoppedClockSyntax) {
+    const std::pair<const char*, StoppedClock> good[] = {
+        {"50:6", {50, 6}}, {"0:1", {0, 1}}, {"4087:1", {4087, 1}}, {"0:4088", {0, 4088}}};
+    for (const auto& [text, run] : good) {
+        StoppedClock out;
+        std::string error;
+        EXPECT_TRUE(ParseStoppedClock(text, out, &error)) << text << ": " << error;
+        EXPECT_EQ(out, run) << text;
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"", "PAGE:COUNT"},        {"50", "PAGE:COUNT"},        {"50-6", "PAGE:COUNT"},
+        {":6", "PAGE is"},         {"-1:6", "PAGE is"},         {"4088:1", "PAGE is a history page 0..4087"},
+        {"x:6", "PAGE is"},        {"50:", "COUNT is"},         {"50:0", "COUNT is 1..4038 pages from page 50"},
+        {"50:4039", "COUNT is"},   {"50:6:1", "COUNT is"},      {"50 :6", "PAGE is"},
+        {"+5:6", "PAGE is"},       {"5:99999999999", "COUNT is"},
+    };
+    for (const auto& [text, says] : bad) {
+        StoppedClock out{7, 7};
+        std::string error;
+        EXPECT_FALSE(ParseStoppedClock(text, out, &error)) << text;
+        EXPECT_NE(error.find(says), std::string::npos) << text << ": " << error;
+        EXPECT_EQ(out, (StoppedClock{7, 7})) << text; // unchanged
+    }
 }
 
 // ---- On the line ----
@@ -522,6 +643,49 @@ TEST_F(EmulatorLine, AReplyFrameSentTwice) {
     ASSERT_TRUE(logger_->AddFaults("twice@0D,stall=200ms@0D"));
     EXPECT_EQ(page(0), p0);
     EXPECT_EQ(link_->ReplyFrame(241), p0);
+    EXPECT_TRUE(link_->Quiet().empty());
+}
+
+TEST_F(EmulatorLine, AWholeAnswerSentAgainWithItsAcknowledgement) {
+    // The acknowledgement and the frame again, the given time after the
+    // frame has left the line, as a radio that repeats a packet sends them:
+    // behind the answer to a request that came meanwhile, never ahead of
+    // it, and counted as output still to come until it has gone.
+    auto page = [&](uint8_t x) { return link_->Exchange({0x0D, x}, 241); };
+    ASSERT_TRUE(logger_->AddFaults("twiceack=2s@0D#2"));
+    const Bytes p0 = page(0);
+    ASSERT_EQ(p0.size(), 241u);
+    const auto sent = std::chrono::steady_clock::now();
+    const Bytes p1 = page(1);
+    ASSERT_EQ(p1.size(), 241u);
+    EXPECT_TRUE(logger_->OutputPending());
+    const Bytes p2 = page(1); // answered at once, the copy not in its way
+    ASSERT_EQ(p2.size(), 241u);
+    EXPECT_NE(p2, p1);
+    EXPECT_EQ(link_->Read(1, 10s), Bytes{kReplyAck});
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 2s);
+    EXPECT_EQ(link_->ReplyFrame(241), p1);
+    EXPECT_TRUE(link_->Quiet().empty());
+    ASSERT_TRUE(WaitUntil([&] { return !logger_->OutputPending(); }));
+    EXPECT_EQ(logger_->Counters(0x0D).replies, 3); // a copy is no answer of its own
+    EXPECT_EQ(logger_->Counters(0x0D).acked, 3);
+
+    // Without a delay the copy follows on the frame's heels; a reply
+    // stalled half-way is sent again stalled; the sample's answer too.
+    ASSERT_TRUE(logger_->AddFaults("twiceack@0D,stall=200ms@0D"));
+    EXPECT_EQ(page(0), p0);
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck});
+    EXPECT_EQ(link_->ReplyFrame(241), p0);
+    EXPECT_TRUE(link_->Quiet().empty());
+    EXPECT_EQ(link_->Request({0x09, 0x01}), kReplyAck);
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyDone});
+    ASSERT_TRUE(logger_->AddFaults("twiceack@0A"));
+    EXPECT_EQ(link_->Request({0x0A}), kReplyAck);
+    EXPECT_EQ(link_->Read(1), Bytes{kReplyAck}); // a sample is stored
+    const Bytes sample = link_->ReplyFrame(24);
+    ASSERT_EQ(sample.size(), 24u);
+    EXPECT_EQ(link_->Read(2), (Bytes{kReplyAck, kReplyAck}));
+    EXPECT_EQ(link_->ReplyFrame(24), sample);
     EXPECT_TRUE(link_->Quiet().empty());
 }
 

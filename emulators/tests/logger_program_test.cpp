@@ -21,6 +21,7 @@
 #include "emulators/tests/RawLink.h"
 
 using rawlink::Bytes;
+using rawlink::DownloadHistory;
 using rawlink::RawLink;
 using namespace std::chrono_literals;
 
@@ -43,25 +44,6 @@ bool MakeFile(const std::string& path, off_t size) {
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
     const bool sized = fd >= 0 && ::ftruncate(fd, size) == 0;
     return fd >= 0 && ::close(fd) == 0 && sized;
-}
-
-// Status, then history pages until one is not full: the record bytes.
-std::vector<Bytes> DownloadHistory(const RawLink& link, int analog, int pulse, long& reported) {
-    Bytes status = link.Exchange({0x0C}, 5);
-    EXPECT_EQ(status.size(), 5u);
-    reported = status.size() == 5 ? status[0] | status[1] << 8 | status[2] << 16 : -1;
-    const int size = emu::RecordSize(analog, pulse);
-    const int perPage = emu::RecordsPerPage(analog, pulse);
-    std::vector<Bytes> records;
-    for (uint8_t x = 0;; x = 1) {
-        Bytes page = link.Exchange({0x0D, x}, 241);
-        EXPECT_EQ(page.size(), 241u);
-        if (page.size() != 241 || page[0] > perPage) break;
-        for (int j = 0; j < page[0]; ++j)
-            records.emplace_back(page.begin() + 1 + j * size, page.begin() + 1 + (j + 1) * size);
-        if (page[0] < perPage) break;
-    }
-    return records;
 }
 
 } // namespace
@@ -105,22 +87,99 @@ TEST_F(ProgramTest, ServesAFullHistoryDownloadAndKeepsItsMemoryFile) {
     EXPECT_EQ(p.Exit(SIGINT), 0);
 }
 
+// A history whose clock stood still on pages 5 to 7, and a status whose
+// whole answer comes twice: from the logger emulator and from the modem's
+// logger behind a dial.
+TEST_F(ProgramTest, AStoppedClockAndAWholeAnswerSentAgain) {
+    const std::string link = dir_ + "/line";
+    for (const bool modem : {false, true}) {
+        SCOPED_TRACE(modem ? "modem" : "logger");
+        const std::vector<std::string> common = {"--link", link, "--records", "400", "--stopped-clock", "5:3"};
+        std::vector<std::string> args = common;
+        if (modem) args.insert(args.end(), {"--connect-delay", "20", "--logger-fault", "twiceack@0C"});
+        else args.insert(args.end(), {"--fault", "twiceack@0C"});
+        programrun::Program p(modem ? TAVIMO_MODEM_EMULATOR_PROGRAM : TAVIMO_LOGGER_EMULATOR_PROGRAM, args);
+        ASSERT_TRUE(p.Started());
+        p.Line();
+        RawLink line(link);
+        ASSERT_TRUE(line.Open());
+        if (modem) {
+            const std::string dial = "ATDT1\r";
+            line.Write(Bytes(dial.begin(), dial.end()));
+            std::string answer;
+            for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
+                for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
+            ASSERT_NE(answer.find("CONNECT 9600\r\n"), std::string::npos) << answer;
+        }
+        EXPECT_TRUE(rawlink::StatusSentAgainWhole(line));
+        long reported = 0;
+        const std::vector<Bytes> records = DownloadHistory(line, 3, 1, reported);
+        EXPECT_EQ(reported, 400);
+        ASSERT_EQ(records.size(), 400u);
+        EXPECT_TRUE(rawlink::StoppedClockHistory(records, 20, 5, 3, 900));
+        EXPECT_EQ(p.Exit(SIGTERM), 0);
+    }
+    // The modem's stopped clock is for its own logger; a bad run is refused.
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--logger", dir_ + "/elsewhere", "--stopped-clock", "0:1"}, "--stopped-clock is for the modem's own logger"},
+        {{"--stopped-clock", "x:1"}, "--stopped-clock x:1: PAGE is"},
+        {{"--records", "100", "--stopped-clock", "4:2"}, "--stopped-clock 4:2: a stopped clock on pages 4 to 5"},
+        {{"--logger-fault", "twiceack@01"}, "fault \"twiceack@01\": twiceack cannot act on that target"},
+    };
+    for (const auto& [args, says] : bad) {
+        programrun::Program p(TAVIMO_MODEM_EMULATOR_PROGRAM, args);
+        const std::string out = p.Line();
+        EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+        EXPECT_NE(out.find("tavimo-modem-emulator: " + says), std::string::npos) << args[0] << ": " << out;
+    }
+    programrun::Program help(TAVIMO_MODEM_EMULATOR_PROGRAM, {"--help"});
+    EXPECT_NE(help.AllOutput().find("--stopped-clock PAGE:COUNT"), std::string::npos);
+    EXPECT_EQ(help.Exit(), 0);
+}
+
 TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
     {
         Program p({"--help"});
         const std::string help = p.AllOutput();
         EXPECT_EQ(p.Exit(), 0);
         for (const char* word : {"--link", "--analog", "--pulse", "--relay", "--records", "--baud", "--memory",
-                                 "--fault", "noack", "lateack=DUR", "channels=A/P", "twice[=DUR]"})
+                                 "--fault", "noack", "lateack=DUR", "channels=A/P", "twice[=DUR]",
+                                 "twiceack[=DUR]", "--stopped-clock PAGE:COUNT"})
             EXPECT_NE(help.find(word), std::string::npos) << word;
     }
-    const std::vector<std::string> bad[] = {
-        {"--analog", "9"}, {"--pulse", "3"}, {"--baud"}, {"--fault", "noack@99"}, {"--bogus"},
-        {"--records", "abc"}, {"--status", "0x10000"},
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--analog", "9"}, ""},
+        {{"--pulse", "3"}, ""},
+        {{"--baud"}, ""},
+        {{"--fault", "noack@99"}, ""},
+        {{"--bogus"}, ""},
+        {{"--records", "abc"}, ""},
+        {{"--status", "0x10000"}, ""},
+        {{"--fault", "twiceack@0E"}, "fault \"twiceack@0E\": twiceack cannot act on that target"},
+        {{"--stopped-clock"}, "--stopped-clock needs a value"},
+        {{"--stopped-clock", "5"}, "--stopped-clock 5: takes PAGE:COUNT"},
+        {{"--stopped-clock", "5:0"}, "--stopped-clock 5:0: COUNT is 1..4083"},
+        {{"--stopped-clock", "4088:1"}, "--stopped-clock 4088:1: PAGE is a history page 0..4087"},
+        // 100 records of 20 a page fill pages 0 to 4, whichever option comes first.
+        {{"--stopped-clock", "4:2", "--records", "100"}, "--stopped-clock 4:2: a stopped clock on pages 4 to 5"},
+        {{"--records", "100", "--stopped-clock", "0:6", "--analog", "3"},
+         "--stopped-clock 0:6: a stopped clock on pages 0 to 5 needs them full of records, but 100 records of 20 a "
+         "page fill pages 0 to 4"},
     };
-    for (const auto& args : bad) {
+    for (const auto& [args, says] : bad) {
         Program p(args);
+        const std::string out = p.Line();
         EXPECT_EQ(p.Exit(), 2) << args[0];
+        EXPECT_NE(out.find("tavimo-logger-emulator: " + says), std::string::npos) << args[0] << ": " << out;
+    }
+    // A memory file without the history that a stopped clock needs: the
+    // start fails and says why.
+    {
+        Program p({"--link", dir_ + "/l", "--stopped-clock", "0:1"});
+        EXPECT_EQ(p.ExitWithin(10s), 1);
+        EXPECT_NE(p.AllOutput().find("tavimo-logger-emulator: a stopped clock on pages 0 to 0 needs them full of "
+                                     "records, but 0 records of 20 a page fill no page"),
+                  std::string::npos);
     }
     // A memory file that is there and is no logger image is refused as a bad
     // argument, without waiting on it (a FIFO would block an open for

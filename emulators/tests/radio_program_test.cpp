@@ -147,6 +147,27 @@ TEST_F(RadioProgramTest, AClientLoggerKeepsItsMemoryFile) {
     EXPECT_NE(going.AllOutput().find("memory not saved: c2: "), std::string::npos) << going.AllOutput();
 }
 
+// A client's logger with a history whose clock stood still on pages 5 to 7
+// (its option's colon inside the --client word), and a status whose whole
+// answer comes twice, from --logger-fault.
+TEST_F(RadioProgramTest, AClientLoggerWithAStoppedClockAndAWholeAnswerSentAgain) {
+    const std::string link = dir_ + "/radio";
+    Program p({"--link", link, "--client", "10:000001:records=400:stopped-clock=5:3:analog=3:pulse=1",
+               "--logger-fault", "c1:twiceack@0C"});
+    ASSERT_TRUE(p.Started());
+    p.Line();
+    RawLink line(link);
+    ASSERT_TRUE(line.Open());
+    Route(line, 0x10, 0x00, 0x00, 0x01);
+    EXPECT_TRUE(rawlink::StatusSentAgainWhole(line));
+    long reported = 0;
+    const std::vector<Bytes> records = rawlink::DownloadHistory(line, 3, 1, reported);
+    EXPECT_EQ(reported, 400);
+    ASSERT_EQ(records.size(), 400u);
+    EXPECT_TRUE(rawlink::StoppedClockHistory(records, 20, 5, 3, 900));
+    EXPECT_EQ(p.Exit(SIGTERM), 0);
+}
+
 TEST_F(RadioProgramTest, RadioFaultsFromTheCommandLine) {
     const std::string link = dir_ + "/radio";
     Program p({"--link", link, "--fault", "noreply@escape*2", "--command-mode", "--fault", "badreply@channel"});
@@ -175,6 +196,11 @@ TEST_F(RadioProgramTest, RefusesBadOptions) {
     const std::string fifo = dir_ + "/memory.bin";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::vector<std::vector<std::string>> bad = {
+        {"--client", "10:2F31C7:stopped-clock=5"},
+        {"--client", "10:2F31C7:stopped-clock=5:0"},
+        {"--client", "10:2F31C7:records=100:stopped-clock=4:2"}, // 20 a page: pages 0 to 4 full
+        {"--client", "10:2F31C7:stopped-clock=0:1:line=/dev/null"},
+        {"--logger-fault", "c1:twiceack@09"},
         {"--client", "1:2F31C7"},          // channel of one digit
         {"--client", "10:2F31"},           // short address
         {"--client", "10:2F31C7:analog=9"},

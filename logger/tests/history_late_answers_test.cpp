@@ -89,6 +89,14 @@ protected:
         ASSERT_TRUE(ReadLoggerInfo());
     }
 
+    // Makes `count` history pages from `first` on (0: the first) those of a
+    // logger whose clock stopped and whose readings held steady: equal byte
+    // for byte.
+    void StopClock(int first, int count) {
+        std::string error;
+        ASSERT_TRUE(logger_->StopClock(first, count, &error)) << error;
+    }
+
     std::unique_ptr<emu::LoggerEmulator> logger_;
     std::unique_ptr<emu::ModemEmulator> modem_;
 };
@@ -143,7 +151,7 @@ TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) 
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
     const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
     testsupport::RunLateAnswerGrid(*logger_, kChannels, {{late + "2"}, {late + "6*3"}, {late + "4," + late + "7"}});
-    testsupport::CopyHistoryPage(*logger_, 4, 4);
+    StopClock(4, 5);
     testsupport::RunLateAnswerGrid(
         *logger_, kChannels,
         {{late + "2"}, {late + "6*3", testsupport::LateOutcome::ExactOrMissed}, {late + "4," + late + "7"}});
@@ -157,7 +165,7 @@ TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
     for (const auto& [first, copies] : {std::pair{2, 1}, std::pair{4, 5}}) {
         SCOPED_TRACE(std::to_string(copies + 1) + " equal pages");
         logger_->GenerateHistory(210);
-        testsupport::CopyHistoryPage(*logger_, first, copies);
+        StopClock(first, copies + 1);
         ASSERT_EQ(logger_->Page(emu::kHistoryFirstPage + first), logger_->Page(emu::kHistoryFirstPage + first + copies));
         testsupport::RunLateAnswerGrid(*logger_, kChannels, {{""}});
     }
@@ -181,7 +189,7 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     for (int copies : {5, 19}) {
         SCOPED_TRACE(std::to_string(copies + 1) + " equal pages");
         logger_->GenerateHistory(1010);
-        testsupport::CopyHistoryPage(*logger_, 10, copies);
+        StopClock(10, copies + 1);
         auto grid = testsupport::EqualPagesGrid(10, copies);
         if (copies == 5) {
             // And from a logger that takes its time over each request.
@@ -199,7 +207,7 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
     platform::SetTickLength(10ms);
     ConnectModem(410); // 21 page requests
-    testsupport::CopyHistoryPage(*logger_, 6, 5);
+    StopClock(6, 6);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::EqualPagesGrid(6, 5));
 }
 
@@ -215,7 +223,7 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
             platform::SetTickLength(tick);
             if (modem) ConnectModem(500);
             else ConnectDirect(500);
-            testsupport::CopyHistoryPage(*logger_, 12, 1);
+            StopClock(12, 2);
             testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Missed}});
             ClosePort();
             if (modem_) modem_->Stop();

@@ -171,7 +171,8 @@ inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks
 }
 
 // One fault beside a run of pages equal byte for byte to page `first` (0:
-// the first page), `copies` of them after it: the request for the first
+// the first page), `copies` of them after it (a stopped clock on copies + 1
+// pages from `first` on, LoggerEmulator::StopClock): the request for the first
 // copy or for one inside the run lost, the acknowledgement of the page the
 // copies repeat or of one inside the run lost, an answer 2 s late (20
 // ticks), a reply with a bad check. Each must end complete and exact, but
@@ -288,17 +289,6 @@ inline FaultHits CountFaultHits(const emu::LoggerEmulator& logger) {
         else if (f.kind == emu::FaultKind::LateAck) hits.lateAnswers += f.hits;
     }
     return hits;
-}
-
-// Makes the `copies` history pages after page `page` (0: the first) byte
-// for byte copies of it, as a logger whose clock has stopped and whose
-// readings hold steady stores them.
-inline void CopyHistoryPage(emu::LoggerEmulator& logger, int page, int copies) {
-    // The addressable bytes of a page, which hold its records.
-    std::vector<uint8_t> bytes = logger.Page(emu::kHistoryFirstPage + page);
-    bytes.resize(protocol::kAddressesPerPage);
-    for (int k = 1; k <= copies; ++k)
-        logger.WriteMemory(long{emu::kHistoryFirstPage + page + k} * protocol::kAddressesPerPage, bytes);
 }
 
 // The failures recorded so far in the running test.
