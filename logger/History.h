@@ -234,13 +234,16 @@ private:
 // followed its acknowledgement or stands where a lost acknowledgement puts
 // an answer (AnswerLedger::Frame): among the bytes dropped before a send, in
 // the exchange, or while it listens. A lone byte never counts: line noise
-// makes any byte. AnswerLedger keeps the counts, and the answers known
-// never to come (missing_: a request before the last x = 1 whose answer had
-// not come when a later answer was stored).
+// makes any byte; nor does a frame before the download's first request,
+// which answered a download stopped before. AnswerLedger keeps the counts,
+// and the answers known never to come (missing_: a request before the last
+// x = 1 whose answer had not come when a later answer was stored).
 // - Frames never outnumber requests unless an answer is sent twice: the
 //   logger answers each request it hears once, no frame is counted that did
 //   not come, and a frame begun before the request sent last can have
-//   reached the logger is not counted for that request.
+//   reached the logger is not counted for that request. (On a line that has
+//   shown itself faster than its rate, more bytes coming than the rate lets
+//   through, the wire time says nothing, and this last guard is off.)
 // - When every request has had exactly one frame, every request was heard
 //   and the frames stand in the order of their requests: the reply's place
 //   among the frames is the place of the request it answers. A copy of P
@@ -257,7 +260,10 @@ private:
 // - Frames that outnumber requests show an answer sent twice. From then on
 //   no copy of P is stored: a missing answer later would even the counts.
 //   A surplus frame after a copy of P was stored shows that the copy may
-//   have been the second sending: the download ends with the error.
+//   have been the second sending: the download ends with the error. Where
+//   such a copy was counted as an answer, every reply after it is one
+//   behind, and the surplus frame is the last request's own answer: a
+//   download that stored a copy listens for it before it ends.
 //
 //   reply                   | taken as
 //   ------------------------+-----------------------------------------------
@@ -284,8 +290,10 @@ private:
 //   may still read Complete. Nothing on the line tells them apart.
 //   With a running clock no copy of P is stored, so a fault can cost pages
 //   (a Short end) but never store one twice.
-// - A surplus frame after the last page is waited for only where a copy of
-//   P was stored (ListenForSurplus), and only for AnswerGap.
+// - The surplus frame after the last page is waited for only where a copy
+//   of P was stored (ListenForSurplus), and only for AnswerGap.
+// - On a line faster than its rate, an answer sent twice that comes just
+//   after a request is counted as its answer (see the guard above).
 // - A logger that stores new records during the download could hide a
 //   short end behind them.
 class HistoryDownload {

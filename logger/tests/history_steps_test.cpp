@@ -711,20 +711,38 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // would fill the buffer: here the emulator's history is sent over and
     // over, by asking it for its first page again each time it has sent
     // its last full one (3 channels: 24 records a page, so the buffer fills
-    // in the middle of a page).
+    // in the middle of a page). Each time its records are moved a year on,
+    // as a logger that kept recording would have them: a page that came
+    // before is never the next one.
     constexpr long kRecords = 24 * 2500;
     Connect(3, 0, kRecords);
     HistoryDownload d(gRecordCount);
     int emulatorPage = -1; // the emulator's page that has just come
     int rewinds = 0;
+    const auto moveOn = [&] {
+        for (int p = 0; p < 2500; ++p) {
+            std::vector<uint8_t> bytes = logger_->Page(emu::kHistoryFirstPage + p);
+            for (size_t at = 0; at + 10 <= static_cast<size_t>(24 * 10); at += 10) {
+                uint32_t w = 0;
+                for (size_t b = 0; b < 4; ++b) w |= uint32_t{bytes[at + b]} << (8 * b);
+                w += 12u << 22; // months since 2000
+                for (size_t b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(w >> (8 * b));
+            }
+            bytes.resize(protocol::kAddressesPerPage);
+            logger_->WriteMemory(long{emu::kHistoryFirstPage + p} * protocol::kAddressesPerPage, bytes);
+        }
+    };
     d.SetHooks({[&] {
                     if (++emulatorPage != 2499) return;
+                    moveOn();
                     std::vector<uint8_t> page(kHistoryPageBytes);
                     ASSERT_TRUE(SendFrame({0x0D, 0}, 0) && ReceiveFrame(page));
                     emulatorPage = 0;
                     ++rewinds;
                 },
                 nullptr, nullptr});
+    std::vector<DataPoint> firstPass(kRecords);
+    for (long k = 0; k < kRecords; ++k) ASSERT_TRUE(DecodeRecord(logger_->Record(k), 0, 3, firstPass[static_cast<size_t>(k)]));
     EXPECT_EQ(Download(d), DownloadEnd::BufferFull);
     EXPECT_EQ(gHistoryCount, kHistoryCapacity);
     EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
@@ -732,7 +750,7 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // 8334 page requests: the records of the last one after the 200000th
     // are dropped.
     EXPECT_EQ(PageRequests().size() - static_cast<size_t>(rewinds), 8334u);
-    ExpectRecords(0, kRecords);
+    for (long k = 0; k < kRecords; ++k) ASSERT_EQ(gHistory[static_cast<size_t>(k)], firstPass[static_cast<size_t>(k)]) << k;
     // Every pass after the first starts at the emulator's second page.
     const long pass = kRecords - 24;
     const long k = (kHistoryCapacity - 1 - kRecords) % pass + 24;
