@@ -336,9 +336,21 @@ TEST_P(FaultClusters, AnAnswerSentTwice) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
 }
 
+// The grid in two halves, each test well inside its time limit through the
+// modem: the copy alone, then the copy beside other faults and inside a
+// stopped clock's run.
 TEST_P(FaultClusters, AWholeAnswerSentAgain) {
     Connect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentAgainGrid());
+    auto grid = testsupport::AnswerSentAgainGrid();
+    grid.resize(9);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+}
+
+TEST_P(FaultClusters, AWholeAnswerSentAgainBesideOtherFaults) {
+    Connect(400);
+    auto grid = testsupport::AnswerSentAgainGrid();
+    grid.erase(grid.begin(), grid.begin() + 9);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
     StopClock(8, 6);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentAgainInAStoppedRun(8, 6));
 }

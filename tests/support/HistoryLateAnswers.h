@@ -264,6 +264,7 @@ inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
 // - an answer that came whole without its acknowledgement too late to
 //   count, then a frame sent again, then an answer 1.6 s late.
 // A copy of a page whose records carry rising times is never the next page.
+// The first 9 rows are the copy alone.
 inline std::vector<LateAnswerCase> AnswerSentAgainGrid() {
     using std::chrono::milliseconds;
     std::vector<LateAnswerCase> cases;
