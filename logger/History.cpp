@@ -40,25 +40,40 @@ void AnswerLedger::Reset(Duration window, Duration bound) {
     bound_ = bound;
 }
 
-void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine) {
+void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine, Duration byteTime) {
     sentAlone_ = frames_ >= Requests();
     sentAt_.push_back(at);
     lastHeard_ = at + onTheLine;
+    byteTime_ = byteTime;
+    bytesSinceSent_ = 0;
     if (x == PageRequest::Next) lastNext_ = Requests();
     firstByte_.reset();
 }
 
-void AnswerLedger::Bytes(Time at) {
-    if (!sentAt_.empty() && !firstByte_) firstByte_ = at;
+void AnswerLedger::Bytes(Time at, size_t count) {
+    if (sentAt_.empty()) return;
+    if (!firstByte_) firstByte_ = at;
+    // Bytes cross a line no faster than its rate, whatever they answer and
+    // however late they are read: more of them since the request than its
+    // rate lets through show a line faster than its rate (a USB port or a
+    // pseudo-terminal that ignores it). There the wire time tells nothing.
+    bytesSinceSent_ += count;
+    if (byteTime_ > Duration::zero() &&
+        bytesSinceSent_ > kBytesOnTheirWay + static_cast<size_t>((at - sentAt_.back()) / byteTime_))
+        fastLine_ = true;
 }
 
 void AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
     lastFrameByte_ = at;
+    // An answer to a download stopped before this one began is no answer
+    // of this download.
+    if (sentAt_.empty()) return;
     // Begun before the logger can have heard the request sent last, it
-    // answers one of those before it.
-    const bool early = start && start->at < lastHeard_;
+    // answers one of those before it. On a line faster than its rate every
+    // answer would begin so: there the wire time is not used.
+    const bool early = start && !fastLine_ && start->at < lastHeard_;
     if (start && !start->afterAck &&
-        !(start->inPlaceOfAck && !early && !sentAt_.empty() && start->at - sentAt_.back() <= AckPlace()))
+        !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace()))
         return;
     ++frames_;
     const long answerable = early ? Requests() - 1 : Requests();
@@ -97,6 +112,11 @@ AnswerLedger::Time AnswerLedger::OwedDue() const {
     return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
 }
 
+AnswerLedger::Time AnswerLedger::QuietDue() const {
+    if (sentAt_.empty()) return Time{};
+    return std::max(sentAt_.back(), lastFrameByte_) + AnswerGap();
+}
+
 // ---- The download ----
 
 bool HistoryDownload::Begin() {
@@ -119,6 +139,7 @@ bool HistoryDownload::Begin() {
     lastByte_ = 0;
     frameStart_ = {};
     lastStored_.clear();
+    storedBefore_.clear();
     progressMax_ = recordCount_;
     return true;
 }
@@ -136,16 +157,21 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerWindow() {
     return platform::TickLength() * (gCommTimeout + 3);
 }
 
-void HistoryDownload::RequestSent(platform::Clock::duration onTheLine) {
+void HistoryDownload::RequestSent(platform::Clock::duration onTheLine, platform::Clock::duration byteTime) {
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
-    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine);
+    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine, byteTime);
 }
 
 void HistoryDownload::FrameSeen() { ledger_.Frame(platform::Now()); }
 
 DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
+    // An ended download, or one not begun, takes nothing more.
     if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
+    // A copy left undecided by an exchange that was cut short is no longer
+    // the reply: this exchange's reply is.
     pending_.reset();
+    // A surplus frame seen since the last exchange may have made a stored
+    // copy wrong: that ends the download before anything more is stored.
     if (Settle() != DownloadEnd::None) return end_;
     if (reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
         CountFailure(true);
@@ -155,36 +181,71 @@ DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     // request at all: a repeat would then name a page it never sent.
     firstPending_ = false;
     ledger_.Replied();
-    if (lastStored_.empty() || !std::ranges::equal(reply, lastStored_)) return StorePage(reply);
-    if (!ledger_.ReplyAtOrAfterLastNext()) {
-        // A late answer: the page is asked for again.
+    const bool copyOfP = !lastStored_.empty() && std::ranges::equal(reply, lastStored_);
+    // Records are stored in time order, so a page stored before P comes
+    // again only as an answer sent again (a late one, or one that a link
+    // repeated), never as the next page; nor is it this request's answer.
+    // Not P, not one of those: the next page, whichever request it answers.
+    const bool sentAgain = !copyOfP && storedBefore_.contains(PageKey(reply));
+    if (!copyOfP && !sentAgain) return StorePage(reply);
+    // A copy answering a request before the last x = 1, or an answer sent
+    // again: the page the logger is at is asked for (x = 2).
+    if (sentAgain || !ledger_.ReplyAtOrAfterLastNext()) {
         ++repeatedPages_;
         ++stalePages_;
         CountFailure(true);
         return Settle();
     }
     pending_.emplace(reply.begin(), reply.end());
+    // The counts decide, once the answers still owed have come or are
+    // overdue.
     if (!ledger_.Owed()) return Decide();
     return end_;
 }
 
+bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {
+    const int n = page[0];
+    const auto size = static_cast<size_t>(geometry_.recordSize);
+    for (int j = 1; j < n; ++j) {
+        const auto at = 1 + static_cast<size_t>(j) * size;
+        if (at + 4 > page.size() || !std::equal(page.begin() + 1, page.begin() + 5, page.begin() + static_cast<std::ptrdiff_t>(at)))
+            return false;
+    }
+    return true;
+}
+
+std::string HistoryDownload::PageKey(std::span<const uint8_t> page) {
+    return {page.begin(), page.end()};
+}
+
 DownloadEnd HistoryDownload::Decide() {
+    // Nothing left to decide: only a surplus frame seen while listening may
+    // still change the end.
     if (!pending_) return Settle();
     const std::vector<uint8_t> reply = std::move(*pending_);
     pending_.reset();
+    // An end taken while the answers owed were waited for stands.
     if (end_ != DownloadEnd::None) return end_;
-    if (ledger_.Even()) {
+    // With a running clock the next page begins no earlier than P ends: a
+    // copy of P is never the next page, whatever the counts say.
+    const bool stoppedClock = OneTime(reply);
+    if (stoppedClock && ledger_.Even()) {
         // Every request answered once, the last x = 1 among them: the logger
         // had moved on, and its next page equals P byte for byte.
         ledger_.CopyStored();
         return StorePage(reply);
     }
-    // An answer is missing, or one came twice: the x = 1 is taken as
-    // unheard and sent again. No progress either: the failures go on
-    // counting, so that a logger that never moves on still ends the
-    // download.
+    // Not stored. No progress either: the failures go on counting, so that
+    // a logger that never moves on still ends the download.
     ++repeatedPages_;
-    CountFailure(false);
+    // What to ask next. With a running clock, after an x = 1: had the
+    // logger heard it, it is at the next page, which x = 2 brings without
+    // skipping one; had it not, x = 2 brings P again, and then, as after
+    // the x = 2 of a failed exchange, the logger is at P: x = 1. With a
+    // stopped clock x = 2 would tell nothing (the next page may equal P):
+    // the x = 1 is taken as unheard and sent again; a page missed so shows
+    // in the record count.
+    CountFailure(!stoppedClock && ledger_.LastWasNext());
     return Settle();
 }
 
@@ -206,6 +267,7 @@ DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply) {
         end_ = DownloadEnd::Error;
         return end_;
     }
+    if (!lastStored_.empty()) storedBefore_.insert(PageKey(lastStored_));
     lastStored_.assign(reply.begin(), reply.end());
     for (int j = 0; j < n; ++j) {
         DecodeRecord(reply, 1 + j * geometry_.recordSize, geometry_.channels, gHistory[static_cast<size_t>(gHistoryCount)]);
@@ -242,6 +304,9 @@ DownloadEnd HistoryDownload::EndOfHistory() {
 }
 
 DownloadEnd HistoryDownload::Settle() {
+    // Only the ends that claim the records (or none yet) give way: Stopped,
+    // BufferFull and Aborted say what they are whatever came, Error already
+    // is the error.
     if (ledger_.Misled() && (end_ == DownloadEnd::None || end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short))
         end_ = DownloadEnd::Error;
     return end_;
@@ -267,7 +332,7 @@ public:
     void Taken(std::span<const uint8_t> bytes) override {
         if (bytes.empty()) return;
         const auto now = platform::Now();
-        d_.ledger_.Bytes(now);
+        d_.ledger_.Bytes(now, bytes.size());
         for (const uint8_t b : bytes) {
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
@@ -285,10 +350,10 @@ public:
         firstAfterRequest_ = true;
         // Ten bits a byte on the line.
         const int baud = MSComm1().port.Baud();
-        const auto onTheLine = baud > 0 ? std::chrono::duration_cast<platform::Clock::duration>(
-                                              std::chrono::microseconds(10'000'000L * static_cast<long>(bytes.size()) / baud))
-                                        : platform::Clock::duration::zero();
-        d_.RequestSent(onTheLine);
+        const auto byteTime = baud > 0 ? std::chrono::duration_cast<platform::Clock::duration>(
+                                             std::chrono::nanoseconds(10'000'000'000LL / baud))
+                                       : platform::Clock::duration::zero();
+        d_.RequestSent(byteTime * static_cast<long>(bytes.size()), byteTime);
     }
 
     // Reads what is waiting, through the watch.
@@ -325,22 +390,38 @@ std::vector<uint8_t> HistoryDownload::Exchange() {
 }
 
 bool HistoryDownload::WaitForOwedAnswers() {
+    // Listens while a copy waits, an answer is owed, and nobody stopped the
+    // download, the program or the port: each wait ends at the owed
+    // answer's due time, which moves on as frames come.
     while (pending_ && ledger_.Owed() && tag_ == DownloadTag::Running && !platform::WaitsAborted() &&
            MSComm1().port.IsOpen()) {
         const auto due = ledger_.OwedDue();
+        // Overdue: the answer is not coming soon; the counts decide as they are.
         if (platform::Now() >= due) break;
         LineWatch::ListenUntil(due);
     }
+    // A closing program ends the download at once, with nothing to show.
     if (platform::WaitsAborted()) {
         end_ = DownloadEnd::Aborted;
         return false;
     }
+    // Stop during the wait: the copy is dropped undecided, the Stop end taken.
     if (tag_ != DownloadTag::Running) {
         pending_.reset();
         Continue();
         return false;
     }
     return true;
+}
+
+void HistoryDownload::ListenForSurplus() {
+    // Listens until the line has been quiet for AnswerGap, stopped early by
+    // a closing program or a closed port; a surplus frame ends the wait.
+    while (!ledger_.Misled() && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+        const auto due = ledger_.QuietDue();
+        if (platform::Now() >= due) break;
+        LineWatch::ListenUntil(due);
+    }
 }
 
 DownloadEnd HistoryDownload::Step() {
@@ -356,6 +437,9 @@ DownloadEnd HistoryDownload::Step() {
         Take(Exchange());
         if (pending_ && !WaitForOwedAnswers()) return end_;
         Decide();
+        // Only the ends that claim the records; a running clock stores no copy.
+        if ((end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short) && ledger_.CopyWasStored())
+            ListenForSurplus();
     }
     if (Settle() != DownloadEnd::None) return end_;
     if (totalFailures_ > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();

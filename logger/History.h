@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "logger/Frame.h"
@@ -62,7 +64,8 @@ enum class DownloadEnd {
                 // arrived is shown (the tag is Cancel)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
-    Error,      // a page count above the page capacity, 101 failures in a row, or a run-time failure
+    Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, or an
+                // answer sent twice after a copy of the page stored last was stored as the next page
     Aborted,    // the program is closing (waits aborted): ended at once, nothing to show
 };
 
@@ -81,11 +84,17 @@ public:
 
     // ---- Events ----
     // A request went out at `at`; the logger can have heard the whole of it
-    // no sooner than onTheLine later.
-    void Sent(PageRequest x, Time at, Duration onTheLine = {});
-    // Bytes were handed on: the first after a request tells how long the
-    // logger took to begin answering it.
-    void Bytes(Time at);
+    // no sooner than onTheLine later; a byte takes byteTime on the line at
+    // the port's rate (zero: not known).
+    void Sent(PageRequest x, Time at, Duration onTheLine = {}, Duration byteTime = {});
+    // count bytes were handed on: the first after a request tells how long
+    // the logger took to begin answering it; more than the rate lets
+    // through since the request show a line faster than its rate. Bytes
+    // come no faster than the rate, however late they are read; the send
+    // empties the input just before it writes, so at most one byte came
+    // before the request and is read after it, and one more is under way.
+    static constexpr size_t kBytesOnTheirWay = 2;
+    void Bytes(Time at, size_t count = 1);
     // A byte of a frame under way came.
     void FrameByte(Time at) { lastFrameByte_ = at; }
     // How a frame began: when its start byte came, whether it followed an
@@ -97,12 +106,15 @@ public:
         bool inPlaceOfAck = false;
     };
     // A whole frame came (at its last byte). It counts as an answer when it
-    // followed an acknowledgement, or stood in the place of the
-    // acknowledgement of the request sent last and began as soon as an
-    // answer does (AckPlace: a lost acknowledgement). Any other frame may be an answer sent
-    // again and is not counted: a frame counted too few delays decisions,
-    // one counted too many could store a copy of P. A frame begun before
-    // the request sent last can have been heard answers an earlier one.
+    // followed an acknowledgement, or when it came first after the request
+    // sent last, in the place of its acknowledgement, and began within
+    // AckPlace of it (a lost acknowledgement). Any other frame without an
+    // acknowledgement may be an answer sent again and is not counted: a
+    // frame counted too few delays decisions, one counted too many could
+    // store a copy of P. A frame begun before the request sent last can
+    // have been heard answers an earlier one (unless the line has shown it
+    // is faster than its rate). A frame before the download's first
+    // request is not counted: it answered a download stopped before.
     void Frame(Time at, std::optional<FrameStart> start = std::nullopt);
     // The exchange's reply is the frame counted last.
     void Replied();
@@ -115,7 +127,8 @@ public:
 
     // ---- What the counts say ----
     long Requests() const { return static_cast<long>(sentAt_.size()); }
-    long Frames() const { return frames_; }
+    // The request sent last was an x = 1.
+    bool LastWasNext() const { return lastNext_ > 0 && lastNext_ == Requests(); }
     // Every request has had exactly its answer: as many frames as requests,
     // and never more frames than requests before (once an answer came
     // twice, a missing one later would even the counts again).
@@ -124,16 +137,15 @@ public:
     // broken by noise and never to come).
     bool Owed() const { return frames_ < Requests(); }
     // The reply may answer the last x = 1 or a later request: its place
-    // among the frames, with the answers known never to come, reaches that
-    // x = 1. Short of it, it answered an earlier request: a late answer.
+    // among the frames, with the answers known never to come (missing_),
+    // reaches that x = 1. Short of it, it answered an earlier request: a
+    // late answer.
     bool ReplyAtOrAfterLastNext() const { return replyFrame_ + missing_ >= lastNext_; }
-    // A frame without an acknowledgement before it came after the reply:
-    // a lost acknowledgement or an answer sent again, which may have evened
-    // the counts.
-    bool UnacknowledgedSinceReply() const { return unacknowledged_; }
     // A frame outnumbered the requests after a copy of the page stored last
     // was stored: an answer came twice, and that copy may have been one.
     bool Misled() const { return misled_; }
+    // A copy of the page stored last was stored in this download.
+    bool CopyWasStored() const { return copyStored_; }
 
     // ---- How long to listen ----
     // Twice the slowest reply the logger began in an exchange where its
@@ -153,6 +165,9 @@ public:
     // the one before once its request is heard: one not begun by then is
     // not coming soon.
     Time OwedDue() const;
+    // The end of the wait for a frame beyond the last request's answer:
+    // AnswerGap after that request and after the last frame byte.
+    Time QuietDue() const;
 
 private:
     std::vector<Time> sentAt_; // every request of the download, in order
@@ -160,7 +175,11 @@ private:
     long frames_ = 0;
     long lastNext_ = 0;   // requests sent up to and including the last x = 1
     long replyFrame_ = 0; // frames counted when the reply came
-    long missing_ = 0;    // answers known never to come (or broken by noise)
+    // Answers known never to come: those of the requests before the x = 1
+    // whose answer was stored that had not come by then (lost, or broken by
+    // noise). They keep a later reply's place from falling short of that
+    // x = 1, so that each loss costs its own exchange and no more.
+    long missing_ = 0;
     Time lastFrameByte_{};
     bool sentAlone_ = false; // the request sent last was the only one owed
     std::optional<Time> firstByte_; // the first byte handed on after it
@@ -168,8 +187,10 @@ private:
     std::optional<Duration> fastest_;
     Duration window_{};
     Duration bound_{};
-    bool surplus_ = false;        // frames have outnumbered requests
-    bool unacknowledged_ = false; // a frame without its acknowledgement since the reply
+    Duration byteTime_{};
+    size_t bytesSinceSent_ = 0;
+    bool fastLine_ = false; // more bytes came than the port's rate lets through
+    bool surplus_ = false;  // frames have outnumbered requests
     bool copyStored_ = false;
     bool misled_ = false;
 };
@@ -179,75 +200,100 @@ private:
 // line, or feed it hand-made exchanges; the dialog runs it with
 // RunHistoryDownload.
 //
-// How a page is told from a late answer
-// -------------------------------------
+// How a page is told from an answer that is not the next page
+// -------------------------------------------------------------
 // The logger keeps a page position (x = 0: the first page, x = 1: the
 // next, x = 2: the same) and answers every request it hears, in order,
 // with its acknowledgement and the page at the position when the request
 // came. x = 1 goes out only once the page at the position has been stored,
 // so every answer after the one that brought the page stored last (P) is P
-// again or, once an x = 1 was heard, the next page. A reply that is not P
-// is therefore the next page, whichever request it answers. A copy of P is
-// the next page only when the logger heard the last x = 1 and the copy
-// answers that x = 1 or a later request.
+// again or, once an x = 1 was heard, the next page. A link may deliver an
+// answer twice (a radio or modem that repeats a packet sends it whole, its
+// acknowledgement too), at any delay.
 //
-// The download counts every request it sends and every whole reply frame
-// the line shows (its start, the page's LEN, a body with no bare mark, its
-// end byte; the CRC may fail), wherever it comes: among the bytes dropped
-// before a send, in the exchange, in place of a lost acknowledgement, or
-// while it listens. A lone byte never counts: line noise makes any byte.
-// The counts are kept by AnswerLedger.
+// The pages themselves decide first. Every record begins with its time, and
+// the logger stores records in time order:
+// - A reply that is neither P nor a page stored before P is the next page,
+//   whichever request it answers: it is stored.
+// - A reply equal to a page stored before P is an answer sent again (late,
+//   or repeated by the link): the next page begins after P ends. It is not
+//   stored, and not taken as the answer to the request just sent: the page
+//   the logger is at is asked for (x = 2).
+// - A copy of P whose records carry different times (a running clock) is
+//   never the next page: that begins no earlier than P ends. It is not
+//   stored, whatever the counts say. After an x = 1, x = 2 comes next: the
+//   logger that heard that x = 1 is at the next page and sends it, one that
+//   did not sends P again, and after such an answer to x = 2, x = 1 goes.
+//   So no page is skipped where the logger had moved on after all.
+// - Only a copy of P whose records all carry one time (a stopped clock, the
+//   readings steady) can be the next page. Only there do the counts decide.
 //
-// Why this is safe:
+// The counts, for stopped-clock copies. The download counts every request
+// it sends and every whole reply frame the line shows (its start, the
+// page's LEN, a body with no bare mark, its end byte; the CRC may fail) that
+// followed its acknowledgement or stands where a lost acknowledgement puts
+// an answer (AnswerLedger::Frame): among the bytes dropped before a send, in
+// the exchange, or while it listens. A lone byte never counts: line noise
+// makes any byte; nor does a frame before the download's first request,
+// which answered a download stopped before. AnswerLedger keeps the counts,
+// and the answers known never to come (missing_: a request before the last
+// x = 1 whose answer had not come when a later answer was stored).
 // - Frames never outnumber requests unless an answer is sent twice: the
 //   logger answers each request it hears once, no frame is counted that did
 //   not come, and a frame begun before the request sent last can have
-//   reached the logger is not counted for that request.
+//   reached the logger is not counted for that request. (On a line that has
+//   shown itself faster than its rate, more bytes coming than the rate lets
+//   through, the wire time says nothing, and this last guard is off.)
 // - When every request has had exactly one frame, every request was heard
-//   and the frames stand in the order of their requests: the last frame
-//   answers the last request, and the reply's place among the frames is the
-//   place of the request it answers. A copy of P whose place is at or after
-//   the last x = 1 answers a request the logger heard after moving on: the
-//   next page, equal to P (a stopped clock and steady readings). A copy
-//   whose place is before it is a late answer.
+//   and the frames stand in the order of their requests: the reply's place
+//   among the frames is the place of the request it answers. A copy of P
+//   whose place is at or after the last x = 1 answers a request the logger
+//   heard after moving on: the next page, equal to P. One whose place is
+//   before it is a late answer (for any clock): x = 2.
 // - While an answer is missing (a request unheard, an answer not yet come,
-//   a frame broken by noise), a copy of P cannot be told apart: from the
-//   logger's repeat after an x = 1 it never heard, or from the next page
-//   after one it heard. It is not stored: it is taken as the repeat, and
-//   x = 1 goes again. Where the logger had heard it after all, a page is
-//   missed, and the record count shows it: the download ends short, with
-//   the error. This stays so until the missing answer comes. An answer
-//   still on its way is waited for first, within OwedDue.
+//   a frame broken by noise), a stopped-clock copy of P cannot be told from
+//   the logger's repeat after an x = 1 it never heard: it is not stored,
+//   and x = 1 goes again (x = 2 would bring an equal page either way).
+//   Where the logger had heard it after all, a page is missed, and the
+//   record count shows it: the download ends short, with the error. An
+//   answer still on its way is waited for first, within OwedDue.
 // - Frames that outnumber requests show an answer sent twice. From then on
 //   no copy of P is stored: a missing answer later would even the counts.
 //   A surplus frame after a copy of P was stored shows that the copy may
-//   have been the second sending: the download ends with the error.
-// - An answer sent twice comes the second time without an acknowledgement
-//   before it. Such a frame is counted only where a lost acknowledgement
-//   puts an answer: first after the request sent last, begun once the
-//   logger can have heard it and within AckPlace of it. Any other frame
-//   without its acknowledgement is not counted: too few is safe.
+//   have been the second sending: the download ends with the error. Where
+//   such a copy was counted as an answer, every reply after it is one
+//   behind, and the surplus frame is the last request's own answer: a
+//   download that stored a copy listens for it before it ends.
 //
-//   reply | its place among the frames            | taken as
-//   ------+---------------------------------------+-----------------------------
-//   not P | any                                   | the next page: stored
-//   P     | before the last x = 1                 | a late answer: not stored,
-//         |                                       | x = 2 (the page again)
-//   P     | at or after the last x = 1            | after the answers owed were
-//         |                                       | waited for: the next page,
-//         |                                       | equal to P, when every
-//         |                                       | request had exactly one
-//         |                                       | frame; else the logger's
-//         |                                       | repeat: x = 1 again
+//   reply                   | taken as
+//   ------------------------+-----------------------------------------------
+//   not P, never stored     | the next page: stored
+//   a page stored before P  | an answer sent again: x = 2
+//   P, placed before the    | a late answer: x = 2
+//   last x = 1              |
+//   P, running clock        | not the next page: x = 2 after an x = 1, else
+//                           | x = 1 (the logger is at P)
+//   P, stopped clock        | after the answers owed were waited for: the
+//                           | next page when every request had exactly one
+//                           | frame; else the logger's repeat: x = 1 again
 //
 // What is left:
-// - An answer missing for good (a lost request, a frame that noise broke
-//   so that it no longer counts) or later than AnswerOwedTime, together
-//   with an answer sent twice whose second sending comes where a lost
-//   acknowledgement puts an answer: it is counted, stands in for the
-//   missing one, and the counts agree. A copy of P stored then may be the
-//   logger's repeat; nothing on the line tells them apart.
-// - A surplus frame that comes after the last page is not waited for.
+// - Inside a stopped clock's run, where the counts alone decide: an answer
+//   sent twice whose second sending is counted (it followed its
+//   acknowledgement, or came where a lost acknowledgement puts an answer),
+//   together with an answer that is not counted (lost with its request;
+//   broken by noise or by a stray byte; come without its acknowledgement
+//   away from the place of one; later than AnswerOwedTime). The counts
+//   agree, and a copy of P stored then may be the logger's repeat or the
+//   second sending; where P is the last page of the run, the history is
+//   one page longer than the logger's (or one short and one doubled) and
+//   may still read Complete. Nothing on the line tells them apart.
+//   With a running clock no copy of P is stored, so a fault can cost pages
+//   (a Short end) but never store one twice.
+// - The surplus frame after the last page is waited for only where a copy
+//   of P was stored (ListenForSurplus), and only for AnswerGap.
+// - On a line faster than its rate, an answer sent twice that comes just
+//   after a request is counted as its answer (see the guard above).
 // - A logger that stores new records during the download could hide a
 //   short end behind them.
 class HistoryDownload {
@@ -283,8 +329,9 @@ public:
     // ---- One exchange, as Step makes it from what the line shows, at the
     // time platform::Now() gives ----
     // The next request has gone out; the logger can have heard the whole
-    // of it no sooner than onTheLine later.
-    void RequestSent(platform::Clock::duration onTheLine = {});
+    // of it no sooner than onTheLine later; a byte takes byteTime on the
+    // line at the port's rate.
+    void RequestSent(platform::Clock::duration onTheLine = {}, platform::Clock::duration byteTime = {});
     // A whole reply frame has come.
     void FrameSeen();
     // The exchange's result: the 241-byte page, its frame the one seen last
@@ -358,8 +405,14 @@ private:
     // The logger's last page has come: Complete, or Short below the status count.
     DownloadEnd EndOfHistory();
     // A surplus frame after a copy of P was stored ends the download with
-    // the error, whatever end it was about to have.
+    // the error in place of the end it was about to have: none yet, or a
+    // Complete or Short that the copy may have made wrong. Stopped,
+    // BufferFull, Error and Aborted stand: nothing was claimed by them.
     DownloadEnd Settle();
+    // Every record of the page carries the time of the first: a stopped
+    // clock, the one case in which the next page may equal the one before.
+    bool OneTime(std::span<const uint8_t> page) const;
+    static std::string PageKey(std::span<const uint8_t> page);
     // Over the link: the request, its acknowledgement and reply, every byte
     // through the watch. The reply, empty when none came whole.
     std::vector<uint8_t> Exchange();
@@ -367,6 +420,11 @@ private:
     // until OwedDue. False when the download must end at once (the program
     // closing, or Stop).
     bool WaitForOwedAnswers();
+    // Over the link, at the end of a download that stored a copy of P: a
+    // frame beyond the last request's answer, waited for until QuietDue.
+    // An answer sent twice that a copy stood in for shows so: every reply
+    // after it was one behind, and the last request's own answer is over.
+    void ListenForSurplus();
 
     long recordCount_ = 0;
     Hooks hooks_;
@@ -393,6 +451,8 @@ private:
     long progressMax_ = 0;
     // The reply whose records were stored last; empty before the first.
     std::vector<uint8_t> lastStored_;
+    // Every page stored before it: one of them again is an answer sent again.
+    std::unordered_set<std::string> storedBefore_;
 };
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure

@@ -44,7 +44,8 @@ protected:
         gCommTimeout = 10;
     }
 
-    // The logger with `records` records on a line paced at baud.
+    // The logger with `records` records on a line paced at baud (0: at the
+    // emulator's own pace, faster than any rate the port is set to).
     void StartLogger(long records, int baud) {
         emu::LoggerOptions options;
         options.analog = 3;
@@ -55,8 +56,8 @@ protected:
         std::string error;
         ASSERT_TRUE(logger_->Start(&error)) << error;
     }
-    void ConnectDirect(long records, int baud = 38400) {
-        StartLogger(records, baud);
+    void ConnectDirect(long records, int baud = 38400, bool paced = true) {
+        StartLogger(records, paced ? baud : 0);
         ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kLoggerPort) + "=" + logger_->SlavePath()).c_str(), 1);
         ASSERT_TRUE(OpenPort(kLoggerPort, std::to_string(baud) + ",N,8,1"));
         gCommTimeout = 10;
@@ -169,6 +170,19 @@ TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
         ASSERT_EQ(logger_->Page(emu::kHistoryFirstPage + first), logger_->Page(emu::kHistoryFirstPage + first + copies));
         testsupport::RunLateAnswerGrid(*logger_, kChannels, {{""}});
     }
+}
+
+// A line faster than the rate the port is set to (the emulator at its own
+// pace, as a USB port that ignores the rate): a stopped clock's six equal
+// pages complete exactly with no fault and with one fault beside the run
+// (but for the lost requests: Short, as on any line).
+TEST_F(HistoryLateAnswersTest, EqualPagesOnALineFasterThanItsRate) {
+    platform::SetTickLength(5ms);
+    ConnectDirect(410, 38400, false); // 21 page requests
+    StopClock(10, 6);
+    auto grid = testsupport::EqualPagesGrid(10, 5);
+    grid.insert(grid.begin(), testsupport::LateAnswerCase{""});
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
 }
 
 TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
@@ -320,6 +334,25 @@ TEST_P(FaultClusters, AroundALostRequest) {
 TEST_P(FaultClusters, AnAnswerSentTwice) {
     Connect(400);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
+}
+
+// The grid in two halves, each test well inside its time limit through the
+// modem: the copy alone, then the copy beside other faults and inside a
+// stopped clock's run.
+TEST_P(FaultClusters, AWholeAnswerSentAgain) {
+    Connect(400);
+    auto grid = testsupport::AnswerSentAgainGrid();
+    grid.resize(9);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+}
+
+TEST_P(FaultClusters, AWholeAnswerSentAgainBesideOtherFaults) {
+    Connect(400);
+    auto grid = testsupport::AnswerSentAgainGrid();
+    grid.erase(grid.begin(), grid.begin() + 9);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+    StopClock(8, 6);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentAgainInAStoppedRun(8, 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),

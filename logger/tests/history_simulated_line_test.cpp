@@ -7,8 +7,9 @@
 // The property: whatever cluster of faults the line makes, every download
 // ends Complete with exactly the logger's records, or Short, or with the
 // error; never Complete with a wrong record, and never hangs. The one case
-// the header leaves open (an answer sent twice beside one missing) is
-// counted and printed, not failed.
+// the header leaves open (inside a stopped clock's run of equal pages, an
+// answer sent twice beside one missing) is counted and printed, not failed;
+// on a history whose clock runs there is no such case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,11 +43,24 @@ Clock::time_point SimNow() { return gSimNow; }
 // ---- The line's faults ----
 // Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
 // as a link that repeats a whole transmission sends them.
-enum class FaultKind { LostRequest, LostAck, Late, ChangedByte, DroppedByte, CutShort, Stray, Twice, TwiceWithAck };
+// UnackedLate: the acknowledgement lost and the frame late.
+enum class FaultKind {
+    LostRequest,
+    LostAck,
+    Late,
+    UnackedLate,
+    ChangedByte,
+    DroppedByte,
+    CutShort,
+    Stray,
+    Twice,
+    TwiceWithAck
+};
 
 struct LineFault {
     FaultKind kind = FaultKind::LostRequest;
-    milliseconds time{0}; // Late: how late; Twice: the second sending after the first; Stray: after the request
+    milliseconds time{0}; // Late, UnackedLate: how late; Twice, TwiceWithAck: the second sending after the first
+                          // has left the line; Stray: after the request
     uint8_t value = 0;    // Stray: the byte
 };
 
@@ -56,6 +70,9 @@ std::string FaultText(const LineFault& f) {
     case FaultKind::LostRequest: return "lost";
     case FaultKind::LostAck: return "noack";
     case FaultKind::Late: std::snprintf(text, sizeof text, "late %lldms", static_cast<long long>(f.time.count())); return text;
+    case FaultKind::UnackedLate:
+        std::snprintf(text, sizeof text, "noack, late %lldms", static_cast<long long>(f.time.count()));
+        return text;
     case FaultKind::ChangedByte: return "changed";
     case FaultKind::DroppedByte: return "dropped";
     case FaultKind::CutShort: return "cut";
@@ -79,19 +96,22 @@ struct Schedule {
         const int k = request - first;
         return k >= 0 && k < static_cast<int>(faults.size()) ? &faults[static_cast<size_t>(k)] : nullptr;
     }
-    // An answer missing for good (a lost request, a frame broken so that
-    // it no longer counts) or later than the bound, and an answer sent
-    // twice: the second sending may stand in for the missing answer where
-    // nothing on the line tells them apart. The header names this case as
-    // what is left.
+    // Inside a stopped clock's run the counts alone decide, and they agree
+    // where an answer sent twice is counted and another answer is not: one
+    // lost with its request, broken by noise or by a stray byte, come
+    // without its acknowledgement away from the place of one, or later than
+    // the bound. Then nothing on the line tells them apart. The header names
+    // this case as what is left.
     bool Residual() const {
-        bool missing = false, twice = false;
+        bool uncounted = false, twice = false;
         for (const LineFault& f : faults) {
-            missing = missing || f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
-                      f.kind == FaultKind::CutShort || (f.kind == FaultKind::Late && f.time > 15s);
+            uncounted = uncounted || f.kind == FaultKind::LostRequest || f.kind == FaultKind::LostAck ||
+                        f.kind == FaultKind::UnackedLate || f.kind == FaultKind::DroppedByte ||
+                        f.kind == FaultKind::CutShort || f.kind == FaultKind::Stray ||
+                        (f.kind == FaultKind::Late && f.time > 15s);
             twice = twice || f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
         }
-        return missing && twice;
+        return uncounted && twice;
     }
     std::string Text() const {
         std::string s = "from request " + std::to_string(first) + ":";
@@ -104,15 +124,25 @@ struct Schedule {
 struct Timing {
     const char* name;
     int timeoutTicks;        // the reply time-out the windows set
-    int baud;
+    int baud;                // the port's rate
     milliseconds latency;    // each way (a modem's buffers)
     milliseconds turnaround; // the logger takes up a request
+    int lineBaud = 0;        // the rate the bytes really cross at, when not the port's
 };
 const Timing kDirect{"direct line", 10, 9600, 0ms, 20ms};
 const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
 // A logger that reads its flash before each answer: the answer after a late
 // one comes well after it.
 const Timing kSlowLogger{"direct line, logger slow to answer", 10, 9600, 0ms, 300ms};
+// A line faster than its rate (a USB port or a pseudo-terminal that ignores
+// it), with a logger quick to answer: every answer begins before the
+// request could have crossed a line at the port's rate.
+const Timing kFastLine{"line faster than its rate", 10, 9600, 0ms, 1ms, 1'000'000};
+
+Timing WithTurnaround(Timing t, milliseconds turnaround) {
+    t.turnaround = turnaround;
+    return t;
+}
 
 // ---- The model logger and its line ----
 // It keeps a page position and answers every request it hears, in order,
@@ -123,7 +153,8 @@ public:
     // frames: each page's frame, then an empty page's for past the last.
     ModelLine(const std::vector<std::vector<uint8_t>>& frames, const Schedule& schedule, const Timing& timing)
         : frames_(frames), schedule_(schedule), timing_(timing),
-          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) / timing.baud) {}
+          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) /
+                    (timing.lineBaud > 0 ? timing.lineBaud : timing.baud)) {}
 
     void Arrived(std::vector<uint8_t>& into) override {
         while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
@@ -143,13 +174,15 @@ public:
         else if (x == 1) ++position_;
         const std::vector<uint8_t>& frameBytes = position_ < frames_.size() ? frames_[position_] : frames_.back();
         std::vector<uint8_t> answer;
-        if (!fault || fault->kind != FaultKind::LostAck) answer.push_back(protocol::kReplyAck);
+        if (!fault || (fault->kind != FaultKind::LostAck && fault->kind != FaultKind::UnackedLate))
+            answer.push_back(protocol::kReplyAck);
         std::vector<uint8_t> sent = frameBytes;
         if (fault && fault->kind == FaultKind::ChangedByte) sent[100] ^= 0x01;
         if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
         if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
         answer.insert(answer.end(), sent.begin(), sent.end());
-        const milliseconds late = fault && fault->kind == FaultKind::Late ? fault->time : 0ms;
+        const milliseconds late =
+            fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate) ? fault->time : 0ms;
         const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
         if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
         if (fault && fault->kind == FaultKind::TwiceWithAck) Put(end + fault->time, answer);
@@ -221,18 +254,23 @@ bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& 
 constexpr int kAnalog = 8, kPulse = 2; // 24-byte records, 10 to a page
 constexpr int kPerPage = 10;
 
-// A page of n records; records of pages with the same `content` are equal.
-std::vector<uint8_t> MakePage(int n, int content) {
+// A page's records: the first carries time `minute` (minutes from midnight,
+// 10 January 2024) and the reading `reading`; on a running clock each
+// record is a minute later than the one before and reads one more, on a
+// stopped clock each carries the same time and reading as the first.
+std::vector<uint8_t> MakePage(int n, int minute, int reading, bool stopped) {
     std::vector<uint8_t> page(kHistoryPageBytes, 0);
     page[0] = static_cast<uint8_t>(n);
     for (int j = 0; j < n; ++j) {
         const size_t at = static_cast<size_t>(1 + j * 24);
-        const uint32_t w = (288u << 22) | (10u << 17) | (12u << 12) | (static_cast<uint32_t>(j) << 6);
+        const int m = minute + (stopped ? 0 : j);
+        const int v = reading + (stopped ? 0 : j);
+        const uint32_t w = (288u << 22) | (static_cast<uint32_t>(10 + m / 1440) << 17) |
+                           (static_cast<uint32_t>(m / 60 % 24) << 12) | (static_cast<uint32_t>(m % 60) << 6);
         for (int b = 0; b < 4; ++b) page[at + static_cast<size_t>(b)] = static_cast<uint8_t>(w >> (8 * b));
-        const int v = content * kPerPage + j;
         page[at + 4] = static_cast<uint8_t>(v & 0xFF);
         page[at + 5] = static_cast<uint8_t>(v >> 8);
-        page[at + 6] = static_cast<uint8_t>(content);
+        page[at + 6] = static_cast<uint8_t>(v >> 4);
     }
     return page;
 }
@@ -243,14 +281,23 @@ struct History {
     long records = 0;
     // Each page's frame, then a page of no records for past the last.
     std::vector<std::vector<uint8_t>> frames;
+    bool stoppedClock = false; // a run of pages from a stopped clock
 };
 
-// Full pages of the given contents, then a last page of 5 records.
-History MakeHistory(const char* name, const std::vector<int>& contents) {
-    History h{name, {}, 0, {}};
-    for (const int c : contents) h.pages.push_back(MakePage(kPerPage, c));
-    h.pages.push_back(MakePage(5, 99));
-    h.records = static_cast<long>(contents.size()) * kPerPage + 5;
+// Full pages, then a last page of 5 records; the records of `stopped`
+// pages after the first `runStart` carry one time and one reading, the
+// clock stopped (pages byte for byte equal); every other record a minute
+// after the one before.
+History MakeHistory(const char* name, int fullPages, int runStart = -1, int runPages = 0) {
+    History h{name, {}, 0, {}, runPages > 0};
+    int minute = 0;
+    for (int k = 0; k < fullPages; ++k) {
+        const bool stopped = k >= runStart && k < runStart + runPages;
+        h.pages.push_back(MakePage(kPerPage, minute, minute, stopped));
+        if (!stopped || k + 1 == runStart + runPages) minute += stopped ? 1 : kPerPage;
+    }
+    h.pages.push_back(MakePage(5, minute, minute, false));
+    h.records = long{fullPages} * kPerPage + 5;
     for (const auto& page : h.pages) h.frames.push_back(frame::Encode(page));
     h.frames.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
     return h;
@@ -326,8 +373,8 @@ struct Tally {
         std::ostringstream s;
         s << runs << " schedules: " << exact << " Complete and exact, " << shorts << " Short, " << errors << " Error, "
           << wrong << " Complete with a wrong record, " << hung << " without an end; " << residual
-          << " with an answer missing or past the bound and one sent twice, of them " << residualWrong
-          << " Complete with a wrong record";
+          << " inside the case left open (an answer sent twice beside one not counted, a stopped clock), of them "
+          << residualWrong << " Complete with a wrong record";
         return s.str();
     }
 };
@@ -346,11 +393,14 @@ protected:
         gLine = nullptr;
     }
 
-    // residualAllowed: a wrong end of the case that is left is counted, not failed.
+    // residualAllowed: a wrong end of the case that is left (a stopped
+    // clock's history only) is counted, not failed.
     static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t, bool residualAllowed = true) {
         std::string why;
         const Outcome o = RunDownload(h, s, t, &why);
-        tally.Add(o, residualAllowed && s.Residual(), std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + why);
+        tally.Add(o, residualAllowed && h.stoppedClock && s.Residual(),
+                  std::string(h.name) + ", " + t.name + ", turnaround " + std::to_string(t.turnaround.count()) +
+                      " ms, " + s.Text() + ": " + why);
     }
     static void Expect(const Tally& tally) {
         EXPECT_EQ(tally.wrong, 0);
@@ -360,7 +410,11 @@ protected:
 };
 
 // The faults one request may meet: every kind, the latenesses from under
-// the reply time-out to past the bound, strays of every special value.
+// the reply time-out to past the bound, an answer whose acknowledgement is
+// lost and whose frame comes after the place of one, strays of every
+// special value, the frame sent again, and the whole answer sent again (as
+// a radio or modem that repeats a packet sends it) at once, before the next
+// answer, after it, and several requests later.
 std::vector<LineFault> FaultMenu(const Timing& t) {
     const auto timeout = milliseconds(100 * t.timeoutTicks);
     std::vector<LineFault> menu = {
@@ -370,44 +424,56 @@ std::vector<LineFault> FaultMenu(const Timing& t) {
         {FaultKind::Late, 1600ms},
         {FaultKind::Late, 2300ms},
         {FaultKind::Late, 16000ms}, // past the bound (15 s)
+        {FaultKind::UnackedLate, 250ms},
         {FaultKind::ChangedByte},
         {FaultKind::DroppedByte},
         {FaultKind::CutShort},
         {FaultKind::Twice, 0ms},
         {FaultKind::Twice, 500ms},
+        {FaultKind::TwiceWithAck, 0ms},
+        {FaultKind::TwiceWithAck, 50ms},
+        {FaultKind::TwiceWithAck, 300ms},
+        {FaultKind::TwiceWithAck, 3000ms},
     };
     for (const uint8_t v : {0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}) menu.push_back({FaultKind::Stray, 0ms, v});
     return menu;
 }
 
-// A run of equal pages (contents 2 to 6) between distinct ones, and
-// distinct pages only.
-History EqualRun() { return MakeHistory("equal pages 2..6", {0, 1, 2, 2, 2, 2, 2, 3, 4}); }
-History Distinct() { return MakeHistory("distinct pages", {0, 1, 2, 3, 4, 5, 6, 7, 8}); }
+// A stopped clock's run of five equal pages (2 to 6) between pages of a
+// running clock, and a running clock's pages only.
+History StoppedRun() { return MakeHistory("a stopped clock's pages 2..6", 9, 2, 5); }
+History Running() { return MakeHistory("a running clock's pages", 9); }
 
 TEST_F(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaultsOnNeighbouringRequests) {
+    // The logger's turnaround moves each fault against the download's
+    // waits: at once, a few milliseconds, the direct line's, a slow logger's.
     const std::vector<LineFault> menu = FaultMenu(kDirect);
-    const History histories[] = {EqualRun(), Distinct()};
-    Tally tally;
-    for (const History& h : histories) {
-        for (const int first : {2, 4}) {
-            for (const LineFault& a : menu) {
-                Run(tally, h, {first, {a}}, kDirect);
-                for (const LineFault& b : menu) {
-                    Run(tally, h, {first, {a, b}}, kDirect);
-                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, kDirect);
+    const History histories[] = {StoppedRun(), Running()};
+    for (const milliseconds turnaround : {0ms, 5ms, 50ms, 300ms}) {
+        const Timing t = WithTurnaround(kDirect, turnaround);
+        Tally tally;
+        for (const History& h : histories) {
+            for (const int first : {2, 4}) {
+                for (const LineFault& a : menu) {
+                    Run(tally, h, {first, {a}}, t);
+                    for (const LineFault& b : menu) {
+                        Run(tally, h, {first, {a, b}}, t);
+                        for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
+                    }
                 }
             }
         }
+        std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
+                    static_cast<long long>(turnaround.count()), tally.Text().c_str());
+        SCOPED_TRACE("turnaround " + std::to_string(turnaround.count()) + " ms");
+        Expect(tally);
     }
-    std::printf("Clusters of up to three faults: %s\n", tally.Text().c_str());
-    Expect(tally);
 }
 
 TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
-    for (const Timing& t : {kDirect, kModem}) {
+    for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
         const std::vector<LineFault> menu = FaultMenu(t);
-        const History histories[] = {EqualRun(), Distinct()};
+        const History histories[] = {StoppedRun(), Running()};
         std::mt19937 random(42);
         Tally tally;
         for (const History& h : histories) {
@@ -427,26 +493,51 @@ TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
 }
 
 TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissingBesideEqualPages) {
-    // Distinct pages complete exactly whatever one fault the line makes.
-    // Beside equal pages so do a lost acknowledgement, a late answer, a
-    // frame whose check fails and a stray byte, whose frames all come; a
-    // lost request, a frame that no longer counts and an answer sent twice
-    // may end short, with the error.
-    const History histories[] = {Distinct(), EqualRun()};
-    for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
+    // A running clock's pages complete exactly whatever one fault the line
+    // makes, an answer sent twice included. Beside a stopped clock's equal
+    // pages so do a lost acknowledgement, a late answer, a frame whose check
+    // fails and a stray byte, whose frames all come; a lost request, a frame
+    // that no longer counts and an answer sent twice may end short, with the
+    // error. So also on a line faster than its rate, and whatever the
+    // logger's turnaround.
+    const History histories[] = {Running(), StoppedRun()};
+    std::vector<Timing> timings = {kDirect, kModem, kSlowLogger, kFastLine};
+    for (const milliseconds turnaround : {0ms, 5ms, 50ms}) timings.push_back(WithTurnaround(kDirect, turnaround));
+    for (const Timing& t : timings) {
         for (const History& h : histories) {
-            const bool equal = &h != &histories[0];
             for (const LineFault& f : FaultMenu(t)) {
-                const bool mayEndShort = equal && (f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
-                                                   f.kind == FaultKind::CutShort || f.kind == FaultKind::Twice);
+                const bool mayEndShort =
+                    h.stoppedClock && (f.kind == FaultKind::LostRequest || f.kind == FaultKind::DroppedByte ||
+                                       f.kind == FaultKind::CutShort || f.kind == FaultKind::Twice ||
+                                       f.kind == FaultKind::TwiceWithAck || f.kind == FaultKind::UnackedLate);
                 if (mayEndShort) continue;
                 for (const int first : {1, 2, 3, 4, 5, 6}) {
                     std::string why;
                     const Schedule s{first, {f}};
                     EXPECT_EQ(RunDownload(h, s, t, &why), Outcome::Exact)
-                        << h.name << ", " << t.name << ", " << s.Text() << ": " << why;
+                        << h.name << ", " << t.name << ", turnaround " << t.turnaround.count() << " ms, " << s.Text()
+                        << ": " << why;
                 }
             }
+        }
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, AStoppedClocksPagesCompleteOnALineFasterThanItsRate) {
+    // Every answer begins before the request could have crossed the line at
+    // the port's rate: no fault, and one beside the run, the copies are
+    // still the next pages.
+    const History h = StoppedRun();
+    const LineFault none{FaultKind::Late, 0ms};
+    for (const LineFault& f : {none, LineFault{FaultKind::LostAck}, LineFault{FaultKind::Late, 1600ms},
+                               LineFault{FaultKind::ChangedByte}}) {
+        // Beside the run: the requests for pages 1 to 8. (An acknowledgement
+        // lost on the very first request comes before the line has shown its
+        // pace: its frame is not counted, and the run's pages end Short.)
+        for (const int first : {1, 3, 5, 8}) {
+            std::string why;
+            const Schedule s{first, {f}};
+            EXPECT_EQ(RunDownload(h, s, kFastLine, &why), Outcome::Exact) << s.Text() << ": " << why;
         }
     }
 }
@@ -454,11 +545,7 @@ TEST_F(HistorySimulatedLineTest, OneFaultCompletesExactlyUnlessAnAnswerIsMissing
 TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
     // Every third request lost, or its acknowledgement: each costs the same
     // failed exchanges, however many answers are missing before it.
-    const History h = MakeHistory("30 distinct pages", [] {
-        std::vector<int> contents;
-        for (int c = 0; c < 30; ++c) contents.push_back(c);
-        return contents;
-    }());
+    const History h = MakeHistory("30 pages", 30);
     const LineFault none{FaultKind::Late, 0ms};
     for (const Timing& t : {kDirect, kModem}) {
         // A lost request costs its own exchange and the x = 1 sent again
@@ -485,7 +572,7 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
     // answer sent twice at once beside a lost request, before it or after.
     // The second sending comes without its acknowledgement, or before the
     // request after it can have been heard: it is no answer of that request.
-    const History histories[] = {Distinct(), EqualRun()};
+    const History histories[] = {Running(), StoppedRun()};
     const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
     const LineFault lost{FaultKind::LostRequest}, cut{FaultKind::CutShort}, none{FaultKind::Late, 0ms},
         twice{FaultKind::Twice, 0ms}, twiceWithAck{FaultKind::TwiceWithAck, 0ms};
@@ -512,6 +599,76 @@ TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {
                 }
     std::printf("The clusters that doubled a page: %s\n", tally.Text().c_str());
     Expect(tally);
+}
+
+TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceIsNeverStoredAsAPage) {
+    // The cases in which a whole answer sent again, or a frame sent again,
+    // was stored as the next page behind a Complete end: the copy came
+    // right after the next request and was taken as its answer; a loss,
+    // then a copy many requests later, which evened the counts; a copy
+    // beside the next request's acknowledgement lost; a frame sent again
+    // beside a stray start byte just after the next request; an answer
+    // whose frame came too late to count, then a repeat and a late answer.
+    // A running clock's pages complete exactly in every one; a stopped
+    // clock's never end Complete with a wrong record outside the case the
+    // header leaves open.
+    const auto twiceWithAck = [](milliseconds t) { return LineFault{FaultKind::TwiceWithAck, t}; };
+    const LineFault lost{FaultKind::LostRequest}, lostAck{FaultKind::LostAck}, none{FaultKind::Late, 0ms},
+        twice{FaultKind::Twice, 0ms}, strayStart{FaultKind::Stray, 1ms, 0xFA};
+    struct Row {
+        const char* name;
+        std::vector<milliseconds> turnarounds;
+        std::vector<std::vector<LineFault>> clusters;
+    };
+    std::vector<Row> rows;
+    {
+        Row single{"one answer sent again", {5ms, 50ms, 300ms}, {}};
+        for (const milliseconds t : {50ms, 100ms, 300ms, 500ms, 1000ms}) single.clusters.push_back({twiceWithAck(t)});
+        rows.push_back(single);
+        Row later{"a loss, then an answer sent again 10 to 15 requests later", {50ms, 300ms}, {}};
+        for (const int gap : {10, 12, 15}) {
+            std::vector<LineFault> c{lost};
+            c.insert(c.end(), static_cast<size_t>(gap - 1), none);
+            c.push_back(twiceWithAck(50ms));
+            later.clusters.push_back(c);
+        }
+        rows.push_back(later);
+        rows.push_back({"an answer sent again beside the next acknowledgement lost",
+                        {300ms},
+                        {{twiceWithAck(8ms), lostAck}, {twiceWithAck(20ms), lostAck}, {twiceWithAck(100ms), lostAck}}});
+        rows.push_back({"a frame sent again beside a stray start byte", {300ms}, {{twice, strayStart}}});
+        Row uncounted{"an answer not counted, a repeat, a late answer", {20ms, 300ms}, {}};
+        for (const milliseconds t : {201ms, 401ms, 601ms, 650ms})
+            uncounted.clusters.push_back({{FaultKind::UnackedLate, t}, twice, {FaultKind::Late, 1600ms}});
+        rows.push_back(uncounted);
+    }
+    const History running = MakeHistory("a running clock's 4 pages", 4);
+    const History histories[] = {Running(), running, StoppedRun()};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tally tally;
+        for (const History& h : histories)
+            for (const Timing& base : {kDirect, kModem})
+                for (const milliseconds turnaround : row.turnarounds)
+                    for (const int first : {1, 2, 3, 4, 5})
+                        for (const auto& c : row.clusters) {
+                            const Timing t = WithTurnaround(base, turnaround);
+                            const Schedule s{first, c};
+                            if (h.stoppedClock) {
+                                Run(tally, h, s, t);
+                                continue;
+                            }
+                            std::string why;
+                            const Outcome o = RunDownload(h, s, t, &why);
+                            const std::string what = std::string(h.name) + ", " + t.name + ", turnaround " +
+                                                     std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " +
+                                                     why;
+                            tally.Add(o, false, what);
+                            EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Wrong) << what; // Wrong: by the tally
+                        }
+        std::printf("%s: %s\n", row.name, tally.Text().c_str());
+        Expect(tally);
+    }
 }
 
 } // namespace

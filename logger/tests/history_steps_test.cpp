@@ -26,14 +26,16 @@ using namespace std::chrono_literals;
 constexpr int kPort = 45;
 
 // A page reply of n records of the given size; record j's first value is
-// first + j, its timestamp a minute of the day.
+// first + j, its timestamp minute first + j from 10 January 2024 12:00 (a
+// running clock: no two records carry one time).
 std::vector<uint8_t> Page(int n, const HistoryPageGeometry& g, int first = 0) {
     std::vector<uint8_t> reply(kHistoryPageBytes, 0xFF);
     reply[0] = static_cast<uint8_t>(n);
     for (int j = 0; j < n && 1 + (j + 1) * g.recordSize <= kHistoryPageBytes; ++j) {
         const size_t at = static_cast<size_t>(1 + j * g.recordSize);
-        // 10 January 2024 (months 288, day 10), 12:mm:00.
-        const uint32_t w = (288u << 22) | (10u << 17) | (12u << 12) | (static_cast<uint32_t>(j % 60) << 6);
+        const auto m = static_cast<uint32_t>(first + j + 9 * 1440 + 12 * 60);
+        const uint32_t w = ((288u + m / (1440 * 28)) << 22) | ((1 + m / 1440 % 28) << 17) | (m / 60 % 24 << 12) |
+                           (m % 60 << 6);
         for (int b = 0; b < 4; ++b) reply[at + static_cast<size_t>(b)] = static_cast<uint8_t>(w >> (8 * b));
         for (int c = 0; c < g.channels; ++c) {
             const int v = (first + j + c) & 0xFFFF;
@@ -41,6 +43,15 @@ std::vector<uint8_t> Page(int n, const HistoryPageGeometry& g, int first = 0) {
             reply[at + 5 + 2 * static_cast<size_t>(c)] = static_cast<uint8_t>(v >> 8);
         }
     }
+    return reply;
+}
+
+// The same page from a logger whose clock stopped: every record carries the
+// time of the first.
+std::vector<uint8_t> StoppedPage(int n, const HistoryPageGeometry& g, int first = 0) {
+    std::vector<uint8_t> reply = Page(n, g, first);
+    for (int j = 1; j < n; ++j)
+        std::copy_n(reply.begin() + 1, 4, reply.begin() + 1 + j * g.recordSize);
     return reply;
 }
 
@@ -110,11 +121,15 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
     // answers in order: a copy of the page stored last is a late answer
     // while answers to requests before the last x = 1 are owed (the page is
     // asked for again with x = 2), else the logger's repeat after an x = 1
-    // it never saw (x = 1 goes again), unless it is the answer to x = 1 in
+    // it never saw (x = 1 goes again after the x = 2 that brought it),
+    // unless its records carry one time and it is the answer to x = 1 in
     // that request's own exchange with nothing owed before it: then it is
-    // the next page, equal byte for byte to the one before.
+    // the next page, equal byte for byte to the one before. A copy of a
+    // running clock's page never is: after an x = 1, x = 2 asks for the
+    // page the logger is at. A page stored before P is an answer sent again.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
     const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    const std::vector<uint8_t> s0 = StoppedPage(24, g, 0);
     std::vector<uint8_t> p0Changed = p0; // one byte of its last record differs
     p0Changed.back() ^= 0x01;
     const std::vector<uint8_t> F;         // no answer: it is owed
@@ -137,12 +152,20 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, 1, 1, DownloadEnd::None, 1},
         {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, 2, 1, DownloadEnd::None, 1},
         {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, 2, 2, DownloadEnd::None, 1},
-        {"nothing owed: x = 1 answered in its own exchange with an equal page", {p0, p0}, {0, 0}, 48, 0, 0,
+        {"nothing owed: x = 1 answered in its own exchange with an equal page, the clock stopped", {s0, s0},
+         {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
+        {"nothing owed, the clock running: the copy is not stored, x = 2 asks where the logger is", {p0, p0}, {0}, 24,
+         1, 0, DownloadEnd::None, 2},
+        {"the clock running: x = 2 brings P again, so the logger is at P", {p0, p0, p0}, {0}, 24, 2, 0,
          DownloadEnd::None, 1},
-        {"six equal pages in a row, then the last", {p0, p0, p0, p0, p0, p0, last}, {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0,
-         DownloadEnd::Complete, 0},
+        {"the clock running: x = 2 brings the next page", {p0, p0, p1}, {0, 24}, 48, 1, 0, DownloadEnd::None, 1},
+        {"six equal pages in a row, the clock stopped, then the last", {s0, s0, s0, s0, s0, s0, last},
+         {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0, DownloadEnd::Complete, 0},
         {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
-        {"a repeat of the last page but one is stored", {p0, p1, F, p0}, {0, 24, 0}, 72, 0, 0, DownloadEnd::None, 1},
+        {"a page stored before the last one is an answer sent again", {p0, p1, F, p0}, {0, 24}, 48, 1, 1,
+         DownloadEnd::None, 2},
+        {"a page stored before the last one, the counts even", {p0, p1, p0}, {0, 24}, 48, 1, 1, DownloadEnd::None,
+         2},
         {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, 1, 0, DownloadEnd::Complete, 0},
     };
     for (const Case& c : cases) {
@@ -226,9 +249,10 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
     // a lost request cannot be told from a late answer, and while frames
     // outnumber requests an answer came twice. Then that x = 1 is taken as
     // unheard (x = 1 again). A surplus frame after a copy was stored ends
-    // the download with the error.
+    // the download with the error. The pages are a stopped clock's, where
+    // alone the counts decide.
     const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
-    const std::vector<uint8_t> p0 = Page(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
+    const std::vector<uint8_t> p0 = StoppedPage(24, g, 0), p1 = Page(24, g, 24), last = Page(5, g, 48);
     const LineExchange start{0, 0, p0}, failed{}, lostAck{0, 1, {}};
     const LineExchange pastBound{0, 0, {}, 0, 16s};
     struct Case {
@@ -273,6 +297,10 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
          DownloadEnd::Error, 0, 0},
         {"a surplus frame while the copy's answers are waited for: the error", {start, {0, 0, p0}, {0, 0, p1, 1}},
          {0, 0, 24}, DownloadEnd::Error, 0, 0},
+        {"a frame before the download's first request answered an earlier one: no surplus", {{1, 0, p0}, {0, 0, p0}},
+         {0, 0}, DownloadEnd::None, 1, 0},
+        {"a page stored before P, sent again with its acknowledgement, is no answer", {start, {0, 0, p1}, {0, 1, p0}},
+         {0, 24}, DownloadEnd::None, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +345,7 @@ TEST_F(HistoryRulesTest, PagesDecodeIntoTheBufferInOrder) {
     ASSERT_EQ(gHistoryCount, 25);
     for (int k = 0; k < 25; ++k) {
         const DataPoint& r = gHistory[static_cast<size_t>(k)];
-        EXPECT_EQ(r.TimeText, "1/10/24 12:0" + std::to_string(k % 10) + ":00");
+        EXPECT_EQ(r.TimeText, "1/10/24 12:" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ":00");
         for (int c = 0; c < 9; ++c) EXPECT_EQ(r.Value[static_cast<size_t>(c)], k + c) << k << "/" << c;
     }
 }
@@ -684,20 +712,38 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // would fill the buffer: here the emulator's history is sent over and
     // over, by asking it for its first page again each time it has sent
     // its last full one (3 channels: 24 records a page, so the buffer fills
-    // in the middle of a page).
+    // in the middle of a page). Each time its records are moved a year on,
+    // as a logger that kept recording would have them: a page that came
+    // before is never the next one.
     constexpr long kRecords = 24 * 2500;
     Connect(3, 0, kRecords);
     HistoryDownload d(gRecordCount);
     int emulatorPage = -1; // the emulator's page that has just come
     int rewinds = 0;
+    const auto moveOn = [&] {
+        for (int p = 0; p < 2500; ++p) {
+            std::vector<uint8_t> bytes = logger_->Page(emu::kHistoryFirstPage + p);
+            for (size_t at = 0; at + 10 <= static_cast<size_t>(24 * 10); at += 10) {
+                uint32_t w = 0;
+                for (size_t b = 0; b < 4; ++b) w |= uint32_t{bytes[at + b]} << (8 * b);
+                w += 12u << 22; // months since 2000
+                for (size_t b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(w >> (8 * b));
+            }
+            bytes.resize(protocol::kAddressesPerPage);
+            logger_->WriteMemory(long{emu::kHistoryFirstPage + p} * protocol::kAddressesPerPage, bytes);
+        }
+    };
     d.SetHooks({[&] {
                     if (++emulatorPage != 2499) return;
+                    moveOn();
                     std::vector<uint8_t> page(kHistoryPageBytes);
                     ASSERT_TRUE(SendFrame({0x0D, 0}, 0) && ReceiveFrame(page));
                     emulatorPage = 0;
                     ++rewinds;
                 },
                 nullptr, nullptr});
+    std::vector<DataPoint> firstPass(kRecords);
+    for (long k = 0; k < kRecords; ++k) ASSERT_TRUE(DecodeRecord(logger_->Record(k), 0, 3, firstPass[static_cast<size_t>(k)]));
     EXPECT_EQ(Download(d), DownloadEnd::BufferFull);
     EXPECT_EQ(gHistoryCount, kHistoryCapacity);
     EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
@@ -705,7 +751,7 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // 8334 page requests: the records of the last one after the 200000th
     // are dropped.
     EXPECT_EQ(PageRequests().size() - static_cast<size_t>(rewinds), 8334u);
-    ExpectRecords(0, kRecords);
+    for (long k = 0; k < kRecords; ++k) ASSERT_EQ(gHistory[static_cast<size_t>(k)], firstPass[static_cast<size_t>(k)]) << k;
     // Every pass after the first starts at the emulator's second page.
     const long pass = kRecords - 24;
     const long k = (kHistoryCapacity - 1 - kRecords) % pass + 24;

@@ -250,6 +250,72 @@ inline std::vector<LateAnswerCase> AnswerSentTwiceGrid() {
             {"lateack=1500ms@0D#6,twice=500ms@0D#5"}};
 }
 
+// A whole answer (acknowledgement and frame) sent again, as a radio or
+// modem that repeats a packet sends it, on a history of distinct pages of a
+// running clock (20 pages of 20 records): each download must complete
+// exactly. These once stored the copy as a page behind a Complete end:
+// - the copy 50 ms, 0.3 s and 1 s after the first, from a logger taking
+//   5 ms, 50 ms and 300 ms over each request (it came after the next request
+//   and was taken as its answer);
+// - a lost request, then a copy 10 requests later (it evened the counts);
+// - a copy beside the next request's acknowledgement lost, slow logger;
+// - a frame sent again beside a stray 0xFA 1 ms after the next request,
+//   slow logger;
+// - an answer that came whole without its acknowledgement too late to
+//   count, then a frame sent again, then an answer 1.6 s late.
+// A copy of a page whose records carry rising times is never the next page.
+// The first 9 rows are the copy alone.
+inline std::vector<LateAnswerCase> AnswerSentAgainGrid() {
+    using std::chrono::milliseconds;
+    std::vector<LateAnswerCase> cases;
+    for (const int turnaround : {5, 50, 300})
+        for (const char* delay : {"50ms", "300ms", "1000ms"}) {
+            LateAnswerCase c{std::string("twiceack=") + delay + "@0D#5"};
+            c.turnaround = milliseconds(turnaround);
+            cases.push_back(c);
+        }
+    for (const int turnaround : {50, 300}) {
+        LateAnswerCase c{"noack@0D#6,twiceack=50ms@0D#16"};
+        c.turnaround = milliseconds(turnaround);
+        cases.push_back(c);
+    }
+    for (const char* delay : {"8ms", "20ms", "100ms"}) {
+        LateAnswerCase c{std::string("twiceack=") + delay + "@0D#5,lostack@0D#6"};
+        c.turnaround = milliseconds(300);
+        cases.push_back(c);
+    }
+    LateAnswerCase stray{"twice@0D#5,stray=FA/1ms@0D#6"};
+    stray.turnaround = milliseconds(300);
+    cases.push_back(stray);
+    for (const int turnaround : {0, 300}) {
+        LateAnswerCase c{"lostack@0D#5,lateack=" + std::to_string(turnaround + 250) +
+                         "ms@0D#5,twice@0D#6,lateack=1600ms@0D#7"};
+        c.turnaround = milliseconds(turnaround);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// The same whole answers sent again inside a stopped clock's run of equal
+// pages (pages first .. first + count - 1, at page requests first + 1 on),
+// where only the counts can tell a copy from the next page: a copy counted
+// in the place of an answer makes every reply after it one behind, and the
+// frame left over after the last page ends the download with the error; a
+// copy that comes where it is not counted leaves an answer owed, and the
+// run's pages end Short. Such a download never completes with a wrong
+// history, nor does it promise to complete: ExactOrFailed. With no fault the
+// run completes exactly.
+inline std::vector<LateAnswerCase> AnswerSentAgainInAStoppedRun(int first, int count) {
+    const std::string inside = "@0D#" + std::to_string(first + 1 + count / 2);
+    std::vector<LateAnswerCase> cases = {{""}};
+    for (const int turnaround : {5, 300}) {
+        LateAnswerCase c{"twiceack=50ms" + inside, LateOutcome::ExactOrFailed};
+        c.turnaround = std::chrono::milliseconds(turnaround);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 // The cases that lose a request, with it lost by the radio instead (which
 // does not pass it on to client 1); the logger's other faults count the
 // requests it hears, so they stand as they are.

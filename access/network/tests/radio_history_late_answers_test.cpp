@@ -82,6 +82,18 @@ TEST_F(RadioHistoryLateAnswersTest, AnAnswerSentTwice) {
     Run(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()));
 }
 
+// A whole answer sent again (acknowledgement and frame), and the same after
+// a request the radio lost; then inside a stopped clock's run of equal pages.
+TEST_F(RadioHistoryLateAnswersTest, AWholeAnswerSentAgain) {
+    platform::SetTickLength(100ms);
+    ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
+    Run(testsupport::AnswerSentAgainGrid());
+    Run(testsupport::LostByTheRadio(testsupport::AnswerSentAgainGrid()));
+    std::string error;
+    ASSERT_TRUE(Logger(0).StopClock(8, 6, &error)) << error;
+    Run(testsupport::AnswerSentAgainInAStoppedRun(8, 6));
+}
+
 TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     platform::SetTickLength(2ms);
     Run({{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
