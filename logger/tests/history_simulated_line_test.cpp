@@ -444,31 +444,39 @@ std::vector<LineFault> FaultMenu(const Timing& t) {
 History StoppedRun() { return MakeHistory("a stopped clock's pages 2..6", 9, 2, 5); }
 History Running() { return MakeHistory("a running clock's pages", 9); }
 
-TEST_F(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaultsOnNeighbouringRequests) {
+// One test a logger turnaround, so that the four run side by side.
+class EveryClusterOfUpToThreeFaults : public HistorySimulatedLineTest,
+                                      public ::testing::WithParamInterface<milliseconds> {};
+
+TEST_P(EveryClusterOfUpToThreeFaults, OnNeighbouringRequests) {
     // The logger's turnaround moves each fault against the download's
     // waits: at once, a few milliseconds, the direct line's, a slow logger's.
     const std::vector<LineFault> menu = FaultMenu(kDirect);
     const History histories[] = {StoppedRun(), Running()};
-    for (const milliseconds turnaround : {0ms, 5ms, 50ms, 300ms}) {
-        const Timing t = WithTurnaround(kDirect, turnaround);
-        Tally tally;
-        for (const History& h : histories) {
-            for (const int first : {2, 4}) {
-                for (const LineFault& a : menu) {
-                    Run(tally, h, {first, {a}}, t);
-                    for (const LineFault& b : menu) {
-                        Run(tally, h, {first, {a, b}}, t);
-                        for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
-                    }
+    const milliseconds turnaround = GetParam();
+    const Timing t = WithTurnaround(kDirect, turnaround);
+    Tally tally;
+    for (const History& h : histories) {
+        for (const int first : {2, 4}) {
+            for (const LineFault& a : menu) {
+                Run(tally, h, {first, {a}}, t);
+                for (const LineFault& b : menu) {
+                    Run(tally, h, {first, {a, b}}, t);
+                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
                 }
             }
         }
-        std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
-                    static_cast<long long>(turnaround.count()), tally.Text().c_str());
-        SCOPED_TRACE("turnaround " + std::to_string(turnaround.count()) + " ms");
-        Expect(tally);
     }
+    std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
+                static_cast<long long>(turnaround.count()), tally.Text().c_str());
+    Expect(tally);
 }
+
+INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaults,
+                         ::testing::Values(0ms, 5ms, 50ms, 300ms),
+                         [](const ::testing::TestParamInfo<milliseconds>& info) {
+                             return "Turnaround" + std::to_string(info.param.count()) + "ms";
+                         });
 
 TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
     for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
