@@ -7,11 +7,11 @@
 #include <charconv>
 #include <map>
 
-#include "logger/Blanks.h"
 #include "logger/Localize.h"
 #include "platform/Cp1252.h"
 #include "platform/PortMap.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextHelpers.h"
 
 bool gConnected = false;
 std::string DirectPort = "Com1";
@@ -24,30 +24,6 @@ bool gUseModem = false;
 std::string ModemInit;
 int UseModemInit = 0;
 std::vector<std::string> gModemCommands;
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Trimmed of blanks (code 32) at both ends, and of nothing else.
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// A 16-bit whole number from a stored text; def when it is none.
-int WholeNumber(const std::string& text, int def) {
-    std::string_view s = Trim(text);
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < -32768 || v > 32767) return def;
-    return v;
-}
-
-} // namespace
 
 // ---- Settings ----
 
@@ -63,7 +39,7 @@ void LoadConnectionSettings() {
         ModemNumber[i] = get(("ModemNumber" + std::to_string(i)).c_str(), "");
     ModemInit = get("ModemInit", "");
     // A stored value that is not a whole number counts as absent.
-    UseModemInit = WholeNumber(get("UseModemInit", "0"), 0);
+    UseModemInit = WholeNumber16(get("UseModemInit", "0")).value_or(0);
     gPhoneNumber = ModemNumber[0];
 }
 
@@ -82,9 +58,7 @@ std::string ExtractPort(std::string_view s) {
     s = TrimBlanks(s);
     size_t blank = s.size() > 1 ? s.find(' ', 1) : std::string_view::npos;
     if (blank != std::string_view::npos) s = s.substr(0, blank);
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
-    return out;
+    return UpperAscii(s);
 }
 
 std::vector<std::string> ConnectPortItems(const std::vector<std::string>& entries) {
@@ -161,8 +135,7 @@ std::string CommandOfLine(std::string_view line) {
         if (c <= 32 || c == ';') break;
         ++end;
     }
-    std::string cmd(line.substr(0, end));
-    std::transform(cmd.begin(), cmd.end(), cmd.begin(), UpperAscii);
+    std::string cmd = UpperAscii(line.substr(0, end));
     return platform::Cp1252ToUtf8(cmd);
 }
 

@@ -8,6 +8,7 @@
 #include "logger/StringTable.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextHelpers.h"
 
 int Language = 0;
 long gLCID = 0;
@@ -17,23 +18,6 @@ namespace {
 
 constexpr int kGerman = 7;
 constexpr int kSecondEnglish = 10;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A whole number of the 16-bit range filling all of text but for blanks
-// around it, with an optional sign.
-std::optional<int> WholeNumber16(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 

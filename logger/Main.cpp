@@ -10,20 +10,12 @@
 #include "logger/DateText.h"
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
+#include "platform/TextHelpers.h"
 
 std::array<DataPoint, 5> gRecentSamples;
 int gRecentCount = 0;
 
 namespace {
-
-void AppendTwoDigits(std::string& out, int v) {
-    // Fields of at most 6 bits (0..63) as the logger gives them; a wider
-    // value keeps all its digits.
-    if (v >= 0 && v < 10) out += '0';
-    char buf[12];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
 
 // The date part of a record's time text. Records come in time order, so
 // consecutive records mostly share their date: keep the last one.
@@ -71,11 +63,11 @@ std::string SampleTimeText(const SampleTimestamp& t) {
     std::string text = RecordDateText(t);
     text.reserve(text.size() + 9);
     text += ' ';
-    AppendTwoDigits(text, t.hour);
+    text += TwoDigits(t.hour);
     text += ':';
-    AppendTwoDigits(text, t.minute);
+    text += TwoDigits(t.minute);
     text += ':';
-    AppendTwoDigits(text, t.second);
+    text += TwoDigits(t.second);
     return text;
 }
 
@@ -182,17 +174,17 @@ bool TryParseLong(std::string_view text, int32_t& value) {
 std::string ClockStamp(int year, int month, int day, int hour, int minute, int second) {
     std::string text;
     text.reserve(17);
-    AppendTwoDigits(text, month);
+    text += TwoDigits(month);
     text += '/';
-    AppendTwoDigits(text, day);
+    text += TwoDigits(day);
     text += '/';
-    AppendTwoDigits(text, ((year % 100) + 100) % 100);
+    text += TwoDigits(((year % 100) + 100) % 100);
     text += ' ';
-    AppendTwoDigits(text, hour);
+    text += TwoDigits(hour);
     text += ':';
-    AppendTwoDigits(text, minute);
+    text += TwoDigits(minute);
     text += ':';
-    AppendTwoDigits(text, second);
+    text += TwoDigits(second);
     return text;
 }
 

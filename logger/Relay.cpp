@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/TextHelpers.h"
+
 bool gRelayBox = false;
 std::array<int16_t, kRelayCount> gRelayModes{};
 
@@ -13,9 +15,7 @@ constexpr const char* kNoRelayText = "---";
 // A whole text as a single-precision number: blanks around it allowed, an
 // optional sign, "." as the point. False for anything else.
 bool ParseShownNumber(std::string_view text, float& value) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    text = TrimSpacesAndTabs(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     const char* end = text.data() + text.size();

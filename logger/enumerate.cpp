@@ -2,21 +2,9 @@
 
 #include <exception>
 
+#include "platform/TextHelpers.h"
+
 namespace {
-
-// Blanks only, as the friendly names are trimmed.
-std::string TrimSpaces(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 int Length(const std::string& s) {
     return s.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(s.size());
@@ -28,7 +16,7 @@ std::string DeviceDescription(const std::string& friendlyName) {
     std::string d = TrimNulls(friendlyName, Length(friendlyName));
     size_t at = d.find("(COM");
     if (at != std::string::npos && at > 0) d.resize(at);
-    return TrimSpaces(d);
+    return std::string(TrimBlanks(d));
 }
 
 void AddDevices(std::vector<std::string>& list, const std::vector<NamedPort>& ports) {
@@ -53,8 +41,8 @@ void BuildPortList(const PortGroups& groups, std::vector<std::string>& list) {
     list.assign(1, std::string());
     AddDevices(list, groups.adapters);
     for (const NamedPort& m : groups.modems) {
-        const std::string port = TrimSpaces(UpperAscii(TrimNulls(m.port, Length(m.port))));
-        AddPortEntry(list, port, TrimSpaces(TrimNulls(m.friendlyName, Length(m.friendlyName))));
+        const std::string port(TrimBlanks(UpperAscii(TrimNulls(m.port, Length(m.port)))));
+        AddPortEntry(list, port, std::string(TrimBlanks(TrimNulls(m.friendlyName, Length(m.friendlyName)))));
     }
     AddDevices(list, groups.others);
     AddDevices(list, groups.attached);

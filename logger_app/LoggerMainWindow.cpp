@@ -357,8 +357,18 @@ void LoggerMainWindow::mnuExit_Click() {
 // ---- Refresh tick ----
 
 void LoggerMainWindow::ApplyEnabling(const Enabling& e) {
-    ApplyEnabledStates(
-        e, [this](Control c) { return ControlWidget(c); }, [this](Control c) { return ControlAction(c); });
+    // Each control the table names, on its widget or else on its menu item;
+    // a control that already is so is left alone.
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto c = static_cast<Control>(i);
+        const std::optional<bool> on = e[c];
+        if (!on) continue;
+        if (QWidget* w = ControlWidget(c)) {
+            if (w->isEnabled() != *on) w->setEnabled(*on);
+        } else if (QAction* a = ControlAction(c)) {
+            if (a->isEnabled() != *on) a->setEnabled(*on);
+        }
+    }
     if (e.connectCaptionId) cmdConnect->setText(texts_[*e.connectCaptionId == 12 ? 1 : 0]);
     if (e.statusTextId) {
         lblCommStatus->setText(texts_[*e.statusTextId == 13 ? 2 : 3]);

@@ -23,11 +23,15 @@
 #include <functional>
 #include <string>
 
+#include "logger/ErrorTrapping.h"
 #include "logger/LiveReadings.h"
 #include "logger/cmd.h"
-#include "logger_app/logic/MainLogic.h"
+#include "logger/windows/ControlText.h"
+#include "logger/windows/Hourglass.h"
+#include "logger/windows/MakeControls.h"
+#include "logger/windows/Twips.h"
 #include "logger_app/MeterBar.h"
-#include "logger_app/WindowParts.h"
+#include "logger_app/logic/MainLogic.h"
 
 class QAction;
 class frmSplash;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "logger_app/WindowParts.h"
+#include "logger/windows/Twips.h"
 
 using windowparts::Px;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "logger/LiveReadings.h"
-#include "logger_app/WindowParts.h"
+#include "logger/windows/ControlText.h"
 
 namespace windowparts {
 

@@ -9,15 +9,15 @@
 #include <QTimer>
 #include <exception>
 
-#include "logger/Connect.h"
 #include "logger/Comm.h"
+#include "logger/Connect.h"
 #include "logger/ErrorTrapping.h"
 #include "logger/Localize.h"
 #include "logger/windows/CMessage.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
 #include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
-#include "logger_app/WindowParts.h"
 #include "platform/Ticks.h"
 
 using calibrate::Button;

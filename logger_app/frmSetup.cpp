@@ -26,6 +26,7 @@
 #include "logger/Comm.h"
 #include "logger/Connect.h"
 #include "logger/Localize.h"
+#include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
@@ -33,17 +34,17 @@
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FieldRules.h"
 #include "logger/windows/FitText.h"
-#include "logger/MessageBoxRules.h"
+#include "logger/windows/MakeControls.h"
 #include "logger/windows/QtText.h"
+#include "logger/windows/Twips.h"
+#include "logger_app/frmAbout.h"
+#include "logger_app/frmCalibrate.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/SetupFile.h"
 #include "logger_app/logic/UserSettings.h"
-#include "logger_app/frmAbout.h"
-#include "logger_app/frmCalibrate.h"
-#include "logger_app/WindowParts.h"
 #include "platform/Cp1252.h"
-#include "platform/SafeFile.h"
 #include "platform/Help.h"
+#include "platform/SafeFile.h"
 #include "platform/Ticks.h"
 
 using setup::RuleResult;
@@ -83,63 +84,23 @@ constexpr int kRowTop[10] = {300, 720, 1140, 1560, 1980, 2400, 2820, 3240, 3660,
 constexpr int kPeriodicLeft = 240;
 constexpr int kExceptionLeft = 2280;
 
+using windowparts::Fill;
 using windowparts::Indexed;
+using windowparts::MakeCheck;
+using windowparts::MakeList;
+using windowparts::MakeText;
+using windowparts::MakeTextLabel;
+using windowparts::Select;
+using windowparts::Typing;
 
 // String-table texts keep CR LF; the widget shows "\n".
 QString TableText(long id) { return WidgetText(GetString(id)); }
 
-QLabel* MakeFieldLabel(QWidget* parent, const QString& name, const QRect& r) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(r);
-    return l;
-}
-
-QLineEdit* MakeText(QWidget* parent, const QString& name, const QRect& r, const char* tip = nullptr) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(name);
-    t->setGeometry(r);
-    if (tip) t->setToolTip(QString::fromUtf8(tip));
-    return t;
-}
-
-// An editable list: the operator may type any text; nothing is added to the
-// list and nothing is completed while typing.
-QComboBox* MakeCombo(QWidget* parent, const QString& name, const QRect& r, bool editable, const char* tip = nullptr) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setGeometry(r);
-    if (editable) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->lineEdit()->setObjectName(name + QStringLiteral(".edit"));
-    }
-    if (tip) c->setToolTip(QString::fromUtf8(tip));
-    return c;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QRect& r, const char* tip = nullptr) {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(name);
-    c->setGeometry(r);
-    if (tip) c->setToolTip(QString::fromUtf8(tip));
-    return c;
-}
-
-void FillNumbers(QComboBox* c, int last) {
-    for (int n = 0; n <= last; ++n) c->addItem(QString::number(n));
-}
-
-void FillTexts(QComboBox* c, const std::vector<std::string>& texts) {
-    for (const auto& t : texts) c->addItem(Q(t));
-}
-
-// A list entry by index; an index the list does not have clears the
-// selection of an editable list and leaves any other list as it is.
-void SelectEntry(QComboBox* c, int index) {
-    if (index >= 0 && index < c->count()) c->setCurrentIndex(index);
-    else if (index < 0) c->setCurrentIndex(-1);
+// The entries "0" to "last".
+std::vector<std::string> NumberTexts(int last) {
+    std::vector<std::string> texts;
+    for (int n = 0; n <= last; ++n) texts.push_back(std::to_string(n));
+    return texts;
 }
 
 } // namespace
@@ -301,7 +262,7 @@ void frmSetup::BuildAnalogFrame(QWidget* frame) {
     const int rows[] = {1, 2, 3, 4, 5, 10, 11, 6};
     for (int r = 0; r < 8; ++r) {
         const int n = rows[r];
-        Label[static_cast<size_t>(n)] = MakeFieldLabel(frame, QStringLiteral("Label%1").arg(n),
+        Label[static_cast<size_t>(n)] = MakeTextLabel(frame, QStringLiteral("Label%1").arg(n), "",
                                                   PxRect(60, kColumnTop + kRowTop[r + 1], kColumnLeft - 120, kControlHeight));
     }
     for (int i = 0; i < 8; ++i) {
@@ -318,9 +279,9 @@ void frmSetup::BuildColumnControls(int i) {
     QGroupBox* column = fraSetup[k];
     const int w = kColumnWidth - 2 * kColumnInner;
     auto row = [&](int r) { return PxRect(kColumnInner, kRowTop[r], w, kControlHeight); };
-    chkEnable[k] = MakeCheck(column, Indexed("chkEnable", i), row(0),
+    chkEnable[k] = MakeCheck(column, Indexed("chkEnable", i), row(0), nullptr,
                              "Selects if channel is included in display and history ");
-    cmbEU[k] = MakeCombo(column, Indexed("cmbEU", i), row(1), true,
+    cmbEU[k] = MakeList(column, Indexed("cmbEU", i), row(1), Typing::Allowed,
                          "Name of measurement engineering units (9 characters max)");
     cmbEU[k]->setValidator(new Cp1252Validator(cmbEU[k]));
     txtHighEU[k] = MakeText(column, Indexed("txtHighEU", i), row(2),
@@ -336,7 +297,7 @@ void frmSetup::BuildColumnControls(int i) {
     // A value read from a logger shows whole, however many digits it has.
     for (QLineEdit* t : {txtHighEU[k], txtLowEU[k], txtTop[k], txtBottom[k]})
         fittext::BoxShows(t, WidestDecimal24Texts());
-    cmbPrecision[k] = MakeCombo(column, Indexed("cmbPrecision", i), row(8), true,
+    cmbPrecision[k] = MakeList(column, Indexed("cmbPrecision", i), row(8), Typing::Allowed,
                                 "Number of digits to display after decimal point ");
     cmdCalibrate[k] = new QPushButton(QStringLiteral("Calibrate"), column);
     cmdCalibrate[k]->setObjectName(Indexed("cmdCalibrate", i));
@@ -367,31 +328,31 @@ void frmSetup::BuildDigitalFrame(QWidget* frame) {
         f->setObjectName(Indexed("fraPulse", p));
         f->setGeometry(PxRect(p == 0 ? 750 : 5500, 500, 3900, 3000));
         fraPulse[k] = f;
-        chkPulseEnable[k] = MakeCheck(f, Indexed("chkPulseEnable", p), PxRect(240, 300, 3400, kControlHeight),
+        chkPulseEnable[k] = MakeCheck(f, Indexed("chkPulseEnable", p), PxRect(240, 300, 3400, kControlHeight), nullptr,
                                       "Selects if pulse channel is included in display and history data");
-        lblPulse1[k] = MakeFieldLabel(f, Indexed("lblPulse1", p), PxRect(240, 720, 3400, 240));
-        cmbPulseEU[k] = MakeCombo(f, Indexed("cmbPulseEU", p), PxRect(240, 960, 2000, kControlHeight), true,
+        lblPulse1[k] = MakeTextLabel(f, Indexed("lblPulse1", p), "", PxRect(240, 720, 3400, 240));
+        cmbPulseEU[k] = MakeList(f, Indexed("cmbPulseEU", p), PxRect(240, 960, 2000, kControlHeight), Typing::Allowed,
                                   "Name of measurement units (9 characters max)");
         cmbPulseEU[k]->setValidator(new Cp1252Validator(cmbPulseEU[k]));
-        lblPulse2[k] = MakeFieldLabel(f, Indexed("lblPulse2", p), PxRect(240, 1380, 3400, 240));
+        lblPulse2[k] = MakeTextLabel(f, Indexed("lblPulse2", p), "", PxRect(240, 1380, 3400, 240));
         txtPulseUnit[k] = MakeText(f, Indexed("txtPulseUnit", p), PxRect(240, 1620, 2000, kControlHeight),
                                    "Floating point value for each pulse expressed in engineering units");
         fittext::BoxShows(txtPulseUnit[k], WidestDecimal24Texts());
-        lblPulse3[k] = MakeFieldLabel(f, Indexed("lblPulse3", p), PxRect(240, 2040, 3400, 240));
-        cmbPulsePrecision[k] = MakeCombo(f, Indexed("cmbPulsePrecision", p), PxRect(240, 2280, 900, kControlHeight),
-                                         true, "Number of digits to display after decimal point ");
+        lblPulse3[k] = MakeTextLabel(f, Indexed("lblPulse3", p), "", PxRect(240, 2040, 3400, 240));
+        cmbPulsePrecision[k] = MakeList(f, Indexed("cmbPulsePrecision", p), PxRect(240, 2280, 900, kControlHeight),
+                                        Typing::Allowed, "Number of digits to display after decimal point ");
     }
 }
 
 void frmSetup::BuildGeneralFrame(QWidget* frame) {
-    Label[7] = MakeFieldLabel(frame, QStringLiteral("Label7"), PxRect(240, 240, 1920, kControlHeight));
+    Label[7] = MakeTextLabel(frame, QStringLiteral("Label7"), "", PxRect(240, 240, 1920, kControlHeight));
     txtName = MakeText(frame, QStringLiteral("txtName"), PxRect(2280, 240, 3600, kControlHeight));
     txtName->setValidator(new Cp1252Validator(txtName));
-    Label[8] = MakeFieldLabel(frame, QStringLiteral("Label8"), PxRect(240, 700, 1920, kControlHeight));
-    cmbWarmup = MakeCombo(frame, QStringLiteral("cmbWarmup"), PxRect(2280, 700, 900, kControlHeight), true);
-    Label[9] = MakeFieldLabel(frame, QStringLiteral("Label9"), PxRect(3300, 700, 1200, kControlHeight));
-    lblBaudRate = MakeFieldLabel(frame, QStringLiteral("lblBaudRate"), PxRect(6240, 700, 1260, kControlHeight));
-    cmbBaud = MakeCombo(frame, QStringLiteral("cmbBaud"), PxRect(7560, 700, 2400, kControlHeight), false);
+    Label[8] = MakeTextLabel(frame, QStringLiteral("Label8"), "", PxRect(240, 700, 1920, kControlHeight));
+    cmbWarmup = MakeList(frame, QStringLiteral("cmbWarmup"), PxRect(2280, 700, 900, kControlHeight), Typing::Allowed);
+    Label[9] = MakeTextLabel(frame, QStringLiteral("Label9"), "", PxRect(3300, 700, 1200, kControlHeight));
+    lblBaudRate = MakeTextLabel(frame, QStringLiteral("lblBaudRate"), "", PxRect(6240, 700, 1260, kControlHeight));
+    cmbBaud = MakeList(frame, QStringLiteral("cmbBaud"), PxRect(7560, 700, 2400, kControlHeight));
     chkWrap = MakeCheck(frame, QStringLiteral("chkWrap"), PxRect(240, 1140, 5880, kControlHeight));
     chkSOD = MakeCheck(frame, QStringLiteral("chkSOD"), PxRect(6240, 1140, 3600, kControlHeight));
 
@@ -403,8 +364,8 @@ void frmSetup::BuildGeneralFrame(QWidget* frame) {
     optPeriodic->setGeometry(PxRect(kPeriodicLeft, 200, 2200, kControlHeight));
     txtSampleInterval = MakeText(fraSampling, QStringLiteral("txtSampleInterval"),
                                  PxRect(kPeriodicLeft + 2280, 200, 1080, kControlHeight));
-    cmbSampleInterval = MakeCombo(fraSampling, QStringLiteral("cmbSampleInterval"),
-                                  PxRect(kPeriodicLeft + 3480, 200, 1560, kControlHeight), false);
+    cmbSampleInterval = MakeList(fraSampling, QStringLiteral("cmbSampleInterval"),
+                                 PxRect(kPeriodicLeft + 3480, 200, 1560, kControlHeight));
     optFastMode = new QRadioButton(fraSampling);
     optFastMode->setObjectName(QStringLiteral("optFastMode"));
     optFastMode->setGeometry(PxRect(kPeriodicLeft, 560, 6000, kControlHeight));
@@ -414,18 +375,18 @@ void frmSetup::BuildGeneralFrame(QWidget* frame) {
 
     chkException = MakeCheck(frame, QStringLiteral("chkException"), PxRect(kExceptionLeft, 3000, 3255, kControlHeight));
     txtException = MakeText(frame, QStringLiteral("txtException"), PxRect(kExceptionLeft + 3360, 3000, 1200, kControlHeight));
-    lblExceptionUnits = MakeFieldLabel(frame, QStringLiteral("lblExceptionUnits"),
+    lblExceptionUnits = MakeTextLabel(frame, QStringLiteral("lblExceptionUnits"), "",
                                   PxRect(kExceptionLeft + 4920, 3000, 1600, kControlHeight));
 
     for (int a = 0; a < 2; ++a) {
         const size_t k = static_cast<size_t>(a);
         const int top = 3480 + 480 * a;
         chkAlarm[k] = MakeCheck(frame, Indexed("chkAlarm", a), PxRect(240, top, 4440, kControlHeight));
-        lblAlarm[k] = MakeFieldLabel(frame, Indexed("lblAlarm", a), PxRect(4800, top, 1920, kControlHeight));
+        lblAlarm[k] = MakeTextLabel(frame, Indexed("lblAlarm", a), "", PxRect(4800, top, 1920, kControlHeight));
         txtAlarm[k] = MakeText(frame, Indexed("txtAlarm", a), PxRect(6840, top, 1200, kControlHeight));
         // An alarm time read from a logger shows whole, erased memory's too.
         fittext::BoxShows(txtAlarm[k], setup::WidestAlarmTexts());
-        cmbAlarm[k] = MakeCombo(frame, Indexed("cmbAlarm", a), PxRect(8160, top, 1080, kControlHeight), false);
+        cmbAlarm[k] = MakeList(frame, Indexed("cmbAlarm", a), PxRect(8160, top, 1080, kControlHeight));
         cmbAlarm[k]->addItem(QStringLiteral("A.M."));
         cmbAlarm[k]->addItem(QStringLiteral("P.M."));
         cmbAlarm[k]->setCurrentIndex(-1);
@@ -457,7 +418,7 @@ bool frmSetup::ApplyListRule(QComboBox* field, const RuleResult& r) {
             Message(GetString(r.messageId), setup::kFormatErrorStyle, GetString(setup::kFormatErrorTitle));
         return false;
     }
-    if (r.index >= 0) SelectEntry(field, r.index);
+    if (r.index >= 0) Select(field, r.index);
     else SetEditText(field, r.text);
     return true;
 }
@@ -495,8 +456,7 @@ bool frmSetup::CommitField() { return fieldRules_.Commit(); }
 // ---- Load ----
 
 void frmSetup::FillUnitsCombo(QComboBox* combo, bool analog) {
-    combo->clear();
-    FillTexts(combo, analog ? setup::AnalogUnitList(build_.oxygenUnits) : setup::PulseUnitList());
+    Fill(combo, analog ? setup::AnalogUnitList(build_.oxygenUnits) : setup::PulseUnitList());
 }
 
 void frmSetup::ApplyLanguage() {
@@ -585,10 +545,9 @@ void frmSetup::Form_Load() {
     for (int t = 0; t < TabStrip->count(); ++t)
         if (TabStrip->tabData(t).toString() == QStringLiteral("General")) TabStrip->setCurrentIndex(t);
     // 8. Warm-up list and the units of channel 1.
-    cmbWarmup->clear();
-    FillNumbers(cmbWarmup, setup::kWarmupItems - 1);
+    Fill(cmbWarmup, NumberTexts(setup::kWarmupItems - 1));
     FillUnitsCombo(cmbEU[0], true);
-    FillNumbers(cmbPrecision[0], setup::kPrecisionItems - 1);
+    Fill(cmbPrecision[0], NumberTexts(setup::kPrecisionItems - 1));
     // Without analog channels (an image file may say so) the tab stays empty.
     fraSetup[0]->setEnabled(NumAnalogChannels >= 1);
     // 9. The other columns: enabled with their controls for the logger's
@@ -600,7 +559,7 @@ void frmSetup::Form_Load() {
             fraSetup[k]->setEnabled(true);
             BuildColumnControls(i);
             FillUnitsCombo(cmbEU[k], true);
-            FillNumbers(cmbPrecision[k], setup::kPrecisionItems - 1);
+            Fill(cmbPrecision[k], NumberTexts(setup::kPrecisionItems - 1));
             for (QObject* o : fraSetup[k]->children())
                 if (auto* w = qobject_cast<QWidget*>(o)) w->show();
         }
@@ -631,21 +590,17 @@ void frmSetup::Form_Load() {
         cmbPulseEU[k]->setCurrentIndex(-1);
         cmbPulseEU[k]->setEditText(QString());
         txtPulseUnit[k]->clear();
-        cmbPulsePrecision[k]->clear();
-        FillNumbers(cmbPulsePrecision[k], setup::kPrecisionItems - 1);
+        Fill(cmbPulsePrecision[k], NumberTexts(setup::kPrecisionItems - 1));
         cmbPulsePrecision[k]->setCurrentIndex(-1);
         cmbPulsePrecision[k]->setEditText(QString());
     }
     // 11. Interval.
     txtSampleInterval->setText(QStringLiteral("1"));
-    cmbSampleInterval->clear();
-    FillTexts(cmbSampleInterval, setup::IntervalUnitList());
-    cmbSampleInterval->setCurrentIndex(0);
+    Fill(cmbSampleInterval, setup::IntervalUnitList());
     // 12. Baud rate.
     cmbBaud->setVisible(gShowBaudRate);
     lblBaudRate->setVisible(gShowBaudRate);
-    cmbBaud->clear();
-    FillTexts(cmbBaud, setup::BaudRateList());
+    Fill(cmbBaud, setup::BaudRateList());
     // 13. The build's tab.
     if (tab_) tab_->Load();
     // 14. Sample on demand only where the logger supports it.
@@ -707,12 +662,12 @@ setup::SetupEntries frmSetup::ReadEntries() const {
 
 void frmSetup::WriteEntries(const setup::SetupEntries& e) {
     SetText(txtName, e.name);
-    SelectEntry(cmbWarmup, e.warmup);
+    Select(cmbWarmup, e.warmup);
     for (int a = 0; a < 2; ++a) {
         const size_t k = static_cast<size_t>(a);
         chkAlarm[k]->setChecked(e.alarm[k].enable);
         SetText(txtAlarm[k], e.alarm[k].time);
-        SelectEntry(cmbAlarm[k], e.alarm[k].amPm);
+        Select(cmbAlarm[k], e.alarm[k].amPm);
     }
     chkException->setChecked(e.exception);
     switch (e.mode) {
@@ -721,10 +676,10 @@ void frmSetup::WriteEntries(const setup::SetupEntries& e) {
     case setup::SamplingMode::Periodic: optPeriodic->setChecked(true); break;
     }
     SetText(txtSampleInterval, e.intervalCount);
-    SelectEntry(cmbSampleInterval, e.intervalUnit);
+    Select(cmbSampleInterval, e.intervalUnit);
     SetText(txtException, e.deadband);
     chkWrap->setChecked(e.wrap);
-    SelectEntry(cmbBaud, e.baud);
+    Select(cmbBaud, e.baud);
     chkSOD->setChecked(e.sod);
     for (size_t i = 0; i < 8; ++i) {
         if (!chkEnable[i]) continue;
@@ -737,14 +692,14 @@ void frmSetup::WriteEntries(const setup::SetupEntries& e) {
         SetText(txtLowRaw[i], c.lowRaw);
         SetText(txtTop[i], c.top);
         SetText(txtBottom[i], c.bottom);
-        SelectEntry(cmbPrecision[i], c.precision);
+        Select(cmbPrecision[i], c.precision);
     }
     for (size_t p = 0; p < 2; ++p) {
         const setup::PulseEntries& c = e.pulse[p];
         chkPulseEnable[p]->setChecked(c.enable);
         SetEditText(cmbPulseEU[p], c.units);
         SetText(txtPulseUnit[p], c.unit);
-        SelectEntry(cmbPulsePrecision[p], c.precision);
+        Select(cmbPulsePrecision[p], c.precision);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextHelpers.h"
 #include "platform/WholeFile.h"
 
 namespace platform {
@@ -29,8 +30,6 @@ struct Assignment {
 constexpr size_t kMaxRemembered = 64;
 constexpr size_t kMaxAssignmentFile = 64 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The file holds, most recently seen first, one line per adapter:
 //   COM9 usb:0403:6001:serial=A601XYZ:if=0.0
 // Lines that do not read so, and repeated numbers or keys, are passed over.
@@ -46,17 +45,13 @@ std::vector<Assignment> LoadAssignments(const std::string& path) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
-        size_t b = 0;
-        while (b < line.size() && IsBlank(line[b])) ++b;
-        size_t e = line.size();
-        while (e > b && IsBlank(line[e - 1])) --e;
-        line = line.substr(b, e - b);
+        line = std::string(TrimSpacesAndTabs(line));
         if (line.empty() || line[0] == '#') continue;
         size_t gap = line.find_first_of(" \t");
         if (gap == std::string::npos) continue;
         const int n = PortNumberFromName(line.substr(0, gap));
         size_t k = gap;
-        while (k < line.size() && IsBlank(line[k])) ++k;
+        while (k < line.size() && IsSpaceOrTab(line[k])) ++k;
         std::string key = line.substr(k);
         if (n < kFirstUsbPort || n > kLastPort || key.empty() || key.find_first_of(" \t") != std::string::npos)
             continue;

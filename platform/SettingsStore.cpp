@@ -315,11 +315,6 @@ std::string GetSetting(std::string_view app, std::string_view section, std::stri
     return value ? std::move(*value) : std::string(def);
 }
 
-bool SaveSetting(std::string_view app, std::string_view section, std::string_view key,
-                 std::string_view value) {
-    return SaveSettings(app, section, {{std::string(key), std::string(value)}}, nullptr);
-}
-
 bool SaveSettings(std::string_view app, std::string_view section, const SettingValues& values,
                   std::string* reason) {
     if (app.empty() || section.empty()) return FailWith(reason, "no application, section or key");

@@ -33,11 +33,6 @@ std::optional<std::string> FindSetting(std::string_view app, std::string_view se
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
                        std::string_view def = {});
 
-// Stores one value; false when the file could not be written (the old file
-// then stays as it was) or the application, section or key is empty.
-bool SaveSetting(std::string_view app, std::string_view section, std::string_view key,
-                 std::string_view value);
-
 // Stores several values of one section in one write, in the order given.
 // On failure *reason (when given) says why, in the system's words.
 using SettingValues = std::vector<std::pair<std::string, std::string>>;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/TextHelpers.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -17,16 +19,6 @@ namespace {
 constexpr std::streamsize kMaxAttribute = 4096;
 // A device chain deeper than this is not a real one (hubs nest to 7 levels).
 constexpr int kMaxDepth = 64;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string TrimWhiteSpace(std::string s) {
-    size_t b = 0;
-    while (b < s.size() && IsBlank(s[b])) ++b;
-    size_t e = s.size();
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 // One attribute as text: trimmed, control characters as blanks, valid UTF-8;
 // "" when the file is missing or is no regular file.
@@ -42,7 +34,7 @@ std::string ReadAttribute(const fs::path& file) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) c = ' ';
     }
-    text = TrimWhiteSpace(std::move(text));
+    text = std::string(TrimWhiteSpace(text));
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "access/clients/ClientFlow.h"
 
+#include "platform/TextHelpers.h"
+
 namespace multi {
 
 namespace {
@@ -25,11 +27,7 @@ void CalculateFlowVelPrecision(ClientRecord& r) {
 }
 
 bool IsLengthUnits(const std::string& units) {
-    const auto first = units.find_first_not_of(' ');
-    if (first == std::string::npos) return false;
-    std::string u = units.substr(first, units.find_last_not_of(' ') - first + 1);
-    for (char& c : u)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string u = LowerAscii(TrimBlanks(units));
     return u == "inches" || u == "feet" || u == "meters" || u == "cm";
 }
 

@@ -10,6 +10,7 @@
 #include "builds/flow/FlowState.h"
 #include "logger/Main.h"
 #include "logger/config.h"
+#include "platform/TextHelpers.h"
 
 namespace multi {
 
@@ -21,17 +22,6 @@ namespace {
 HistoryFlowSource& FlowSource() {
     static HistoryFlowSource source;
     return source;
-}
-
-std::string TwoDigits(int v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
-}
-
-std::string Trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -87,12 +77,12 @@ std::vector<std::string> HistoryFlowFields() {
 
 std::string MakeHistoryFileName(const std::string& loggerName, int year, int month, int day, int hour, int minute) {
     std::string kept;
-    for (char c : Trimmed(loggerName)) {
+    for (char c : TrimBlanks(loggerName)) {
         const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
                              c == '-' || c == '+';
         if (allowed) kept.push_back(c);
     }
-    kept = Trimmed(kept);
+    kept = std::string(TrimBlanks(kept));
     if (!kept.empty()) kept.push_back(' ');
     return kept + std::to_string(year) + TwoDigits(month) + TwoDigits(day) + "-" + TwoDigits(hour) +
            TwoDigits(minute) + ".csv";

@@ -11,7 +11,7 @@
 #include "builds/flow/FlowSetup.h"
 #include "builds/flow/FlowSetupRules.h"
 #include "builds/flow/FlowState.h"
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/windows/QtText.h"
 #include "logger_app/logic/MainState.h"
 #include "logger/Main.h"

@@ -19,14 +19,16 @@
 #include <cmath>
 
 #include "access/clients/ClientFlow.h"
-#include "access/core/ClientSettings.h"
+#include "access/clients/ClientMessages.h"
 #include "access/core/ClientCommands.h"
+#include "access/core/ClientSettings.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
+#include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
-#include "logger_app/WindowParts.h"
-#include "access/clients/ClientMessages.h"
+#include "logger/windows/MakeControls.h"
+#include "logger/windows/Twips.h"
 
 namespace multi {
 

@@ -8,6 +8,7 @@
 #include "builds/flow/FlowFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
+#include "platform/TextHelpers.h"
 #include "platform/WholeFile.h"
 
 namespace multi {
@@ -42,11 +43,7 @@ std::string MacToHex(const std::array<uint8_t, 6>& mac) {
 
 bool HexToValue(std::string& text, int maxDigits, long& value) {
     value = 0;
-    size_t first = text.find_first_not_of(' ');
-    size_t last = text.find_last_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    text = UpperAscii(TrimBlanks(text));
     // More than 15 digits would not fit the value.
     const int digits = std::clamp(maxDigits, 0, 15);
     if (text.empty() || text.size() > static_cast<size_t>(digits)) return false;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/RadioProtocol.h"
 
 namespace multi {

@@ -23,14 +23,14 @@
 #include "access/network/frmMain.h"
 #include "access/network/frmSelectClient.h"
 #include "access/network/frmSignalLevel.h"
-#include "logger/Blanks.h"
 #include "logger/ErrorTrapping.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/cmd.h"
 #include "logger/windows/QtText.h"
-#include "logger_app/WindowParts.h"
+#include "logger/windows/Twips.h"
 #include "logger_app/logic/MainState.h"
+#include "platform/TextHelpers.h"
 #include "platform/UserFolders.h"
 
 namespace multi {

@@ -1,5 +1,5 @@
 #include "builds/flow/FlowCompute.h"
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/MessageBoxRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"

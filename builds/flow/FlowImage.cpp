@@ -1,6 +1,6 @@
 #include "builds/flow/FlowImage.h"
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/config.h"
 
 namespace flow {

@@ -1,6 +1,6 @@
 #include "builds/flow/FlowSetupRules.h"
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
@@ -43,13 +43,6 @@ void TakeDevice(int entry, const FlowDeviceList& devices, std::string& tag) {
     if (entry == 0) tag.clear();
     else if (entry > 0 && static_cast<std::size_t>(entry) <= devices.size())
         tag = devices[static_cast<std::size_t>(entry) - 1].Tag;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 } // namespace
@@ -178,7 +171,7 @@ void FlowEntriesToSettings(const FlowEntries& e, const FlowDeviceList& flumes, c
 // ---- Field rules ----
 
 std::optional<int> LevelUnitsIndex(std::string_view units) {
-    const std::string u = Lower(TrimBlanks(units));
+    const std::string u = LowerAscii(TrimBlanks(units));
     const auto& list = LengthUnitsList();
     for (std::size_t k = 0; k < list.size(); ++k)
         if (u == list[k]) return static_cast<int>(k);

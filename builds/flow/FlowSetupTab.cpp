@@ -18,9 +18,10 @@
 #include "logger/windows/ControlText.h"
 #include "logger/windows/Cp1252Validator.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/MakeControls.h"
 #include "logger/windows/QtText.h"
 #include "logger/windows/SystemMsgBox.h"
-#include "logger_app/WindowParts.h"
+#include "logger/windows/Twips.h"
 #include "logger_app/logic/SetupRules.h"
 #include "platform/Cp1252.h"
 #include "platform/UserFolders.h"
@@ -38,44 +39,13 @@ std::function<std::optional<std::string>(const FlowTableDialog&)>& DialogHook() 
     return hook;
 }
 
-void Fill(QComboBox* c, const std::vector<std::string>& texts) {
-    c->clear();
-    for (const auto& t : texts) c->addItem(Q(t));
-}
-
-// A list entry by index; an index the list does not have leaves it as it is.
-void Select(QComboBox* c, int index) {
-    if (index >= 0 && index < c->count() && c->currentIndex() != index) c->setCurrentIndex(index);
-}
-
+using windowparts::Fill;
+using windowparts::MakeList;
+using windowparts::MakeOption;
+using windowparts::MakeText;
 using windowparts::MakeTextLabel;
-
-QLineEdit* MakeText(QWidget* parent, const char* name, const QRect& r) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setGeometry(r);
-    return t;
-}
-
-QComboBox* MakeList(QWidget* parent, const char* name, const QRect& r, bool editable = false) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    if (editable) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->lineEdit()->setObjectName(QString::fromLatin1(name) + QStringLiteral(".edit"));
-    }
-    return c;
-}
-
-QRadioButton* MakeOption(QWidget* parent, const char* name, const char* text, const QRect& r) {
-    auto* o = new QRadioButton(QString::fromUtf8(text), parent);
-    o->setObjectName(QString::fromLatin1(name));
-    o->setGeometry(r);
-    return o;
-}
+using windowparts::Select;
+using windowparts::Typing;
 
 } // namespace
 
@@ -140,7 +110,7 @@ void FlowSetupTab::BuildControls() {
     cmbDiameterUnits = MakeList(frmMannings, "cmbDiameterUnits", PxRect(3360, 300, 1080, kRowHeight));
     txtSlope = MakeText(frmMannings, "txtSlope", PxRect(2100, 720, 1200, kRowHeight));
     cmbSlopeUnits = MakeList(frmMannings, "cmbSlopeUnits", PxRect(3360, 720, 1440, kRowHeight));
-    cmbRoughness = MakeList(frmMannings, "cmbRoughness", PxRect(2100, 1140, 2700, kRowHeight), true);
+    cmbRoughness = MakeList(frmMannings, "cmbRoughness", PxRect(2100, 1140, 2700, kRowHeight), Typing::Allowed);
     cmbVelUnits = MakeList(frmMannings, "cmbVelUnits", PxRect(2100, 1560, 2700, kRowHeight));
     txtVelTop = MakeText(frmMannings, "txtVelTop", PxRect(2100, 1980, 1200, kRowHeight));
     // A value read from a logger shows whole, however many digits it has.
@@ -219,7 +189,6 @@ void FlowSetupTab::FlowCaptionsOnSharedTabs() {
         c->setEditText(QString());
     }
     Fill(w.cmbSampleInterval, IntervalUnitsList());
-    w.cmbSampleInterval->setCurrentIndex(0);
     Fill(w.cmbBaud, BaudRateList());
 }
 

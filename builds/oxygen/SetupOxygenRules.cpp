@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/config.h"
 #include "logger/Main.h"
 #include "logger/MessageBoxRules.h"

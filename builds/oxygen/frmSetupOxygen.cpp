@@ -10,8 +10,9 @@
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/MakeControls.h"
 #include "logger/windows/QtText.h"
-#include "logger_app/WindowParts.h"
+#include "logger/windows/Twips.h"
 #include "logger_app/logic/SetupRules.h"
 
 namespace {
@@ -20,39 +21,12 @@ using windowparts::Px;
 using windowparts::PxRect;
 constexpr int kControlHeight = 330;
 
+using windowparts::Fill;
+using windowparts::MakeCheck;
+using windowparts::MakeList;
+using windowparts::MakeText;
 using windowparts::MakeTextLabel;
-
-QComboBox* MakeList(QWidget* parent, const char* name, const QRect& r) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* text, const QRect& r) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(r);
-    return c;
-}
-
-QLineEdit* MakeText(QWidget* parent, const char* name, const QRect& r) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setGeometry(r);
-    return t;
-}
-
-void Fill(QComboBox* c, const std::vector<std::string>& texts) {
-    c->clear();
-    for (const auto& t : texts) c->addItem(Q(t));
-    c->setCurrentIndex(texts.empty() ? -1 : 0);
-}
-
-// A stored code into a list: an entry the list does not have leaves it.
-void Select(QComboBox* c, int index) {
-    if (index >= 0 && index < c->count()) c->setCurrentIndex(index);
-}
+using windowparts::Select;
 
 } // namespace
 
@@ -96,22 +70,22 @@ void frmSetupOxygen::BuildInputs() {
     };
     for (int r = 0; r < 4; ++r) {
         const int top = 300 + 480 * r;
-        MakeTextLabel(fraInputs, nullptr, rows[r].label, PxRect(120, top, 2340, kControlHeight));
+        MakeTextLabel(fraInputs, {}, rows[r].label, PxRect(120, top, 2340, kControlHeight));
         *rows[r].channel = MakeList(fraInputs, rows[r].channelName, PxRect(2520, top, 660, kControlHeight));
-        MakeTextLabel(fraInputs, nullptr, "Units:", PxRect(3300, top, 600, kControlHeight));
+        MakeTextLabel(fraInputs, {}, "Units:", PxRect(3300, top, 600, kControlHeight));
         *rows[r].units = MakeList(fraInputs, rows[r].unitsName, PxRect(3900, top, 1080, kControlHeight));
     }
     const int condTop = 300 + 480 * 2;
-    chkConductivityManualEntry = MakeCheck(fraInputs, "chkConductivityManualEntry", "or Select Manual Entry:",
-                                           PxRect(5160, condTop, 2220, kControlHeight));
+    chkConductivityManualEntry = MakeCheck(fraInputs, "chkConductivityManualEntry",
+                                           PxRect(5160, condTop, 2220, kControlHeight), "or Select Manual Entry:");
     txtConductivityManualEntry = MakeText(fraInputs, "txtConductivityManualEntry", PxRect(7380, condTop, 900, kControlHeight));
     lblConductivityManualEntryUnits = MakeTextLabel(fraInputs, "lblConductivityManualEntryUnits", "Units:",
                                                 PxRect(8340, condTop, 540, kControlHeight));
     cmbConductivityManualEntryUnits = MakeList(fraInputs, "cmbConductivityManualEntryUnits",
                                                PxRect(8880, condTop, 900, kControlHeight));
     const int airTop = 300 + 480 * 3;
-    chkAirPressureManualEntry = MakeCheck(fraInputs, "chkAirPressureManualEntry", "or Select Manual Entry:",
-                                          PxRect(5160, airTop, 2220, kControlHeight));
+    chkAirPressureManualEntry = MakeCheck(fraInputs, "chkAirPressureManualEntry",
+                                          PxRect(5160, airTop, 2220, kControlHeight), "or Select Manual Entry:");
     txtAirPressureManualEntry = MakeText(fraInputs, "txtAirPressureManualEntry", PxRect(7380, airTop, 900, kControlHeight));
     // A value read from a logger shows whole, however many digits it has.
     for (QLineEdit* t : {txtConductivityManualEntry, txtAirPressureManualEntry})
@@ -151,14 +125,14 @@ void frmSetupOxygen::BuildOutputs() {
     for (int r = 1; r <= 3; ++r) {
         const Row& row = rows[r - 1];
         const int top = 280 + 760 * (r - 1);
-        MakeTextLabel(fraOutputs, nullptr, row.explanation, PxRect(120, top, 9600, 280));
-        *row.box = MakeCheck(fraOutputs, row.boxName, row.boxText, PxRect(120, top + 320, 3300, kControlHeight));
+        MakeTextLabel(fraOutputs, {}, row.explanation, PxRect(120, top, 9600, 280));
+        *row.box = MakeCheck(fraOutputs, row.boxName, PxRect(120, top + 320, 3300, kControlHeight), row.boxText);
         lblDisplayOnChannel[static_cast<size_t>(r)] =
-            MakeTextLabel(fraOutputs, nullptr, "Display On Channel:", PxRect(3540, top + 320, 1680, kControlHeight));
+            MakeTextLabel(fraOutputs, {}, "Display On Channel:", PxRect(3540, top + 320, 1680, kControlHeight));
         lblDisplayOnChannel[static_cast<size_t>(r)]->setObjectName(QStringLiteral("lblDisplayOnChannel(%1)").arg(r));
         *row.channel = MakeList(fraOutputs, row.channelName, PxRect(5220, top + 320, 660, kControlHeight));
         lblDisplayUnits[static_cast<size_t>(r)] =
-            MakeTextLabel(fraOutputs, nullptr, row.units, PxRect(6060, top + 320, 1080, kControlHeight));
+            MakeTextLabel(fraOutputs, {}, row.units, PxRect(6060, top + 320, 1080, kControlHeight));
         lblDisplayUnits[static_cast<size_t>(r)]->setObjectName(QStringLiteral("lblDisplayUnits(%1)").arg(r));
     }
     // The third row's "Units: " ends where its list begins.

@@ -2,9 +2,13 @@
 // Texts that a window puts into its controls. A text of the string table
 // or the readings keeps its CR LF up to the widget. An entry box or
 // editable list that shows the text already is left alone, so that it
-// sends no change and keeps its cursor and selection.
+// sends no change and keeps its cursor and selection. A label's text is set
+// only when it changes.
+#include <QColor>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QString>
 #include <string>
 
@@ -26,3 +30,22 @@ inline void SetEditText(QComboBox* c, const std::string& s) {
     const QString q = QString::fromStdString(s);
     if (c->currentText() != q) c->setEditText(q);
 }
+
+namespace windowparts {
+
+// Sets the label's text (UTF-8, CR LF kept) only when it changes, so a
+// refresh tick repaints nothing that stayed the same:
+// SetTextIfDiffers(lblValue[0], "12.5").
+inline void SetTextIfDiffers(QLabel* label, const std::string& text) {
+    const QString q = WidgetText(text);
+    if (label->text() != q) label->setText(q);
+}
+
+// The colour of a label's text: SetTextColour(lblStatus, Qt::red).
+inline void SetTextColour(QLabel* label, const QColor& c) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, c);
+    label->setPalette(p);
+}
+
+} // namespace windowparts

@@ -17,6 +17,7 @@
 
 #include "logger/windows/ControlText.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/Twips.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ double FMessage::TwipsPerPixel() const {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-int FMessage::Px(int twips) const { return static_cast<int>(std::nearbyint(twips / TwipsPerPixel())); }
+int FMessage::ScreenPx(int twips) const { return windowparts::PixelsAt(twips, TwipsPerPixel()); }
 
 void FMessage::MessageIcon(long value) {
     iconValue_ = value;
@@ -223,7 +224,7 @@ void FMessage::Prepare(const std::string& message) {
         if (i < 4) {
             QPushButton* b = buttons_[i];
             b->setText(QString::fromStdString(captions_[i]));
-            b->resize(Px(msgbox::design::kButtonWidth), Px(msgbox::design::kButtonHeight));
+            b->resize(ScreenPx(msgbox::design::kButtonWidth), ScreenPx(msgbox::design::kButtonHeight));
             const int need = fittext::NeededSize(b).width();
             width = std::max(width, static_cast<int>(std::ceil(need * tpp)));
         }
@@ -236,18 +237,20 @@ void FMessage::Prepare(const std::string& message) {
     }
     label_->setText(text);
     in.labelHeightFor = [this, tpp](int widthTwips) {
-        int px = Px(widthTwips);
+        int px = ScreenPx(widthTwips);
         return static_cast<int>(std::nearbyint(label_->heightForWidth(px) * tpp));
     };
     layout_ = msgbox::LayOut(in);
 
     using namespace msgbox::design;
-    setFixedSize(Px(layout_.clientWidth), Px(layout_.clientHeight));
-    icon_->setGeometry(Px(kIconLeft), Px(kIconTop), Px(kIconWidth), Px(kIconHeight));
-    label_->setGeometry(Px(layout_.labelLeft), Px(layout_.labelTop), Px(layout_.labelWidth), Px(layout_.labelHeight));
-    strip_->setGeometry(0, Px(layout_.stripTop), Px(layout_.clientWidth), Px(kStripHeight));
+    setFixedSize(ScreenPx(layout_.clientWidth), ScreenPx(layout_.clientHeight));
+    icon_->setGeometry(ScreenPx(kIconLeft), ScreenPx(kIconTop), ScreenPx(kIconWidth), ScreenPx(kIconHeight));
+    label_->setGeometry(ScreenPx(layout_.labelLeft), ScreenPx(layout_.labelTop), ScreenPx(layout_.labelWidth),
+                        ScreenPx(layout_.labelHeight));
+    strip_->setGeometry(0, ScreenPx(layout_.stripTop), ScreenPx(layout_.clientWidth), ScreenPx(kStripHeight));
     for (size_t i = 0; i < layout_.buttonLefts.size() && i < 4; ++i) {
-        buttons_[i]->setGeometry(Px(layout_.buttonLefts[i]), 0, Px(in.buttonWidths[i]), Px(kButtonHeight));
+        buttons_[i]->setGeometry(ScreenPx(layout_.buttonLefts[i]), 0, ScreenPx(in.buttonWidths[i]),
+                                 ScreenPx(kButtonHeight));
         buttons_[i]->setText(QString::fromStdString(captions_[i]));
     }
     if (default_ < static_cast<int>(layout_.buttonLefts.size())) buttons_[default_]->setFocus();

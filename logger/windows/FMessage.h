@@ -62,7 +62,9 @@ protected:
 
 private:
     void Clicked(int index);
-    int Px(int twips) const;
+    // Twips in pixels at the screen's DPI (TwipsPerPixel), as the box's
+    // layout takes the system's frame widths in the screen's pixels.
+    int ScreenPx(int twips) const;
 
     QLabel* icon_ = nullptr;
     QLabel* label_ = nullptr;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <span>
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/Comm.h"
 #include "logger/LiveReadings.h"
 #include "logger/Localize.h"
@@ -63,51 +63,6 @@ EntryCheck CheckEntry(Mode mode, std::string_view text) {
     }
     c.text = std::to_string(n);
     return c;
-}
-
-// ---- The two-point line ----
-
-CalibrationLine LineOfTexts(const CalibrationTexts& t) {
-    auto raw = [](const std::string& s) {
-        const double v = std::nearbyint(LeadingNumber(s));
-        if (!(v > 0)) return int32_t{0};
-        if (v > 65535) return int32_t{65535};
-        return static_cast<int32_t>(v);
-    };
-    CalibrationLine line;
-    line.highEU = LeadingNumber(t.highEU);
-    line.lowEU = LeadingNumber(t.lowEU);
-    line.highRaw = raw(t.highRaw);
-    line.lowRaw = raw(t.lowRaw);
-    return line;
-}
-
-std::optional<double> Gain(const CalibrationLine& line) {
-    const int64_t d = static_cast<int64_t>(line.highRaw) - line.lowRaw;
-    if (d == 0) return std::nullopt;
-    return (line.highEU - line.lowEU) / static_cast<double>(d);
-}
-
-double ValueAt(const CalibrationLine& line, int64_t raw) {
-    return ScaleRaw(raw, line.lowRaw, line.highRaw, line.lowEU, line.highEU);
-}
-
-bool StoreCalibration(int ch, const CalibrationTexts& t) {
-    if (ch < 0 || ch > 7) return false;
-    // Only what the field rules let through reaches the settings.
-    const EntryCheck highEU = CheckEntry(Mode::HighValue, t.highEU);
-    const EntryCheck lowEU = CheckEntry(Mode::LowValue, t.lowEU);
-    const EntryCheck highRaw = CheckEntry(Mode::HighRaw, t.highRaw);
-    const EntryCheck lowRaw = CheckEntry(Mode::LowRaw, t.lowRaw);
-    if (!highEU.Accepted() || !lowEU.Accepted() || !highRaw.Accepted() || !lowRaw.Accepted()) return false;
-    const CalibrationLine line = LineOfTexts({highEU.text, highRaw.text, lowEU.text, lowRaw.text});
-    if (!Gain(line)) return false;
-    const auto i = static_cast<std::size_t>(ch);
-    UpperLimit[i] = line.highEU;
-    LowerLimit[i] = line.lowEU;
-    RawScaleUpper[i] = line.highRaw;
-    RawScaleLower[i] = line.lowRaw;
-    return true;
 }
 
 // ---- The live raw count ----

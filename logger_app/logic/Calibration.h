@@ -1,9 +1,8 @@
 #pragma once
 // Calibration: the two-point calibration of one analog channel without a
 // window. The steps of the wizard (high value, high raw count, low value,
-// low raw count), the entry rule of its field, the live raw count read from
-// the logger every 250 ms (one trigger, three reads), and the line through
-// the two points that the channel's scaling fields take.
+// low raw count), the entry rule of its field, and the live raw count read
+// from the logger every 250 ms (one trigger, three reads).
 //
 // frmCalibrate shows a Wizard step by step; tests step it directly, with a
 // fake SampleExchange in place of the logger.
@@ -59,33 +58,6 @@ struct EntryCheck {
 // 0..65535 by TryParseLong (fractions rounded, halves to even); shown as
 // decimal digits.
 EntryCheck CheckEntry(Mode mode, std::string_view text);
-
-// ---- The two-point line ----
-
-// A channel's scaling as the settings variables hold it once the editor has
-// written the four fields back: UpperLimit, LowerLimit, RawScaleUpper,
-// RawScaleLower.
-struct CalibrationLine {
-    double highEU = 0;
-    double lowEU = 0;
-    int32_t highRaw = 0;
-    int32_t lowRaw = 0;
-};
-
-// The line of four texts, read as the editor reads its fields back: the
-// leading decimal number of each value; raw counts to the nearest whole
-// number (halves to even), limited to 0..65535.
-CalibrationLine LineOfTexts(const CalibrationTexts& t);
-// Engineering units per raw count; nullopt when the two raw points are equal.
-std::optional<double> Gain(const CalibrationLine& line);
-// The reading of a raw count by the line: the channel scaling rule. Equal
-// raw points give lowEU (the rule's fraction 0), never a division by zero.
-double ValueAt(const CalibrationLine& line, int64_t raw);
-// Writes a finished calibration into the settings variables of analog
-// channel ch, as the setup editor does when it writes its fields back.
-// False, writing nothing, for a channel outside 0..7, a text the field rule
-// refuses, or equal raw points.
-bool StoreCalibration(int ch, const CalibrationTexts& t);
 
 // ---- The live raw count ----
 

@@ -11,18 +11,12 @@
 #include "platform/Cp1252.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SafeFile.h"
+#include "platform/TextHelpers.h"
 
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
 constexpr int kProgressStep = 4096;
-
-std::string TwoDigits(int v) {
-    std::string s(2, '0');
-    s[0] = static_cast<char>('0' + (v / 10) % 10);
-    s[1] = static_cast<char>('0' + v % 10);
-    return s;
-}
 
 bool NeedsQuotes(std::string_view text) {
     for (char c : text)
@@ -44,18 +38,6 @@ void AppendField(std::string& line, std::string_view text, bool leadingBlank = f
         line += c;
     }
     line += '"';
-}
-
-// The date and time parts of a time text, split at its last blank.
-void SplitAtLastBlank(std::string_view text, std::string_view& date, std::string_view& time) {
-    const size_t blank = text.rfind(' ');
-    if (blank == std::string_view::npos) {
-        date = text;
-        time = {};
-        return;
-    }
-    date = text.substr(0, blank);
-    time = text.substr(blank + 1);
 }
 
 bool IsAscii(std::string_view s) {
@@ -132,11 +114,15 @@ std::string CsvField(const std::string& text, bool leadingBlank) {
     return out;
 }
 
-void SplitTimeText(const std::string& timeText, std::string& date, std::string& time) {
-    std::string_view d, t;
-    SplitAtLastBlank(timeText, d, t);
-    date = d;
-    time = t;
+void SplitAtLastBlank(std::string_view text, std::string_view& date, std::string_view& time) {
+    const size_t blank = text.rfind(' ');
+    if (blank == std::string_view::npos) {
+        date = text;
+        time = {};
+        return;
+    }
+    date = text.substr(0, blank);
+    time = text.substr(blank + 1);
 }
 
 namespace {

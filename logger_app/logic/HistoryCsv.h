@@ -32,7 +32,7 @@ std::string CsvField(const std::string& text, bool leadingBlank = false);
 
 // A time text split at its last blank into date and time (a date that holds
 // a blank itself stays whole); no blank: all date, empty time.
-void SplitTimeText(const std::string& timeText, std::string& date, std::string& time);
+void SplitAtLastBlank(std::string_view text, std::string_view& date, std::string_view& time);
 
 struct CsvOptions {
     std::string loggerName;

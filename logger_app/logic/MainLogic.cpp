@@ -12,37 +12,10 @@
 #include "logger/Main.h"
 #include "logger/Protocol.h"
 #include "logger_app/logic/MainState.h"
+#include "platform/TextHelpers.h"
 #include "platform/Ticks.h"
 
 namespace mainwindow {
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The whole number that follows a switch: the rest of the line, an
-// optionally signed run of digits with blanks around it.
-std::optional<long> NumberAfter(std::string_view line, size_t pos, long lowest, long highest) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    size_t end = line.size();
-    while (end > pos && IsBlank(line[end - 1])) --end;
-    std::string_view word = line.substr(pos, end - pos);
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-    long v = 0;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (word.empty() || ec != std::errc() || ptr != word.data() + word.size()) return std::nullopt;
-    if (v < lowest || v > highest) return std::nullopt;
-    return v;
-}
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-} // namespace
 
 Switches ParseSwitches(std::string_view line) {
     Switches s;
@@ -51,7 +24,7 @@ Switches ParseSwitches(std::string_view line) {
     // -w is looked for without regard to case; its number is read from the
     // line as typed.
     if (size_t p = LowerAscii(line).find("-w"); p != std::string::npos) {
-        if (auto v = NumberAfter(line, p + 2, 1, 32000)) s.modemTimeout = static_cast<int>(*v);
+        if (auto v = WholeNumberIn(line.substr(p + 2), 1, 32000)) s.modemTimeout = static_cast<int>(*v);
     }
     return s;
 }
@@ -78,8 +51,6 @@ BarGeometry BarGeometryFrom(const Rect& meterFrame, const Rect& barFrame) {
     return g;
 }
 
-int BarLeft(const BarGeometry& g, int column) { return column * kColumnSpacing + g.left; }
-
 int BarHeightFor(double value, double bottom, double top, int barHeight) {
     const double range = top - bottom;
     float f = 0;
@@ -97,21 +68,6 @@ bool StepBar(MeterColumn& c, int y0, int barHeight, int& yTop) {
     c.DrawnTop = top;
     yTop = top;
     return true;
-}
-
-const char* ControlName(Control c) {
-    static constexpr auto kNames = std::to_array<const char*>({
-        "cmdConnect",          "cmdGetSettings",         "cmdGetHistoryData",  "cmdClearMemory",
-        "cmdSynchronizeTime",  "cmdSetup",               "chkSampleContinuously", "mnuConnect",
-        "imnuConnect",         "mnuDisconnect",          "imnuDisconnect",     "mnuFirmwareVersion",
-        "mnuSampleContinuously", "imnuSampleContinuously", "mnuGetSettings",   "imnuGetSettings",
-        "mnuGetHistoryData",   "imnuGetHistoryData",     "mnuClearHistory",    "imnuClearHistory",
-        "mnuSynchronizeTime",  "imnuSynchronizeTime",    "mnuSetup",           "imnuSetup",
-        "mnuResetPulseAccs",   "imnuResetPulseAccs",
-    });
-    // A name for every control, in the order of Control.
-    static_assert(kNames.size() == kControlCount);
-    return kNames[static_cast<size_t>(c)];
 }
 
 namespace {

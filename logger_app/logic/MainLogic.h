@@ -70,9 +70,6 @@ struct BarGeometry {
 // the column frame.
 BarGeometry BarGeometryFrom(const Rect& meterFrame, const Rect& barFrame);
 
-// The window x of the bar of column i.
-int BarLeft(const BarGeometry& g, int column);
-
 // The height of the bar of a value on a scale from bottom to top: the share
 // of the scale (single precision, held to 0..1) times the bar height,
 // rounded halves to even. A scale narrower than 0.00001 gives 0.
@@ -117,9 +114,6 @@ enum class Control {
     imnuResetPulseAccs,
 };
 inline constexpr int kControlCount = static_cast<int>(Control::imnuResetPulseAccs) + 1;
-
-// The object name of a control ("cmdConnect", ...).
-const char* ControlName(Control c);
 
 // What the refresh tick sets; nothing set means unchanged.
 struct Enabling {

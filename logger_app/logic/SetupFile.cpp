@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "logger/Blanks.h"
+#include "platform/TextHelpers.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/config.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "logger/Blanks.h"
 #include "logger/Localize.h"
 #include "logger/Main.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
+#include "platform/TextHelpers.h"
 
 namespace setup {
 namespace {
@@ -29,11 +29,6 @@ RuleResult RefuseEntry(long messageId = 0) {
     r.messageId = messageId;
     return r;
 }
-
-// Minute and second of a time text: at least two digits.
-std::string TwoDigits(int n) { return n >= 0 && n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A whole number of 0 or more by the locale's rules, limited to top.
 bool NonNegativeWhole(std::string_view typed, int top, int& value) {
@@ -81,7 +76,7 @@ bool IsLocaleNumeric(std::string_view text, char decimalPoint) {
     const char group = decimalPoint == ',' ? '.' : ',';
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && IsBlank(text[i])) ++i;
+    while (i < n && IsSpaceOrTab(text[i])) ++i;
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     bool anyDigit = false;
     bool afterDigit = false;
@@ -105,7 +100,7 @@ bool IsLocaleNumeric(std::string_view text, char decimalPoint) {
         for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) expDigit = true;
         if (!expDigit) return false;
     }
-    while (i < n && IsBlank(text[i])) ++i;
+    while (i < n && IsSpaceOrTab(text[i])) ++i;
     return i == n;
 }
 

@@ -26,6 +26,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/QtText.h"
 #include "logger_app/logic/Calibration.h"
+#include "logger_app/logic/tests/CalibrationLine.h"
 #include "logger_app/logic/MainState.h"
 #include "logger_app/frmCalibrate.h"
 #include "logger_app/frmSetup.h"

@@ -15,7 +15,7 @@
 #include "access/clients/ClientFlow.h"
 #include "access/clients/tests/ClientFixture.h"
 #include "logger/windows/CMessage.h"
-#include "logger_app/WindowParts.h"
+#include "logger/windows/Twips.h"
 #include "tests/support/TextRoom.h"
 
 using namespace multi;

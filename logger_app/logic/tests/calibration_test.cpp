@@ -16,6 +16,7 @@
 #include "logger/Main.h"
 #include "logger/config.h"
 #include "logger_app/logic/Calibration.h"
+#include "logger_app/logic/tests/CalibrationLine.h"
 #include "platform/LocaleInfo.h"
 
 using calibrate::Button;

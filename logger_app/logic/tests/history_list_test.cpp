@@ -475,8 +475,8 @@ TEST(HistoryCsvFieldTest, QuotingAndSplitting) {
         {"", "", ""},
     };
     for (const Split& s : splits) {
-        std::string date, time;
-        SplitTimeText(s.text, date, time);
+        std::string_view date, time;
+        SplitAtLastBlank(s.text, date, time);
         EXPECT_EQ(date, s.date) << s.text;
         EXPECT_EQ(time, s.time) << s.text;
     }

@@ -2,6 +2,7 @@
 // id, bars, enabling tables, continuous sampling and the sampling schedule.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,21 @@
 using namespace mainwindow;
 
 namespace {
+
+// The object name of a control, for the traces.
+const char* ControlName(Control c) {
+    static constexpr auto kNames = std::to_array<const char*>({
+        "cmdConnect",          "cmdGetSettings",         "cmdGetHistoryData",  "cmdClearMemory",
+        "cmdSynchronizeTime",  "cmdSetup",               "chkSampleContinuously", "mnuConnect",
+        "imnuConnect",         "mnuDisconnect",          "imnuDisconnect",     "mnuFirmwareVersion",
+        "mnuSampleContinuously", "imnuSampleContinuously", "mnuGetSettings",   "imnuGetSettings",
+        "mnuGetHistoryData",   "imnuGetHistoryData",     "mnuClearHistory",    "imnuClearHistory",
+        "mnuSynchronizeTime",  "imnuSynchronizeTime",    "mnuSetup",           "imnuSetup",
+        "mnuResetPulseAccs",   "imnuResetPulseAccs",
+    });
+    static_assert(kNames.size() == kControlCount);
+    return kNames[static_cast<size_t>(c)];
+}
 
 struct SwitchCase {
     const char* line;
@@ -71,8 +87,6 @@ TEST(Bars, GeometryFromColumnZero) {
     EXPECT_EQ(g.height, 2240);
     EXPECT_EQ(g.left, 420);
     EXPECT_EQ(g.width, 500);
-    EXPECT_EQ(BarLeft(g, 0), 420);
-    EXPECT_EQ(BarLeft(g, 3), 420 + 3 * 1180);
 }
 
 struct BarCase {
