@@ -13,6 +13,7 @@
 
 #include "logger/Connect.h"
 #include "logger/Localize.h"
+#include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -280,4 +281,35 @@ TEST(ConnectSettings, DefaultsOnAFirstRunAndARoundTrip) {
     EXPECT_EQ(keys, (std::vector<std::string>{"DirectPort", "DirectBaud", "ModemPort", "ModemBaud", "ModemNumber0",
                                               "ModemNumber1", "ModemNumber2", "ModemNumber3", "ModemInit",
                                               "UseModemInit"}));
+}
+
+// "UseModemInit" and "Language" are stored as decimal texts and read back by
+// one rule: blanks and tabs around the number, an optional sign, the 16-bit
+// range; anything else counts as absent.
+TEST(ConnectSettings, StoredNumbersReadAsTheLanguageIs) {
+    SettingsFolderScope folder;
+    platform::LocaleFacts facts;
+    facts.languageId = 9;
+    platform::InjectLocale(facts);
+    const int savedLanguage = Language;
+    struct Case {
+        const char* stored;
+        int useModemInit; // absent: 0
+        int language;     // absent: the system's, 9
+    } cases[] = {
+        {"1", 1, 1},       {" 1\t", 1, 1},   {"+1", 1, 1},      {"-1", -1, -1}, {"32767", 32767, 32767},
+        {"32768", 0, 9},   {"1.0", 0, 9},    {"yes", 0, 9},     {"", 0, 9},     {"1 2", 0, 9},
+        {"++1", 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
+        ASSERT_TRUE(platform::SaveSettings(kLoggerSettingsApp, kLoggerSettingsSection,
+                                           {{"UseModemInit", c.stored}, {"Language", c.stored}}));
+        UseModemInit = 5;
+        LoadConnectionSettings();
+        EXPECT_EQ(UseModemInit, c.useModemInit);
+        EXPECT_EQ(ChooseLanguage(""), c.language);
+    }
+    platform::InjectLocale(std::nullopt);
+    Language = savedLanguage;
 }

@@ -16,10 +16,8 @@ namespace calibrate {
 // A channel's scaling as the settings variables hold it: UpperLimit,
 // LowerLimit, RawScaleUpper, RawScaleLower.
 struct CalibrationLine {
-    double highEU = 0;
-    double lowEU = 0;
-    int32_t highRaw = 0;
-    int32_t lowRaw = 0;
+    double highEU = 0, lowEU = 0;
+    int32_t highRaw = 0, lowRaw = 0;
 };
 
 // The line of four texts, read as the editor reads its fields back: the
