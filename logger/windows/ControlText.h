@@ -14,18 +14,21 @@
 
 // The text as a widget shows it (UTF-8 in): each CR LF becomes "\n". The
 // texts of the string table and of the programs break lines so; a lone CR
-// (a byte of a logger's name, a file name) is kept as it came.
+// (a byte of a logger's name, a file name) is kept as it came:
+// WidgetText("Line 1\r\nLine 2") is "Line 1\nLine 2".
 inline QString WidgetText(const std::string& s) {
     QString q = QString::fromStdString(s);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return q;
 }
 
+// The entry box's text, unless it shows it already: SetText(txtName, "Pond 3").
 inline void SetText(QLineEdit* t, const std::string& s) {
     const QString q = QString::fromStdString(s);
     if (t->text() != q) t->setText(q);
 }
 
+// The editable list's text, unless it shows it already: SetEditText(cmbEU[0], "Feet").
 inline void SetEditText(QComboBox* c, const std::string& s) {
     const QString q = QString::fromStdString(s);
     if (c->currentText() != q) c->setEditText(q);
