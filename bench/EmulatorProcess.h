@@ -2,7 +2,8 @@
 // What the benchmarks that measure the program share: an emulator program
 // started as a process of its own (as a user runs it, so its CPU is not the
 // program's), the CPU and wake-ups of this whole process (all threads), and
-// the machine's load at the time.
+// the machine's load at the time. Every process started here goes with the
+// benchmark (bench/Leftovers.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,11 +15,12 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "bench/Leftovers.h"
 
 namespace bench {
 
@@ -69,21 +71,42 @@ inline int Arg(int argc, char** argv, std::string_view name, int fallback) {
     return fallback;
 }
 
+// The fields of /proc/PID/stat after the command name, the state first;
+// none when there is no such process.
+inline std::vector<std::string> ProcStatFields(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    std::vector<std::string> f;
+    if (close == std::string::npos) return f;
+    std::string field;
+    for (size_t i = close + 2; i <= stat.size(); ++i) {
+        if (i == stat.size() || stat[i] == ' ') {
+            f.push_back(field);
+            field.clear();
+        } else {
+            field += stat[i];
+        }
+    }
+    return f;
+}
+
 // Runs a program with its arguments to its end, its output going where
 // this process's goes; its exit status, or -1 when it could not run.
 inline int RunToEnd(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    const pid_t pid = Leftovers::Get().Spawn(argv.data(), nullptr);
+    if (pid < 0) return -1;
+    const int status = Leftovers::Get().Wait(pid);
+    if (status < 0 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 // An emulator program, started with its arguments; ready once it has
-// written its first line. Stopped (SIGTERM) when it goes.
+// written its first line. Stopped (SIGTERM) when it goes, or when the
+// benchmark is ended by a signal.
 class EmulatorProcess {
 public:
     explicit EmulatorProcess(std::vector<std::string> args) {
@@ -95,10 +118,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const bool spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        pid_ = Leftovers::Get().Spawn(argv.data(), &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
-        if (!spawned) {
+        if (pid_ < 0) {
             pid_ = -1;
             ::close(out[0]);
             return;
@@ -121,28 +144,14 @@ public:
     const std::string& Banner() const { return banner_; }
     // Its CPU time so far, user and system (from /proc).
     double CpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) return 0;
-        std::vector<std::string> f;
-        std::string field;
-        for (size_t i = close + 2; i <= stat.size(); ++i) {
-            if (i == stat.size() || stat[i] == ' ') {
-                f.push_back(field);
-                field.clear();
-            } else {
-                field += stat[i];
-            }
-        }
+        const std::vector<std::string> f = ProcStatFields(pid_);
         // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
         if (f.size() < 13) return 0;
         return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
     void Stop() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        Leftovers::Get().Stop(pid_);
         pid_ = -1;
     }
 

@@ -106,16 +106,9 @@ std::vector<std::string> PrepareNetwork(const std::string& dir, int loggers, int
 }
 
 int Run(int loggers, int baud) {
-    char tmpl[] = "/tmp/tavimo-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } cleanup{dir};
+    const bench::TempFolder folder;
+    if (!folder.Made()) return 1;
+    const std::string dir = folder.Path();
     std::filesystem::create_directory(dir + "/settings");
     ::setenv("TAVIMO_SETTINGS_DIR", (dir + "/settings").c_str(), 1);
     const std::vector<std::string> clients = PrepareNetwork(dir, loggers, baud);

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,9 @@ bool Download(bool window) {
 }
 
 int Run(int baud, long records, bool window, int lost) {
-    char tmpl[] = "/tmp/tavimo-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
+    const bench::TempFolder folder;
+    if (!folder.Made()) return 1;
+    const std::string dir = folder.Path();
     const std::string link = dir + "/logger";
     std::vector<std::string> args{TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--analog", "3", "--pulse", "1",
                                   "--records", std::to_string(records), "--baud", std::to_string(baud)};
@@ -107,8 +106,6 @@ int Run(int baud, long records, bool window, int lost) {
     const long bytes = port.BytesIn() - in0 + port.BytesOut() - out0;
     ClosePort();
     logger.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 
     const double wire = static_cast<double>(bytes) * 10.0 / baud;
     std::printf("history download, %s: %ld records (3+1 channels) at %d baud\n",

@@ -15,12 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
 #include <string>
 
+#include "bench/Leftovers.h"
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
@@ -139,8 +139,8 @@ void BM_ExportCsv(benchmark::State& state) {
     FillBuffer(static_cast<int>(state.range(1)));
     HistoryListModel model;
     model.Fill(false);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("history.csv");
+    const bench::TempFolder dir;
+    const QString path = QString::fromStdString(dir.Path() + "/history.csv");
     CsvOptions options;
     options.loggerName = LoggerName;
     options.stamp = MakeExportStamp(2024, 3, 1, 8, 0, 0);

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,9 @@ int main(int argc, char** argv) {
 
     // A memory full of history (8 analog and 2 pulse channels), so the
     // reply frames carry the escapes that real data brings.
-    char tmpl[] = "/tmp/tavimo-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
+    const bench::TempFolder folder;
+    if (!folder.Made()) return 1;
+    const std::string dir = folder.Path();
     const std::string image = dir + "/memory.bin";
     const std::string link = dir + "/logger";
     emu::LoggerMemory memory;
@@ -92,8 +91,6 @@ int main(int argc, char** argv) {
     ClosePort();
     emulator.Stop();
     const double emulatorCpu = CpuSeconds(RUSAGE_CHILDREN);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 
     const double wire = static_cast<double>(wireBytes) * 10.0 / baud;
     std::printf("memory read: %d pages, %ld bytes in %ld reads of up to 242 bytes at %d baud\n", pages, total, reads,

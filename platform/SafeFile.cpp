@@ -13,18 +13,16 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/WholeFile.h"
+
 namespace platform {
 
 namespace {
 
 // Why path may not be replaced, when IsReplaceableFile says so.
 std::string RefusalReason(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty()) return std::strerror(ENOENT);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    return "it is not a regular file";
+    const std::string why = NotReadableReason(QFile::encodeName(path).toStdString());
+    return why.empty() ? "it is not a regular file" : why;
 }
 
 // The system's words for the file's last error. Qt has none for a write

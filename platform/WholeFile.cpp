@@ -1,6 +1,7 @@
 #include "platform/WholeFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,18 @@ FileReadError CheckReadableFile(const std::string& path) {
     const FileReadError result = OpenRegularFile(path, fd, st);
     if (fd >= 0) ::close(fd);
     return result;
+}
+
+std::string NotReadableReason(const std::string& path) {
+    if (path.empty()) return std::strerror(ENOENT);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
 }
 
 FileReadError ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {

@@ -28,4 +28,11 @@ FileReadError ReadTextFile(const std::string& path, std::string& bytes, std::siz
 // may open for reading. None for a readable file.
 FileReadError CheckReadableFile(const std::string& path);
 
+// The system's words for why path cannot be opened as a regular file for
+// reading, as the settings boxes give them ("No such file or directory",
+// "Is a directory", "Permission denied", "Too many levels of symbolic
+// links"), or "it is not a regular file" for a device or a pipe; empty for
+// a regular file that this process may open for reading.
+std::string NotReadableReason(const std::string& path);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/TextHelpers.h"
 #include "logger/RadioProtocol.h"
+#include "platform/WholeFile.h"
 
 namespace multi {
 
@@ -169,7 +170,13 @@ std::string WithBookExtension(const std::string& path) {
 }
 
 std::string BookReadErrorText(const std::string& path, BookError e) {
-    return "Error: the address book cannot be read (" + std::string(BookErrorText(e)) + "):\r\n" + path;
+    // Where the system refused the file, its words say why, as in the
+    // settings boxes; a file that was read and found wanting, the book's.
+    std::string why;
+    if (e == BookError::Missing || e == BookError::NotRegular || e == BookError::Unreadable)
+        why = platform::NotReadableReason(path);
+    if (why.empty()) why = BookErrorText(e);
+    return "Error: the address book cannot be read (" + why + "):\r\n" + path;
 }
 
 std::string BookInUseNotReadText(const std::string& path, BookError e) {

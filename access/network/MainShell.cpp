@@ -10,6 +10,7 @@
 #include "logger_app/logic/UserSettings.h"
 #include "platform/PortMap.h"
 #include "platform/SettingsStore.h"
+#include "platform/WholeFile.h"
 
 namespace multi {
 
@@ -43,8 +44,11 @@ bool IsBookFile(const std::string& path) {
 void LoadAccessSettings() {
     Port = Setting("Port", "Com1");
     Baud = Setting("Baud", "38400");
+    // Emptied only when nothing is at its path: a book that is there but
+    // cannot be read (a folder, no access) stays the operator's choice and
+    // is named at start-up.
     AddressBook = Setting("AddressBook");
-    if (!IsBookFile(AddressBook)) AddressBook.clear();
+    if (platform::CheckReadableFile(AddressBook) == platform::FileReadError::Missing) AddressBook.clear();
     LastFilePath = Setting("LastFilePath");
     for (size_t i = 0; i < LastFile.size(); ++i) LastFile[i] = Setting("LastFile" + std::to_string(i));
     AutoDisconnect = Setting("AutoDisconnect");

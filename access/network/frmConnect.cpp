@@ -128,7 +128,7 @@ void frmConnect::cmdSetup_Click() {
     const std::string baud = Baud;
     {
         frmConnectSetup setup(this);
-        setup.exec();
+        if (setup.exec() == QDialog::Accepted) bookChosen_ = true;
     }
     if (Port != port || Baud != baud) gConnected = false;
     ShowLabels(1);

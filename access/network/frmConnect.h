@@ -30,6 +30,9 @@ public:
     // once, before it enters command mode.
     bool CancelFlag = false;
     bool Connecting() const { return busy_; }
+    // The connection settings were taken with OK: the address book they
+    // name was chosen, the same one again too.
+    bool BookChosen() const { return bookChosen_; }
 
     QGroupBox* Frame1 = nullptr;
     QLabel* lblPort = nullptr;
@@ -50,6 +53,7 @@ private:
     QWidget* mainWindow_;
     std::function<void(const std::string&)> showSystemId_;
     bool busy_ = false;
+    bool bookChosen_ = false;
 };
 
 } // namespace multi

@@ -420,6 +420,9 @@ void frmMain::StartupConnect() {
     {
         frmConnect dialog(this, [this](const std::string& id) { txtSystemID->setText(QString::fromStdString(id)); });
         dialog.exec();
+        // A book chosen in the dialog is named if it cannot be read, even
+        // the one named just now.
+        if (dialog.BookChosen()) bookNamed_.clear();
     }
     if (closePending_) return;
     LoadAddressBook(AddressBook);
@@ -656,13 +659,16 @@ void frmMain::cmdConnect_Click() {
     }
     // 4. Connect.
     const std::string oldBook = AddressBook;
+    bool bookChosen = false;
     {
         frmConnect dialog(this, [this](const std::string& id) { txtSystemID->setText(QString::fromStdString(id)); });
         dialog.exec();
+        bookChosen = dialog.BookChosen();
     }
     Trapped([&] {
-        // 5.
-        if (AddressBook == oldBook || closePending_) return;
+        // 5. The book in use again is no change; a book that was not read,
+        // chosen again, is read anew (as Load does).
+        if ((AddressBook == oldBook && (BookInUse() || !bookChosen)) || closePending_) return;
         // 6-7.
         if (!oldBook.empty() && gClientWindowCount >= 1) {
             if (Message(kBookChangedText, msgbox::kOkCancel | msgbox::kInformation, kBookChangedTitle) != msgbox::kOk) {

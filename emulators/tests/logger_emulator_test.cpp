@@ -626,15 +626,18 @@ TEST_F(EmulatorLine, AReplyFrameSentTwice) {
     ASSERT_TRUE(logger_->AddFaults("twice=2s@0D#2"));
     const Bytes p0 = page(0);
     ASSERT_EQ(p0.size(), 241u);
+    // Before the request: the page cannot leave the line before this, nor
+    // its copy before 2 s after it, however slow the machine.
+    const auto asked = std::chrono::steady_clock::now();
     const Bytes p1 = page(1);
     ASSERT_EQ(p1.size(), 241u);
-    const auto sent = std::chrono::steady_clock::now();
+    // The next answer comes first, whole: the copy neither holds it up nor
+    // comes in its place.
     const Bytes p2 = page(1);
     ASSERT_EQ(p2.size(), 241u);
     EXPECT_NE(p2, p1);
-    EXPECT_TRUE(link_->Quiet(1000ms).empty()); // the copy not yet
     ASSERT_TRUE(WaitUntil([&] { return !logger_->OutputPending(); }));
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, 1500ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 2s) << "the copy came before its time";
     EXPECT_EQ(link_->ReplyFrame(241), p1);
     EXPECT_EQ(logger_->Counters(0x0D).replies, 3); // a copy is no reply of its own
 

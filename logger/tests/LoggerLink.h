@@ -34,7 +34,7 @@ protected:
         logger_.Stop();
         SetWakeCancelProbe({});
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
     void Fault(const std::string& faults) {

@@ -109,7 +109,7 @@ protected:
         gModemTimeout = 4;
         gCommTimeout = 10;
         Language = keptLanguage_;
-        platform::SetTickLength(100ms);
+        platform::SetTickLength(platform::kRealTickLength);
     }
 
     emu::LoggerEmulator& StartLogger(const std::string& faults = "") {

@@ -40,7 +40,7 @@ protected:
         if (logger_) logger_->Stop();
         ::unsetenv("TAVIMO_COMPORTS");
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(100ms);
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
 
@@ -336,23 +336,35 @@ TEST_P(FaultClusters, AnAnswerSentTwice) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
 }
 
-// The grid in two halves, each test well inside its time limit through the
-// modem: the copy alone, then the copy beside other faults and inside a
-// stopped clock's run.
+// A whole answer sent again: a few rows of the grid through the emulator
+// and the pseudo-terminal, at the real tick. Every row of the grid runs in
+// simulated time on the simulated line, with the direct line's and the
+// modem's timing (history_simulated_line_test.cpp: the copy alone, the
+// copy after a loss, beside a lost acknowledgement and beside a stray byte
+// in AnAnswerSentTwiceIsNeverStoredAsAPage, the uncounted answer with a
+// copy and a late one in EveryClusterOfUpToThreeFaults); here the rows the
+// simulated modem does not run at their exact timing stay.
 TEST_P(FaultClusters, AWholeAnswerSentAgain) {
     Connect(400);
-    auto grid = testsupport::AnswerSentAgainGrid();
-    grid.resize(9);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+    const auto grid = testsupport::AnswerSentAgainGrid();
+    // The copy 0.3 s after the first, a logger taking 50 ms a request.
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(grid, {4}));
 }
 
 TEST_P(FaultClusters, AWholeAnswerSentAgainBesideOtherFaults) {
     Connect(400);
-    auto grid = testsupport::AnswerSentAgainGrid();
-    grid.erase(grid.begin(), grid.begin() + 9);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
+    const auto grid = testsupport::AnswerSentAgainGrid();
+    // Direct: a loss, then the copy 10 requests later; the answer not
+    // counted, a frame sent again and a late answer, slow logger. Modem:
+    // the answer not counted, a frame sent again and a late answer, from
+    // a logger at once and from a slow one.
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   testsupport::Rows(grid, GetParam() == Link::Modem ? std::initializer_list<size_t>{15, 16}
+                                                                                     : std::initializer_list<size_t>{9, 16}));
+    // Inside a stopped clock's run, from a quick logger.
     StopClock(8, 6);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentAgainInAStoppedRun(8, 6));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   testsupport::Rows(testsupport::AnswerSentAgainInAStoppedRun(8, 6), {1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Values(Link::Direct, Link::Modem),

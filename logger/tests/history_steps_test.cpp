@@ -503,7 +503,7 @@ TEST(HistoryTagTest, Texts) {
 class HistoryEmulatorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { platform::SetTickLength(5ms); }
-    static void TearDownTestSuite() { platform::SetTickLength(100ms); }
+    static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
 
     void Connect(int analog, int pulse, long records, const std::string& faults = "") {
         emu::LoggerOptions options;

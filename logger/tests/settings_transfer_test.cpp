@@ -33,7 +33,7 @@ using testsupport::operator+;
 class TransferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { platform::SetTickLength(5ms); }
-    static void TearDownTestSuite() { platform::SetTickLength(100ms); }
+    static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
 
     void SetUp() override {
         emu::LoggerOptions options;

@@ -60,7 +60,7 @@ std::string Text(const QLabel* l) { return l->text().toStdString(); }
 class DownloadWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { platform::SetTickLength(5ms); }
-    static void TearDownTestSuite() { platform::SetTickLength(100ms); }
+    static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
 
     void Connect(int analog, int pulse, long records, const std::string& faults = "", int baud = 0) {
         emu::LoggerOptions options;

@@ -88,7 +88,7 @@ protected:
         ClosePort();
         gConnected = false;
         if (logger_) logger_->Stop();
-        platform::SetTickLength(100ms);
+        platform::SetTickLength(platform::kRealTickLength);
         platform::InjectLocale(std::nullopt);
         platform::AbortWaits(false);
         ::unsetenv("TAVIMO_COMPORTS");

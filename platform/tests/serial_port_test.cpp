@@ -234,13 +234,13 @@ TEST(SerialPort, WaitReturnsTheMomentTheBytesArrive) {
     SerialPort p;
     ASSERT_EQ(p.Open(pty.slave, "9600,N,8,1"), PortError::None);
     // Bytes sent from a timer of the event queue, 30 ms in: the wait must
-    // end then, long before its 5 s deadline.
+    // end then. Its deadline is an hour away: a wait that slept on past
+    // the bytes would hold the test to its time limit, however fast the
+    // machine.
     QTimer::singleShot(30, [&] { pty.Send({0x55}); });
-    auto t0 = Clock::now();
-    EXPECT_TRUE(p.WaitForBytes(1, Deadline(5s)));
-    EXPECT_LT(Clock::now() - t0, 2s);
+    EXPECT_TRUE(p.WaitForBytes(1, Deadline(1h)));
     // A count that never arrives ends at the deadline with false.
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     EXPECT_FALSE(p.WaitForBytes(5, Deadline(50ms)));
     EXPECT_GE(Clock::now() - t0, 50ms);
 }
@@ -282,19 +282,21 @@ TEST(SerialPort, AVanishedPeerEndsTheWaitAtItsDeadline) {
 }
 
 TEST(Ticks, AbortEndsEveryWaitAtOnce) {
+    // An hour's wait: one that went on would hold the test to its limit.
     AbortWaits(true);
-    auto t0 = Clock::now();
-    EXPECT_FALSE(PumpUntil([] { return false; }, Deadline(5s)));
-    EXPECT_LT(Clock::now() - t0, 1s);
+    EXPECT_FALSE(PumpUntil([] { return false; }, Deadline(1h)));
     AbortWaits(false);
 }
 
 TEST(Ticks, TickDeadlineFollowsTheTickLength) {
+    // Four ticks of 5 ms: the deadline 20 ms on, not 400 ms.
     SetTickLength(5ms);
-    auto t0 = Clock::now();
-    PumpUntil([] { return false; }, TickDeadline(4));
-    auto took = Clock::now() - t0;
-    EXPECT_GE(took, 20ms);
-    EXPECT_LT(took, 1s);
-    SetTickLength(100ms);
+    const auto before = Clock::now();
+    const Deadline deadline = TickDeadline(4);
+    const auto after = Clock::now();
+    EXPECT_GE(deadline.When() - before, 20ms);
+    EXPECT_LE(deadline.When() - after, 20ms);
+    PumpUntil([] { return false; }, deadline);
+    EXPECT_GE(Clock::now() - before, 20ms);
+    SetTickLength(kRealTickLength);
 }

@@ -45,7 +45,7 @@ protected:
         ClosePort();
         gConnected = false;
         if (logger_) logger_->Stop();
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         platform::InjectLocale(std::nullopt);
         platform::AbortWaits(false);
         platform::SetHelpViewer({});

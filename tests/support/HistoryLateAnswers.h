@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,13 @@ inline std::vector<LateAnswerCase> AnswerSentAgainGrid() {
         cases.push_back(c);
     }
     return cases;
+}
+
+// The rows of a grid at the given places (0: the first), in that order.
+inline std::vector<LateAnswerCase> Rows(const std::vector<LateAnswerCase>& grid, std::initializer_list<size_t> at) {
+    std::vector<LateAnswerCase> rows;
+    for (const size_t i : at) rows.push_back(grid.at(i));
+    return rows;
 }
 
 // The same whole answers sent again inside a stopped clock's run of equal

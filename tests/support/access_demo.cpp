@@ -80,9 +80,9 @@ std::vector<DemoLogger> DemoLoggers() {
         {"Mill Creek Flow", 0x10, {0x00, 0x40, 0x9D, 0x2F, 0x31, 0xC7}, 3, 1, "mill-creek.bin",
          Settings("Mill Creek Flow", "15 minutes", "Feet", 2, flow::kManning)},
         {"North Reservoir", 0x12, {0x00, 0x40, 0x9D, 0x2F, 0x31, 0xC8}, 2, 0, "north-reservoir.bin",
-         Settings("North Reservoir", "1 hour", "%", 100, flow::kNoFlow)},
+         Settings("North Reservoir", "15 minutes", "%", 100, flow::kNoFlow)},
         {"South Well", 0x14, {0x00, 0x40, 0x9D, 0x2F, 0x31, 0xC9}, 4, 1, "south-well.bin",
-         Settings("South Well", "30 minutes", "Meters", 50, flow::kNoFlow)},
+         Settings("South Well", "15 minutes", "Meters", 50, flow::kNoFlow)},
     };
 }
 

@@ -69,7 +69,7 @@ protected:
         net_.Stop();
         ResetLink();
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
     static void ResetLink() {

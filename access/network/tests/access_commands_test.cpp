@@ -143,7 +143,7 @@ protected:
         ResetState();
         gHistoryCount = 0;
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
 

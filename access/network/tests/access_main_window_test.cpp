@@ -13,10 +13,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "access/clients/tests/ClientImage.h"
 #include "access/core/AddressBook.h"
 #include "access/network/BatchLog.h"
+#include "access/network/BookFileDialog.h"
 #include "access/core/ClientCommands.h"
 #include "access/network/ClientIcons.h"
 #include "access/core/ClientRecord.h"
@@ -149,7 +153,7 @@ protected:
         ClosePort();
         net_.Stop();
         ResetState();
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
 
@@ -184,6 +188,13 @@ protected:
     [[nodiscard]] ::testing::AssertionResult Activate(multi::ClientWindow* c) {
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(c));
         return testsupport::WaitFor("the client window to become active", [c] { return c->Active; });
+    }
+
+    // The boxes so far that named a book as not read.
+    int BooksNotRead() const {
+        int n = 0;
+        for (const auto& asked : boxes_.Asked()) n += asked.title == "Address Book Not Read" ? 1 : 0;
+        return n;
     }
 
     std::string StoredSetting(const char* key) {
@@ -300,6 +311,86 @@ TEST_F(AccessMainWindowTest, ABookSavedAsUtf16IsNamedAndNotWrittenOver) {
     EXPECT_EQ(StoredSetting("AddressBook"), book_);
     EXPECT_EQ(testsupport::ReadFile(book_), utf16);
 }
+
+// A book the settings name that is there but cannot be read at all: a
+// folder, a loop of links (which holds for root too). It is named at
+// start-up, once, with the system's reason; no book is in use; the
+// settings keep naming it after the run.
+struct UnreadableBook {
+    const char* name;
+    void (*make)(const std::string& path);
+    int error; // the system's reason, as errno
+};
+
+class ABookThatCannotBeRead : public AccessMainWindowTest, public ::testing::WithParamInterface<UnreadableBook> {};
+
+TEST_P(ABookThatCannotBeRead, IsNamedAtStartUpWithTheSystemsReasonAndKept) {
+    std::filesystem::remove(book_);
+    GetParam().make(book_);
+    StartWithoutALink();
+    // The first box; then the one that says a connection is needed.
+    ASSERT_EQ(BooksNotRead(), 1);
+    EXPECT_EQ(boxes_.Asked()[0].title, "Address Book Not Read");
+    EXPECT_EQ(boxes_.Asked()[0].style, msgbox::kOkOnly | msgbox::kExclamation);
+    EXPECT_EQ(boxes_.Asked()[0].prompt, "Error: the address book cannot be read (" +
+                                            std::string(std::strerror(GetParam().error)) + "):\r\n" + book_ +
+                                            "\r\n\r\nNo address book is loaded; the file is left as it is.");
+    EXPECT_EQ(multi::AddressBook, book_);
+    EXPECT_EQ(w_->lvwClients->count(), 0);
+    EXPECT_EQ(w_->lblAddressBook->text(), QStringLiteral("-- None --"));
+    ASSERT_TRUE(Pump([&] {
+        if (!multi::gCommBusy && !w_->HandlerRunning()) w_->close();
+        return w_->ShutDownDone();
+    }));
+    EXPECT_EQ(StoredSetting("AddressBook"), book_);
+    EXPECT_EQ(BooksNotRead(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AccessMainWindowTest, ABookThatCannotBeRead,
+    ::testing::Values(UnreadableBook{"AFolder", [](const std::string& p) { std::filesystem::create_directory(p); },
+                                     EISDIR},
+                      UnreadableBook{"ALoopOfLinks",
+                                     [](const std::string& p) { std::filesystem::create_symlink(p, p); }, ELOOP}),
+    [](const ::testing::TestParamInfo<UnreadableBook>& info) { return std::string(info.param.name); });
+
+// A book that could not be read, chosen again once it can be, is read
+// anew: in the connect dialog's settings (OK, the same path) as by Load.
+class AnUnreadBookChosenAgain : public AccessMainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnUnreadBookChosenAgain, IsReadAgain) {
+    const bool byLoad = GetParam();
+    std::filesystem::remove(book_);
+    std::filesystem::create_directory(book_);
+    StartWithoutALink();
+    ASSERT_EQ(BooksNotRead(), 1);
+    EXPECT_EQ(w_->lvwClients->count(), 0);
+    // The folder gives way to the book.
+    std::filesystem::remove(book_);
+    ASSERT_EQ(multi::WriteAddressBook(book_, entries_), multi::BookError::None);
+    if (byLoad) {
+        multi::SetBookFileDialogHook([this](const multi::BookFileDialog&) { return std::optional(book_); });
+        w_->mnuLoadAddressbook_Click();
+        multi::SetBookFileDialogHook({});
+    } else {
+        DialogAnswer<multi::frmConnectSetup> setup([](multi::frmConnectSetup& d) { d.cmdOK->click(); });
+        DialogAnswer<multi::frmConnect> connect([](multi::frmConnect& d) {
+            d.cmdSetup->click();
+            QTimer::singleShot(0, &d, [&d] { d.cmdCancel->click(); });
+        });
+        w_->cmdConnect_Click();
+        EXPECT_EQ(setup.Count(), 1);
+    }
+    EXPECT_EQ(multi::AddressBook, book_);
+    EXPECT_EQ(w_->lvwClients->count(), 2);
+    EXPECT_EQ(w_->lblAddressBook->text(), QStringLiteral("Stations"));
+    EXPECT_EQ(BooksNotRead(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AccessMainWindowTest, AnUnreadBookChosenAgain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ByLoad" : "InTheConnectDialog");
+                         });
 
 // A HOME that names a file is no home: the settings are kept where the
 // file dialogs open, and the start-up says so, once.

@@ -114,7 +114,7 @@ protected:
         accesstest::ResetAccessState();
         gHistoryCount = 0;
         platform::InjectLocale(std::nullopt);
-        platform::SetTickLength(std::chrono::milliseconds(100));
+        platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
 

@@ -47,7 +47,7 @@ TEST_F(RadioHistoryLateAnswersTest, ShortTick) {
 }
 
 TEST_F(RadioHistoryLateAnswersTest, RealTick) {
-    platform::SetTickLength(100ms);
+    platform::SetTickLength(platform::kRealTickLength);
     Run(testsupport::LateAnswerRealTickGrid(kPages));
 }
 
@@ -62,7 +62,7 @@ TEST_F(RadioHistoryLateAnswersTest, LossyShortTick) {
 // requests lost by the logger and by the radio, which does not pass them
 // on: each download exact.
 TEST_F(RadioHistoryLateAnswersTest, ClustersAroundALostRequest) {
-    platform::SetTickLength(100ms);
+    platform::SetTickLength(platform::kRealTickLength);
     ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
     const auto cases = testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms);
     Run(cases);
@@ -76,22 +76,28 @@ TEST_F(RadioHistoryLateAnswersTest, ClustersAroundALostRequest) {
 
 // A reply frame sent twice, and the same after a request the radio lost.
 TEST_F(RadioHistoryLateAnswersTest, AnAnswerSentTwice) {
-    platform::SetTickLength(100ms);
+    platform::SetTickLength(platform::kRealTickLength);
     ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
     Run(testsupport::AnswerSentTwiceGrid());
     Run(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()));
 }
 
 // A whole answer sent again (acknowledgement and frame), and the same after
-// a request the radio lost; then inside a stopped clock's run of equal pages.
+// a request the radio lost; then inside a stopped clock's run of equal
+// pages: a row of each through the radio emulator. Every row of these grids
+// runs in simulated time on the simulated line (history_simulated_line_test.cpp),
+// a request the radio loses as one lost on the line.
 TEST_F(RadioHistoryLateAnswersTest, AWholeAnswerSentAgain) {
-    platform::SetTickLength(100ms);
+    platform::SetTickLength(platform::kRealTickLength);
     ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
-    Run(testsupport::AnswerSentAgainGrid());
-    Run(testsupport::LostByTheRadio(testsupport::AnswerSentAgainGrid()));
+    const auto grid = testsupport::AnswerSentAgainGrid();
+    // The copy 0.3 s after the first, a logger taking 50 ms a request; a
+    // request the radio lost, then a copy 10 requests later.
+    Run(testsupport::Rows(grid, {4}));
+    Run(testsupport::Rows(testsupport::LostByTheRadio(grid), {0}));
     std::string error;
     ASSERT_TRUE(Logger(0).StopClock(8, 6, &error)) << error;
-    Run(testsupport::AnswerSentAgainInAStoppedRun(8, 6));
+    Run(testsupport::Rows(testsupport::AnswerSentAgainInAStoppedRun(8, 6), {1}));
 }
 
 TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {

@@ -449,10 +449,12 @@ TEST_F(RadioLinkTest, ShuttingDownEndsWaitsForInputButNotPlainDelays) {
     using Clock = std::chrono::steady_clock;
     MSComm1().port.DiscardInput();
     gShuttingDown = true;
-    auto start = Clock::now();
-    ::WaitForInput(2000, 1); // 10 s if it ran its course
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    start = Clock::now();
+    // An hour's ticks: a wait that ran its course would hold the test to
+    // its time limit, however fast the machine.
+    platform::SetTickLength(std::chrono::hours(1));
+    ::WaitForInput(2000, 1);
+    platform::SetTickLength(std::chrono::milliseconds(5));
+    const auto start = Clock::now();
     ::WaitForInput(20, 0);
     EXPECT_GE(Clock::now() - start, 20 * platform::TickLength());
     gShuttingDown = false;

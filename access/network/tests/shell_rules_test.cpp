@@ -198,12 +198,15 @@ TEST_F(AccessSettings, TheTenKeysGoAndComeBackInTheirSection) {
     EXPECT_EQ(CSVDateTimeSingleColumn, "Yes");
 }
 
+// Only a book with nothing at its path is forgotten; one that is there but
+// cannot be read (a folder) stays, to be named at start-up.
 TEST_F(AccessSettings, ABookThatIsNoLongerThereIsForgotten) {
     const std::string book = Path("Gone.tvb");
-    for (const std::string& stored : {book, dir_.path().toStdString()}) {
+    const std::string folder = dir_.path().toStdString();
+    for (const auto& [stored, kept] : {std::pair{book, std::string()}, std::pair{folder, folder}}) {
         ASSERT_TRUE(platform::SaveSettings("Tavimo Access", "Configuration", {{"AddressBook", stored}}));
         LoadAccessSettings();
-        EXPECT_EQ(AddressBook, "") << stored;
+        EXPECT_EQ(AddressBook, kept) << stored;
     }
 }
 
