@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMemory.h"
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
@@ -31,21 +32,7 @@
 
 namespace {
 
-// A /proc/self/status field in MiB.
-double StatusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    long v = 0;
-    std::string unit;
-    while (in >> k) {
-        if (k == key) {
-            in >> v >> unit;
-            return static_cast<double>(v) / 1024.0;
-        }
-        std::getline(in, unit);
-    }
-    return 0;
-}
+using bench::StatusMb;
 
 double gRssBeforeFill = 0;
 

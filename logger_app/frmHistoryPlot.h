@@ -79,6 +79,8 @@ public:
     static QColor SeriesColour(size_t k);
     // The pixel columns of the chart area (what one series is reduced to).
     int ChartWidth() const;
+    // The chart area inside the axes, every pane's together.
+    QRect ChartArea() const { return chart_; }
     // Counts how often the pixel columns were computed (for tests and the bench).
     int Recomputed() const { return recomputed_; }
 

@@ -98,16 +98,54 @@ std::optional<double> RecordSeconds(std::string_view text, const platform::Local
         if (!ok) return std::nullopt;
         i += run;
     }
-    int hour = 0, minute = 0, second = 0;
     if (at >= text.size() || text[at] != ' ') return std::nullopt;
-    ++at;
-    if (!Digits(text, at, 2, hour) || at >= text.size() || text[at++] != ':' || !Digits(text, at, 2, minute) ||
-        at >= text.size() || text[at++] != ':' || !Digits(text, at, 2, second) || at != text.size())
-        return std::nullopt;
     if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
                            DaysFromCivil(2000, 1, 1);
-    return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second);
+    return RecordSeconds(text.substr(at + 1), static_cast<double>(days * 86400));
+}
+
+std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds) {
+    int hour = 0, minute = 0, second = 0;
+    size_t at = 0;
+    if (!Digits(clock, at, 2, hour) || at >= clock.size() || clock[at++] != ':' || !Digits(clock, at, 2, minute) ||
+        at >= clock.size() || clock[at++] != ':' || !Digits(clock, at, 2, second) || at != clock.size())
+        return std::nullopt;
+    return dateSeconds + hour * 3600 + minute * 60 + second;
+}
+
+// A fixed-decimal text is read as its digits over a power of ten: both are
+// exact doubles for up to 15 digits, so the one rounding of the division
+// gives the double nearest the text, as from_chars does, at a fraction of
+// the cost.
+double CellNumber(const std::string& text) {
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    int64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, plain = p != end;
+    for (; p != end && plain; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + (*p - '0');
+            ++count;
+            if (point) ++decimals;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && count > 0 && count <= 15) {
+        const double v = static_cast<double>(digits) / kPowers[decimals];
+        return negative ? -v : v;
+    }
+    double v = kNoValue;
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, v);
+    return ec == std::errc() && ptr == last && std::isfinite(v) ? v : kNoValue;
 }
 
 std::vector<int32_t> TimeGaps(std::span<const double> seconds) {
@@ -160,24 +198,34 @@ PlotData PlotDataOf(const HistoryListModel& model) {
     seconds.reserve(data.records.size());
     const platform::LocaleFacts& locale = platform::CurrentLocale();
     bool readable = true;
+    // Records in a row mostly share their date: the date part of the text
+    // before is read once.
+    std::string lastDate;
+    double lastDateSeconds = 0;
     for (int r = 0; r < rows; ++r) {
         const auto row = static_cast<size_t>(r);
         data.records[row] = model.RecordOf(r);
         data.recordAxis[row] = static_cast<double>(data.records[row]) + 1;
         if (readable) {
-            const std::optional<double> t = RecordSeconds(model.TimeText(r), locale);
+            const std::string& text = model.TimeText(r);
+            const size_t blank = text.rfind(' ');
+            std::optional<double> t;
+            if (blank != std::string::npos && !lastDate.empty() &&
+                std::string_view(text).substr(0, blank) == lastDate) {
+                t = RecordSeconds(std::string_view(text).substr(blank + 1), lastDateSeconds);
+            } else {
+                t = RecordSeconds(text, locale);
+                if (t && blank != std::string::npos) {
+                    lastDate = text.substr(0, blank);
+                    lastDateSeconds = *t - *RecordSeconds(std::string_view(text).substr(blank + 1), 0);
+                }
+            }
             if (t) seconds.push_back(*t);
             else readable = false;
         }
         // The list's own texts, read back: the chart shows what the cells show.
         const std::vector<std::string>& texts = model.CellTexts(r);
-        for (Series& s : data.series) {
-            const std::string& text = texts[static_cast<size_t>(s.listColumn)];
-            double v = kNoValue;
-            const char* end = text.data() + text.size();
-            const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-            s.values[row] = ec == std::errc() && ptr == end && std::isfinite(v) ? v : kNoValue;
-        }
+        for (Series& s : data.series) s.values[row] = CellNumber(texts[static_cast<size_t>(s.listColumn)]);
     }
     if (rows <= 0) {
         data.order = TimeOrder::Empty;

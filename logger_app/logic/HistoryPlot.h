@@ -23,6 +23,12 @@ namespace plot {
 // pattern. "12/10/26 14:05:00" with "M/d/yyyy" -> the seconds of
 // 2026-12-10 14:05:00.
 std::optional<double> RecordSeconds(std::string_view text, const platform::LocaleFacts& locale);
+// The clock part alone ("14:05:00") added to the seconds of its date.
+std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds);
+
+// The number a cell text shows, as std::from_chars reads it; NaN when the
+// text is no number ("---"). "-12.50" -> -12.5.
+double CellNumber(const std::string& text);
 
 // Whether the records' times can carry the time axis.
 enum class TimeOrder {
