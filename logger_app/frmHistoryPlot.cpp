@@ -61,8 +61,8 @@ QString PlotString(PlotText id) {
         {PlotText::NoChannel, "No channel shown.", "Kein Kanal gewählt."},
         {PlotText::Help,
          "Drag a box to zoom; the wheel zooms the axis under it; right-drag or arrow keys pan; Home resets.",
-         "Rahmen ziehen vergrößert; das Mausrad zoomt die Achse darunter; rechte Maustaste oder Pfeiltasten "
-         "verschieben; Pos1 setzt zurück."},
+         "Rahmen ziehen: Zoom; Mausrad: Achse darunter zoomen; rechte Maustaste, Pfeiltasten: verschieben; "
+         "Pos1: zurück."},
     };
     const bool german = Language == 7;
     for (const Text& t : kTexts)
