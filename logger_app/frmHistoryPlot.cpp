@@ -48,8 +48,6 @@ QString PlotString(PlotText id) {
         {PlotText::SaveFailed, "The picture could not be saved.", "Das Bild konnte nicht gespeichert werden."},
         {PlotText::Channel, "Channel %1", "Kanal %1"},
         {PlotText::PulseChannel, "Pulse Channel %1", "Impulskanal %1"},
-        {PlotText::Flow, "Flow", "Durchfluss"},
-        {PlotText::Velocity, "Velocity", "Geschwindigkeit"},
         {PlotText::Record, "Record %1", "Datensatz %1"},
         {PlotText::OneTime, "Every record carries the same time (the logger's clock had stopped): plotted by record number.",
          "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
@@ -101,6 +99,11 @@ void CivilFromDays(long long days, int& y, int& m, int& d) {
 QString TwoDigit(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 constexpr double kDay = 86400;
+
+// A column the flow programs compute beyond the eight channels.
+bool Computed(const plot::Series& s) {
+    return s.column.kind == HistoryColumn::Kind::Analog && s.column.channel >= 8;
+}
 
 } // namespace
 
@@ -339,7 +342,7 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     const QFontMetrics fm(font());
     const auto [y0, y1] = PaneRange(pane.unit);
     // The value axis: round steps, the unit beside them.
-    const double step = plot::NiceStep(y0, y1, std::max(a.height() / (2 * fm.height()), 1));
+    const double step = plot::NiceStep(y0, y1, std::max(a.height() * 2 / (3 * fm.height()), 2));
     const int decimals = DecimalsFor(step);
     p.setPen(QColor(0xdd, 0xdd, 0xdd));
     for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
@@ -547,7 +550,7 @@ void HistoryPlotView::ShowCursor(const QPoint& at) {
         const plot::Series& s = data_.series[k];
         text += QStringLiteral("   ") + names_.value(static_cast<int>(k)) + QStringLiteral(": ") +
                 Q(cells[static_cast<size_t>(s.listColumn)]);
-        if (!s.column.header.empty()) text += QLatin1Char(' ') + Q(s.column.header);
+        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(s.column.header);
     }
     emit cursorText(text);
 }
@@ -578,8 +581,9 @@ frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) :
         const QString name = SeriesName(data_.series[k]);
         names << name;
         const std::string& unit = data_.series[k].column.header;
-        auto* box = new QCheckBox(unit.empty() ? name : name + QStringLiteral(" (") + Q(unit) + QLatin1Char(')'),
-                                  chartArea_);
+        auto* box = new QCheckBox(
+            unit.empty() || Computed(data_.series[k]) ? name : name + QStringLiteral(" (") + Q(unit) + QLatin1Char(')'),
+            chartArea_);
         box->setObjectName(QStringLiteral("chkSeries(%1)").arg(k));
         box->setChecked(true);
         QPixmap swatch(12, 12);
@@ -674,9 +678,9 @@ QString frmHistoryPlot::SeriesName(const plot::Series& s) const {
     case HistoryColumn::Kind::Analog:
     case HistoryColumn::Kind::Relay: break;
     }
-    // The flow programs' computed columns stand beyond the eight channels.
-    if (s.column.channel == 8) return PlotString(PlotText::Flow);
-    if (s.column.channel == 9) return PlotString(PlotText::Velocity);
+    // The flow programs' computed columns stand beyond the eight channels;
+    // their headers name them ("Flow (CFS)").
+    if (Computed(s)) return Q(s.column.header);
     return PlotString(PlotText::Channel).arg(s.column.channel + 1);
 }
 

@@ -40,8 +40,6 @@ enum class PlotText {
     SaveFailed,
     Channel,
     PulseChannel,
-    Flow,
-    Velocity,
     Record,
     OneTime,
     SetBack,
