@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/BenchMemory.h"
+#include "bench/WindowBench.h"
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger_app/frmHistory.h"
@@ -192,11 +193,4 @@ BENCHMARK(BM_ChartSavePicture)->ArgNames({"records"})->Arg(20000)->Arg(200000)->
 
 } // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWindows(argc, argv); }

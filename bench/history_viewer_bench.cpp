@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/BenchMemory.h"
+#include "bench/WindowBench.h"
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
@@ -209,11 +210,4 @@ BENCHMARK(BM_ViewerPack)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0,
 
 } // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWindows(argc, argv); }
