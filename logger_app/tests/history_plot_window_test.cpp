@@ -350,12 +350,6 @@ TEST_F(HistoryChartTest, AFailedPictureSaveNamesTheFileAndTheReason) {
     AddRun(0, 50);
     const QString pipe = dir_.filePath("pipe.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    const QString existing = dir_.filePath("kept.png");
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
     const std::pair<QString, std::string> cases[] = {
         {dir_.filePath("no/such/folder/x.png"), "No such file or directory"},
         {pipe, "it is not a regular file"},
