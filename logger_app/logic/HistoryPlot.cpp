@@ -49,7 +49,7 @@ int Name(std::string_view text, size_t& at, const std::array<std::string, N>& na
     return best;
 }
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double>&& v) {
     if (v.empty()) return 0;
     const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
     std::nth_element(v.begin(), mid, v.end());
@@ -151,26 +151,24 @@ double CellNumber(const std::string& text) {
 std::vector<int32_t> TimeGaps(std::span<const double> seconds) {
     std::vector<int32_t> gaps;
     if (seconds.size() < 3) return gaps;
-    std::vector<double> steps;
-    steps.reserve(seconds.size() - 1);
-    for (size_t i = 1; i < seconds.size(); ++i)
-        if (seconds[i] > seconds[i - 1]) steps.push_back(seconds[i] - seconds[i - 1]);
-    const double median = Median(steps);
-    if (median <= 0) return gaps;
-    // The nearest rising step before and after each row, for the local test.
     const auto n = static_cast<int32_t>(seconds.size());
-    std::vector<double> nextRise(seconds.size(), 0);
-    double next = 0;
-    for (int32_t i = n - 1; i >= 1; --i) {
-        nextRise[static_cast<size_t>(i)] = next;
-        const double s = seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)];
-        if (s > 0) next = s;
+    auto step = [&](int32_t i) { return seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)]; };
+    double median = 0;
+    {
+        std::vector<double> steps;
+        for (int32_t i = 1; i < n; ++i)
+            if (step(i) > 0) steps.push_back(step(i));
+        median = Median(std::move(steps));
     }
-    double previous = 0;
+    if (median <= 0) return gaps;
+    double previous = 0; // the last rising step before row i
+    int32_t next = 1;    // the row of the first rising step after row i
     for (int32_t i = 1; i < n; ++i) {
-        const double s = seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)];
+        const double s = step(i);
         if (s <= 0) continue;
-        const double after = nextRise[static_cast<size_t>(i)];
+        if (next <= i) next = i + 1;
+        while (next < n && step(next) <= 0) ++next;
+        const double after = next < n ? step(next) : 0;
         double beside = 0;
         if (previous > 0 && after > 0) beside = std::min(previous, after);
         else beside = std::max(previous, after);
@@ -225,7 +223,8 @@ PlotData PlotDataOf(const HistoryListModel& model) {
         }
         // The list's own texts, read back: the chart shows what the cells show.
         const std::vector<std::string>& texts = model.CellTexts(r);
-        for (Series& s : data.series) s.values[row] = CellNumber(texts[static_cast<size_t>(s.listColumn)]);
+        for (Series& s : data.series)
+            s.values[row] = static_cast<float>(CellNumber(texts[static_cast<size_t>(s.listColumn)]));
     }
     if (rows <= 0) {
         data.order = TimeOrder::Empty;
@@ -269,7 +268,7 @@ long long ColumnOf(double x, double x0, double x1, int width) {
     return static_cast<long long>(c);
 }
 
-Columns MinMaxColumns(std::span<const double> x, std::span<const double> values, double x0, double x1, int width) {
+Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, double x0, double x1, int width) {
     Columns out;
     if (width <= 0 || !(x1 > x0)) return out;
     out.columns.assign(static_cast<size_t>(width), ColumnExtent{});
@@ -317,7 +316,7 @@ bool Joined(std::span<const int32_t> breaks, int32_t a, int32_t b) {
     return it == breaks.end() || *it > b;
 }
 
-bool ValueRange(std::span<const double> x, std::span<const double> values, double x0, double x1, double& low,
+bool ValueRange(std::span<const double> x, std::span<const float> values, double x0, double x1, double& low,
                 double& high) {
     const size_t n = std::min(x.size(), values.size());
     const auto from = std::lower_bound(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), x0) - x.begin();

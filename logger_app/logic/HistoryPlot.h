@@ -43,7 +43,11 @@ enum class TimeOrder {
 struct Series {
     HistoryColumn column;          // which channel; its header is the units text
     int listColumn = 0;            // its column among the list's data columns
-    std::vector<double> values;    // one per row; NaN where the cell holds no number ("---")
+    // One per row, the cell's number to the chart's precision (a float: 7
+    // digits, far finer than a pixel, at half the memory, which a full
+    // buffer's open spends most of its time filling); NaN where the cell
+    // holds no number ("---"). The cursor line shows the cell's own text.
+    std::vector<float> values;
     std::vector<int32_t> breaks;   // rows i (ascending) not joined to row i - 1: a time gap or a value missing
 };
 
@@ -95,7 +99,7 @@ struct Columns {
 // The extents of the records of values over axis x (ascending) in each of
 // width pixel columns of the view from x0 to x1. Walks only the records in
 // view (and finds the rows beside it by search). NaN values count as none.
-Columns MinMaxColumns(std::span<const double> x, std::span<const double> values, double x0, double x1, int width);
+Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, double x0, double x1, int width);
 
 // Whether a line joins row a to a later row b: no break of the series lies
 // in a + 1 .. b.
@@ -103,7 +107,7 @@ bool Joined(std::span<const int32_t> breaks, int32_t a, int32_t b);
 
 // The least and greatest value of the rows whose x lies in x0 .. x1 (NaN
 // ignored); false when there is none.
-bool ValueRange(std::span<const double> x, std::span<const double> values, double x0, double x1, double& low,
+bool ValueRange(std::span<const double> x, std::span<const float> values, double x0, double x1, double& low,
                 double& high);
 
 // Round steps for an axis from low to high with about `count` ticks: 1, 2

@@ -2,7 +2,8 @@
 // For every program's viewer: the chart that its Plot button opens shows
 // the list as it stands. Each column that shows a channel's value (not a
 // relay state) is one line, in the list's order, and each plotted value is
-// the number its cell shows ("---" plots nothing).
+// the number its cell shows, to the chart's float precision ("---" plots
+// nothing).
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -39,8 +40,8 @@ inline ::testing::AssertionResult ChartShowsTheList(frmHistory& viewer, const pl
             double shown = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), shown);
             const bool number = ec == std::errc() && end == text.data() + text.size();
-            const double plotted = s.values[static_cast<size_t>(r)];
-            if (number ? plotted != shown : !std::isnan(plotted))
+            const float plotted = s.values[static_cast<size_t>(r)];
+            if (number ? plotted != static_cast<float>(shown) : !std::isnan(plotted))
                 return ::testing::AssertionFailure() << "row " << r << " column " << k + 1 << " shows \"" << text
                                                      << "\", the chart " << plotted;
         }

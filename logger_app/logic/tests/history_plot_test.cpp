@@ -21,7 +21,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // What every pixel column holds, by looking at every record.
-plot::Columns Naive(const std::vector<double>& x, const std::vector<double>& v, double x0, double x1, int width) {
+plot::Columns Naive(const std::vector<double>& x, const std::vector<float>& v, double x0, double x1, int width) {
     plot::Columns out;
     out.columns.assign(static_cast<size_t>(width), plot::ColumnExtent{});
     for (size_t i = 0; i < x.size(); ++i) {
@@ -36,22 +36,23 @@ plot::Columns Naive(const std::vector<double>& x, const std::vector<double>& v, 
             continue;
         }
         plot::ColumnExtent& e = out.columns[static_cast<size_t>(c)];
+        const double value = v[i];
         if (e.first < 0) {
             e.first = static_cast<int32_t>(i);
-            e.firstValue = v[i];
-            e.min = e.max = v[i];
+            e.firstValue = value;
+            e.min = e.max = value;
         }
-        e.min = std::min(e.min, v[i]);
-        e.max = std::max(e.max, v[i]);
+        e.min = std::min(e.min, value);
+        e.max = std::max(e.max, value);
         e.last = static_cast<int32_t>(i);
-        e.lastValue = v[i];
+        e.lastValue = value;
     }
     return out;
 }
 
 // A history as a logger makes one: steady steps, runs of one time (a
 // stopped clock), jumps (logging stopped), spikes and cells without a value.
-void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vector<double>& v) {
+void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vector<float>& v) {
     std::uniform_real_distribution<double> unit(0, 1);
     x.resize(n);
     v.resize(n);
@@ -65,16 +66,17 @@ void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vect
         x[i] = t;
         level += (unit(rng) - 0.5);
         const double s = unit(rng);
-        v[i] = s < 0.01 ? level + 1000 * (unit(rng) - 0.5) // a spike
-               : s < 0.03 ? kNaN                            // "---"
-                          : level;
+        v[i] = static_cast<float>(s < 0.01 ? level + 1000 * (unit(rng) - 0.5) // a spike
+                                  : s < 0.03 ? kNaN                            // "---"
+                                             : level);
     }
 }
 
 TEST(HistoryPlotColumns, EveryPixelColumnHoldsTheLeastAndGreatestOfItsRecords) {
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
         std::mt19937 rng(seed);
-        std::vector<double> x, v;
+        std::vector<double> x;
+        std::vector<float> v;
         RandomSeries(rng, seed == 1 ? 5 : 20000, x, v);
         std::uniform_real_distribution<double> unit(0, 1);
         const double lo = x.front(), hi = x.back(), span = hi - lo;
@@ -113,7 +115,8 @@ TEST(HistoryPlotColumns, EveryPixelColumnHoldsTheLeastAndGreatestOfItsRecords) {
 }
 
 TEST(HistoryPlotColumns, ASpikeShowsAtEveryZoom) {
-    std::vector<double> x(100000), v(100000, 1.0);
+    std::vector<double> x(100000);
+    std::vector<float> v(100000, 1.0f);
     for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
     v[54321] = 99;
     v[54322] = -99;
@@ -272,7 +275,8 @@ TEST_F(HistoryPlotData, ValuesAreTheNumbersTheCellsShow) {
             EXPECT_EQ(s.listColumn, static_cast<int>(k));
             for (int r = 0; r < model.Rows(); ++r) {
                 const std::string text = model.data(model.index(r, s.listColumn + 1)).toString().toStdString();
-                EXPECT_EQ(s.values[static_cast<size_t>(r)], std::stod(text)) << "row " << r << " column " << k;
+                EXPECT_EQ(s.values[static_cast<size_t>(r)], static_cast<float>(std::stod(text)))
+                    << "row " << r << " column " << k;
             }
         }
         EXPECT_EQ(data.order, plot::TimeOrder::Rising);
