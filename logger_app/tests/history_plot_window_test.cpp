@@ -84,6 +84,17 @@ protected:
     int savedLanguage_ = 9;
 };
 
+// The viewer of gHistory and its chart, shown at 900 x 600.
+struct ShownChart {
+    ShownChart() {
+        chart.resize(900, 600);
+        chart.show();
+    }
+    frmHistory viewer;
+    frmHistoryPlot chart{*viewer.Model(), &viewer};
+    HistoryPlotView* view = chart.View();
+};
+
 TEST_F(HistoryChartTest, LinesAreTheCellsOfTheListComputedColumnsToo) {
     // Salinity in column 3 from the conductivity of channel 3, saturation in
     // column 4 from temperature, pO2 and a typed air pressure; then an
@@ -171,10 +182,8 @@ TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
     // Two days of records at 5 minutes, a day without any between.
     AddRun(0, 288);
     AddRun(2 * 1440, 288);
-    frmHistory viewer;
-    frmHistoryPlot chart(*viewer.Model(), &viewer);
-    chart.resize(900, 600);
-    chart.show();
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
     for (size_t k = 1; k < chart.chkSeries.size(); ++k) chart.chkSeries[k]->setChecked(false);
     const std::vector<bool> line = LineColumns(chart, 0);
     // The chart spans 3 days: the middle third holds no line, the thirds
@@ -197,11 +206,9 @@ TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
 
 TEST_F(HistoryChartTest, MouseAndKeysZoomAndPanAndHomeResets) {
     AddRun(0, 2000);
-    frmHistory viewer;
-    frmHistoryPlot chart(*viewer.Model(), &viewer);
-    chart.resize(900, 600);
-    chart.show();
-    HistoryPlotView* view = chart.View();
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
     const double x0 = view->ViewStart(), x1 = view->ViewEnd();
     const QPoint inChart(view->width() / 2, view->height() / 3);
     const int computed = view->Recomputed();
@@ -279,11 +286,9 @@ TEST_F(HistoryChartTest, MouseAndKeysZoomAndPanAndHomeResets) {
 
 TEST_F(HistoryChartTest, TheCursorNamesTheRecordItsTimeAndItsValues) {
     AddRun(0, 10);
-    frmHistory viewer;
-    frmHistoryPlot chart(*viewer.Model(), &viewer);
-    chart.resize(900, 600);
-    chart.show();
-    HistoryPlotView* view = chart.View();
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
     // 10 records at 5-minute steps: a point a little right of record 5 is
     // nearer it than record 6.
     const QRect area = view->ChartArea();
@@ -296,7 +301,7 @@ TEST_F(HistoryChartTest, TheCursorNamesTheRecordItsTimeAndItsValues) {
     const std::string text = chart.lblCursor->text().toStdString();
     const std::string time = gHistory[4].TimeText;
     EXPECT_NE(text.find("Record 5   " + time), std::string::npos) << text;
-    EXPECT_NE(text.find("Channel 1: " + viewer.Model()->CellTexts(4)[0] + " C"), std::string::npos) << text;
+    EXPECT_NE(text.find("Channel 1: " + shown.viewer.Model()->CellTexts(4)[0] + " C"), std::string::npos) << text;
     // Only the lines of the pane under the cursor.
     EXPECT_EQ(text.find("Channel 2"), std::string::npos) << text;
 }
