@@ -20,7 +20,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchMemory.h"
 #include "bench/Leftovers.h"
+#include "bench/WindowBench.h"
 #include "logger/History.h"
 #include "logger/config.h"
 #include "logger/windows/CMessage.h"
@@ -31,21 +33,7 @@
 
 namespace {
 
-// A /proc/self/status field in MiB.
-double StatusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    long v = 0;
-    std::string unit;
-    while (in >> k) {
-        if (k == key) {
-            in >> v >> unit;
-            return static_cast<double>(v) / 1024.0;
-        }
-        std::getline(in, unit);
-    }
-    return 0;
-}
+using bench::StatusMb;
 
 double gRssBeforeFill = 0;
 
@@ -222,11 +210,4 @@ BENCHMARK(BM_ViewerPack)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0,
 
 } // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWindows(argc, argv); }

@@ -20,6 +20,7 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/QtText.h"
 #include "logger_app/frmHistoryOptions.h"
+#include "logger_app/frmHistoryPlot.h"
 #include "logger_app/frmProgress.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFolders.h"
@@ -71,7 +72,11 @@ void frmHistory::BuildWindow(bool withOptions) {
     cmdPack = new QPushButton(this);
     cmdSave = new QPushButton(this);
     cmdOptions = withOptions ? new QPushButton(this) : nullptr;
-    for (QPushButton* b : {cmdOK, cmdPack, cmdSave, cmdOptions})
+    // The chart is this program's own addition: its button stands after
+    // the viewer's own and keeps its text in every build.
+    cmdPlot = new QPushButton(PlotString(PlotText::PlotButton), this);
+    cmdPlot->setObjectName(QStringLiteral("cmdPlot"));
+    for (QPushButton* b : {cmdOK, cmdPack, cmdSave, cmdOptions, cmdPlot})
         if (b) b->setAutoDefault(false);
 
     auto* info = new QHBoxLayout;
@@ -81,6 +86,7 @@ void frmHistory::BuildWindow(bool withOptions) {
     buttons->addWidget(cmdPack);
     buttons->addWidget(cmdSave);
     if (cmdOptions) buttons->addWidget(cmdOptions);
+    buttons->addWidget(cmdPlot);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     auto* layout = new QVBoxLayout(this);
@@ -95,9 +101,14 @@ void frmHistory::BuildWindow(bool withOptions) {
     connect(cmdPack, &QPushButton::clicked, this, [this] { cmdPack_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     if (cmdOptions) connect(cmdOptions, &QPushButton::clicked, this, [this] { cmdOptions_Click(); });
+    connect(cmdPlot, &QPushButton::clicked, this, [this] { cmdPlot_Click(); });
 
     ChooseExportFile = [this] { return DefaultExportFile(); };
     ExportStampSource = [] { return ExportStampNow(); };
+    ExportFolder = [] { return platform::DialogFolder(platform::FileKind::HistoryExport); };
+    RememberExportFile = [](const std::string& chosen) {
+        platform::RememberDialogFile(platform::FileKind::HistoryExport, chosen);
+    };
 }
 
 frmHistory::~frmHistory() = default;
@@ -175,13 +186,13 @@ void frmHistory::cmdPack_Click() {
 
 QString frmHistory::DefaultExportFile() {
     // In the folder of the last export, else the user's home folder.
-    QFileDialog dialog(this, QString(), Q(platform::DialogFolder(platform::FileKind::HistoryExport)));
+    QFileDialog dialog(this, QString(), Q(ExportFolder ? ExportFolder() : std::string()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     PrepareSaveDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    platform::RememberDialogFile(platform::FileKind::HistoryExport, dialog.selectedFiles().constFirst().toStdString());
+    if (RememberExportFile) RememberExportFile(dialog.selectedFiles().constFirst().toStdString());
     return dialog.selectedFiles().constFirst();
 }
 
@@ -220,6 +231,14 @@ void frmHistory::cmdSave_Click() {
 void frmHistory::cmdOptions_Click() {
     frmHistoryOptions options(this);
     options.exec();
+}
+
+void frmHistory::cmdPlot_Click() {
+    frmHistoryPlot chart(*model_, this);
+    chart.PictureFolder = ExportFolder;
+    chart.RememberPictureFile = RememberExportFile;
+    chart.exec();
+    cmdOK->setFocus();
 }
 
 void frmHistory::cmdOK_Click() {

@@ -3,7 +3,8 @@
 // gHistory with their date and time and one column per enabled channel in
 // engineering units; Pack leaves out repeated records, Save to File exports
 // the list as comma-separated text, Options chooses the date/time columns
-// of the export, OK closes the viewer.
+// of the export, OK closes the viewer. Plot shows the list as a chart
+// (frmHistoryPlot).
 //
 // Its texts come from the string table; a build with texts of its own (the
 // flow build) derives from it through the protected constructor and gives
@@ -40,11 +41,18 @@ public:
     std::function<ExportStamp()> ExportStampSource;
     // What the export's first line carries after the time (empty: nothing).
     std::function<std::string()> ExportLineOneSuffix;
+    // The folder the export's file dialog opens in (the folder of the last
+    // file chosen), and how a chosen file is remembered; the chart's Save
+    // Picture opens in the same folder.
+    std::function<std::string()> ExportFolder;
+    std::function<void(const std::string& chosen)> RememberExportFile;
 
     void cmdPack_Click();
     void cmdSave_Click();
     void cmdOptions_Click();
     void cmdOK_Click();
+    // Opens the chart of the list's rows, modally.
+    void cmdPlot_Click();
 
     // The outcome of the last export (Ok also when the dialog was cancelled).
     CsvResult LastExportResult() const { return lastExport_; }
@@ -62,6 +70,7 @@ public:
     QPushButton* cmdPack;
     QPushButton* cmdSave;
     QPushButton* cmdOptions; // none in a viewer made without it
+    QPushButton* cmdPlot;
 
 protected:
     // The window without its texts and without the Options button, its list

@@ -27,14 +27,23 @@ ExportDialogHook& DialogHook() {
     return hook;
 }
 
-// The export's file dialog in the folder of the last export; the folder
-// then follows the chosen file.
-QString ChooseExportFile(QWidget* parent) {
+// The folder of the last export of this run, where the export's and the
+// chart picture's file dialogs open; it then follows the chosen file.
+std::string ExportFolder() {
     if (gLastExportFolder.empty()) gLastExportFolder = platform::DialogFolder(platform::FileKind::HistoryExport);
+    return gLastExportFolder;
+}
+
+void RememberExportFile(const std::string& chosen) {
+    if (!chosen.empty()) gLastExportFolder = ExportFolderAfter(chosen, gLastExportFolder);
+}
+
+// The export's file dialog in the folder of the last export.
+QString ChooseExportFile(QWidget* parent) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = Q(MakeHistoryFileName(LoggerName, now.date().year(), now.date().month(), now.date().day(),
                                                now.time().hour(), now.time().minute()));
-    const QString folder = Q(gLastExportFolder);
+    const QString folder = Q(ExportFolder());
     QString chosen;
     if (DialogHook()) {
         chosen = DialogHook()(folder, name);
@@ -48,7 +57,7 @@ QString ChooseExportFile(QWidget* parent) {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }
-    if (!chosen.isEmpty()) gLastExportFolder = ExportFolderAfter(chosen.toStdString(), gLastExportFolder);
+    RememberExportFile(chosen.toStdString());
     return chosen;
 }
 
@@ -99,6 +108,8 @@ std::unique_ptr<frmHistory> OpenHistoryViewer(QWidget* owner, int formIndex) {
     viewer->Frame1->setTitle(QStringLiteral("Records Retrieved"));
     frmHistory* v = viewer.get();
     viewer->ChooseExportFile = [v] { return ChooseExportFile(v); };
+    viewer->ExportFolder = [] { return ExportFolder(); };
+    viewer->RememberExportFile = [](const std::string& chosen) { RememberExportFile(chosen); };
     viewer->ExportLineOneSuffix = [] { return FlowParameterTail(); };
     return viewer;
 }

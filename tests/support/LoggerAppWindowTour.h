@@ -3,7 +3,7 @@
 // general build) against the logger emulator and checks that each shows its
 // texts whole (TextRoom.h): the main window disconnected and connected, the
 // Connect dialog, the modem dialog, the setup editor on every tab, every
-// page of the calibration wizard, the history download, viewer and options,
+// page of the calibration wizard, the history download, viewer, chart and options,
 // the About box, the splash and progress windows, the image-file dialog and
 // message boxes with the longest texts of the string table. The main window
 // must also keep its meter columns and the row below them evenly spaced.
@@ -36,6 +36,7 @@
 #include "logger_app/frmGetHistoryData.h"
 #include "logger_app/frmHistory.h"
 #include "logger_app/frmHistoryOptions.h"
+#include "logger_app/frmHistoryPlot.h"
 #include "logger_app/frmImportSetup.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmProgress.h"
@@ -268,14 +269,20 @@ private:
             report.Check(&o, Name(QStringLiteral("frmHistoryOptions")));
             o.close();
         });
+        DialogAnswer<frmHistoryPlot> chart([&](frmHistoryPlot& c) {
+            report.Check(&c, Name(QStringLiteral("frmHistoryPlot")));
+            c.cmdClose->click();
+        });
         DialogAnswer<frmHistory> viewer([&](frmHistory& v) {
             report.Check(&v, Name(QStringLiteral("frmHistory")));
             if (v.cmdOptions) v.cmdOptions->click();
+            v.cmdPlot->click();
             v.cmdOK->click();
         });
         w.cmdGetHistoryData_Click();
         EXPECT_EQ(donePictures, 1) << "download window looked at once it had completed";
         EXPECT_EQ(viewer.Count(), 1) << "history viewer opened";
+        EXPECT_EQ(chart.Count(), 1) << "history chart opened";
     }
 
     void SmallWindows(TextRoomReport& report) {

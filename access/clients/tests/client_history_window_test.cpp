@@ -25,6 +25,7 @@
 #include "logger/History.h"
 #include "logger/windows/CMessage.h"
 #include "logger_app/frmHistory.h"
+#include "tests/support/HistoryChartCheck.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 
@@ -125,6 +126,8 @@ TEST_F(ClientHistoryWindowTest, DownloadFromOneLoggerAndExport) {
     EXPECT_LT(level, 1);
     EXPECT_EQ(m.CellTexts(3)[4], FormatValue(flow, 3));
     EXPECT_EQ(m.CellTexts(3)[5], FormatValue(vel, 3));
+    // The chart plots those cells, flow and velocity too.
+    EXPECT_EQ(testsupport::ExpectPlotShowsTheList(*viewer), 6u);
 
     // The export: the default name after the logger, in the program folder.
     std::vector<std::pair<std::string, std::string>> dialogs;

@@ -46,6 +46,7 @@
 #include "logger/windows/FMessage.h"
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmHistory.h"
+#include "logger_app/frmHistoryPlot.h"
 #include "logger_app/frmSetup.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
@@ -289,14 +290,21 @@ TEST_P(AccessWindowTexts, EveryTextShowsWhole) {
             });
             poll->start(2);
         });
+        // The chart of the list, from the viewer's Plot button.
+        DialogAnswer<frmHistoryPlot> chart([this](frmHistoryPlot& c) {
+            report_.Check(&c, Name(QStringLiteral("frmHistoryPlot")));
+            c.cmdClose->click();
+        });
         DialogAnswer<frmHistory> viewer([this](frmHistory& v) {
             report_.Check(&v, Name(QStringLiteral("frmHistory")));
+            v.cmdPlot->click();
             v.cmdOK->click();
         });
         w_->mdiArea->setActiveSubWindow(w_->SubWindowOf(north));
         w_->cmdGetHistory_Click();
         ASSERT_TRUE(testsupport::WaitFor("the command to end", [this] { return !w_->HandlerRunning(); }));
         EXPECT_EQ(viewer.Count(), 1);
+        EXPECT_EQ(chart.Count(), 1);
     }
     // The batch log of a For All run.
     w_->mnuGetSettingsFACW_Click();

@@ -31,6 +31,7 @@
 #include "builds/flow/windows/FlowTexts.h"
 #include "builds/flow/windows/frmFlowGetHistoryData.h"
 #include "builds/flow/windows/frmFlowHistory.h"
+#include "tests/support/HistoryChartCheck.h"
 #include "builds/flow/windows/frmFlowMain.h"
 #include "emulators/lib/LoggerEmulator.h"
 #include "emulators/lib/ModemEmulator.h"
@@ -828,6 +829,8 @@ TEST_F(FlowWindowTest, HistoryDownloadViewerAndFlowExport) {
         v.ExportStampSource = [] { return MakeExportStamp(2026, 12, 10, 14, 5, 0); };
         v.ChooseExportFile = [&] { return QString::fromStdString(csvPath); };
         v.cmdSave->click();
+        // The chart: a line for each column, flow and velocity too.
+        EXPECT_EQ(testsupport::ExpectPlotShowsTheList(v), 6u);
         v.cmdOK->click();
     });
     Window().cmdGetHistoryData_Click();

@@ -34,6 +34,7 @@
 #include "logger_app/frmAbout.h"
 #include "logger_app/frmGetHistoryData.h"
 #include "logger_app/frmHistory.h"
+#include "tests/support/HistoryChartCheck.h"
 #include "logger_app/frmMain.h"
 #include "logger_app/frmSetup.h"
 #include "platform/Help.h"
@@ -281,6 +282,8 @@ TEST_F(GeneralWindowTest, HistoryOfARelayLoggerHasFourRelayColumns) {
         for (int c = 0; c < m->columnCount(); ++c)
             headers.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
         if (m->rowCount() > 0) firstRow = m->CellTexts(0);
+        // The chart: the channels' lines, none for the relay states.
+        EXPECT_EQ(testsupport::ExpectPlotShowsTheList(v), 4u);
         v.cmdOK->click();
     });
     Window().cmdGetHistoryData_Click();

@@ -1,0 +1,707 @@
+#include "logger_app/frmHistoryPlot.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "logger/Localize.h"
+#include "logger/Main.h"
+#include "logger/MessageBoxRules.h"
+#include "logger/windows/CMessage.h"
+#include "logger/windows/QtText.h"
+#include "logger_app/logic/HistoryListModel.h"
+#include "platform/LocaleInfo.h"
+#include "platform/SafeFile.h"
+#include "platform/TextHelpers.h"
+#include "platform/UserFolders.h"
+#include "platform/gui/WaitCursor.h"
+
+QString PlotString(PlotText id) {
+    struct Text {
+        PlotText id;
+        const char* english;
+        const char* german;
+    };
+    static const Text kTexts[] = {
+        {PlotText::Title, "History Chart", "Diagramm der Speicherdaten"},
+        {PlotText::PlotButton, "P&lot", "&Diagramm"},
+        {PlotText::TimeAxis, "&Time", "&Zeit"},
+        {PlotText::RecordAxis, "&Record Number", "&Datensatznummer"},
+        {PlotText::ResetView, "R&eset View", "&Ansicht zurücksetzen"},
+        {PlotText::SavePicture, "Save &Picture...", "&Bild speichern..."},
+        {PlotText::SaveTitle, "Save Picture", "Bild speichern"},
+        {PlotText::SaveFilter, "PNG Pictures", "PNG-Bilder"},
+        {PlotText::SaveFailed, "The picture could not be saved.", "Das Bild konnte nicht gespeichert werden."},
+        {PlotText::Channel, "Channel %1", "Kanal %1"},
+        {PlotText::PulseChannel, "Pulse Channel %1", "Impulskanal %1"},
+        {PlotText::Record, "Record %1", "Datensatz %1"},
+        {PlotText::OneTime, "Every record carries the same time (the logger's clock had stopped): plotted by record number.",
+         "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
+        {PlotText::SetBack, "The time goes back at record %1 (the clock was set back): plotted by record number.",
+         "Bei Datensatz %1 geht die Zeit zurück (die Uhr wurde zurückgestellt): nach Datensatznummer dargestellt."},
+        {PlotText::Unreadable, "A record's time cannot be read: plotted by record number.",
+         "Die Zeit eines Datensatzes ist nicht lesbar: nach Datensatznummer dargestellt."},
+        {PlotText::NoRecords, "No records to plot.", "Keine Datensätze darzustellen."},
+        {PlotText::NoChannel, "No channel shown.", "Kein Kanal gewählt."},
+        {PlotText::Help,
+         "Drag a box to zoom; the wheel zooms the axis under it; right-drag or arrow keys pan; Home resets.",
+         "Rahmen ziehen: Zoom; Mausrad: Achse darunter zoomen; rechte Maustaste, Pfeiltasten: verschieben; "
+         "Pos1: zurück."},
+    };
+    const bool german = Language == 7;
+    for (const Text& t : kTexts)
+        if (t.id == id) return QString::fromUtf8(german ? t.german : t.english);
+    return {};
+}
+
+namespace {
+
+// A number with `decimals` places, "." as the point, "-0" as "0".
+QString Number(double v, int decimals) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 12));
+    QString s = QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+    if (s.startsWith(QLatin1Char('-')) &&
+        std::none_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        s.remove(0, 1);
+    return s;
+}
+
+int DecimalsFor(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9)); }
+
+// The civil date of days since 1/1/2000.
+void CivilFromDays(long long days, int& y, int& m, int& d) {
+    long long z = days + 10957 + 719468; // days since 0000-03-01
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+constexpr double kDay = 86400;
+
+// A column the flow programs compute beyond the eight channels.
+bool Computed(const plot::Series& s) {
+    return s.column.kind == HistoryColumn::Kind::Analog && s.column.channel >= 8;
+}
+
+} // namespace
+
+// ---- The chart ----
+
+HistoryPlotView::HistoryPlotView(const HistoryListModel& model, const plot::PlotData& data, QWidget* parent)
+    : QWidget(parent), model_(model), data_(data), shown_(data.series.size(), true) {
+    setObjectName(QStringLiteral("picChart"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(300, 200);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    time_ = data.order == plot::TimeOrder::Rising;
+    Layout();
+    ResetView();
+}
+
+QColor HistoryPlotView::SeriesColour(size_t k) {
+    static const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                                      QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                      QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+                                      QColor(0x17, 0xbe, 0xcf)};
+    return kColours[k % std::size(kColours)];
+}
+
+const std::vector<double>& HistoryPlotView::Axis() const { return time_ ? data_.timeAxis : data_.recordAxis; }
+
+double HistoryPlotView::FullStart() const { return Axis().empty() ? 0 : Axis().front(); }
+
+double HistoryPlotView::FullEnd() const {
+    const std::vector<double>& a = Axis();
+    if (a.empty()) return 1;
+    // A single record (or one time) gets a span around it.
+    return a.back() > a.front() ? a.back() : a.front() + 1;
+}
+
+int HistoryPlotView::ChartWidth() const { return std::max(chart_.width(), 1); }
+
+void HistoryPlotView::SetShown(size_t series, bool shown) {
+    if (series >= shown_.size() || shown_[series] == shown) return;
+    shown_[series] = shown;
+    cachedWidth_ = -1;
+    Layout();
+    for (Pane& pane : panes_)
+        if (!ranges_.count(pane.unit)) FitPane(pane, x0_, x1_);
+    update();
+}
+
+void HistoryPlotView::SetTimeAxis(bool time) {
+    if (time && data_.order != plot::TimeOrder::Rising) time = false;
+    if (time == time_) return;
+    time_ = time;
+    ResetView();
+}
+
+void HistoryPlotView::SetView(double x0, double x1) {
+    if (!(x1 > x0)) return;
+    // No closer than a second or a record across the chart.
+    const double least = 1.0;
+    if (x1 - x0 < least) {
+        const double mid = (x0 + x1) / 2;
+        x0 = mid - least / 2;
+        x1 = mid + least / 2;
+    }
+    x0_ = x0;
+    x1_ = x1;
+    update();
+}
+
+std::pair<double, double> HistoryPlotView::PaneRange(const std::string& unit) const {
+    const auto it = ranges_.find(unit);
+    return it == ranges_.end() ? std::pair<double, double>{0, 1} : it->second;
+}
+
+void HistoryPlotView::FitPane(Pane& pane, double x0, double x1) {
+    double low = 0, high = 0;
+    bool any = false;
+    for (size_t k : pane.series) {
+        double l = 0, h = 0;
+        if (!plot::ValueRange(Axis(), data_.series[k].values, x0, x1, l, h)) continue;
+        low = any ? std::min(low, l) : l;
+        high = any ? std::max(high, h) : h;
+        any = true;
+    }
+    if (!any) {
+        low = 0;
+        high = 1;
+    }
+    const double span = high - low;
+    const double pad = span > 0 ? span * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
+    ranges_[pane.unit] = {low - pad, high + pad};
+}
+
+void HistoryPlotView::ResetView() {
+    x0_ = FullStart();
+    x1_ = FullEnd();
+    ranges_.clear();
+    for (Pane& pane : panes_) FitPane(pane, x0_, x1_);
+    cachedWidth_ = -1;
+    update();
+}
+
+void HistoryPlotView::Layout() {
+    panes_.clear();
+    for (size_t k = 0; k < data_.series.size(); ++k) {
+        if (!shown_[k]) continue;
+        const std::string& unit = data_.series[k].column.header;
+        auto it = std::find_if(panes_.begin(), panes_.end(), [&](const Pane& p) { return p.unit == unit; });
+        if (it == panes_.end()) {
+            panes_.push_back(Pane{unit, {}, {}});
+            it = panes_.end() - 1;
+        }
+        it->series.push_back(k);
+    }
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    const int left = fm.horizontalAdvance(QStringLiteral("-88888.888")) + line + 14;
+    const int right = fm.horizontalAdvance(QStringLiteral("88:88")) / 2 + 10;
+    const int top = line / 2 + 6;
+    const int bottom = 3 * line + 14;
+    chart_ = QRect(left, top, std::max(width() - left - right, 1), std::max(height() - top - bottom, 1));
+    const int n = static_cast<int>(panes_.size());
+    if (n == 0) return;
+    const int gap = line;
+    const int each = std::max((chart_.height() - gap * (n - 1)) / n, 1);
+    for (int i = 0; i < n; ++i)
+        panes_[static_cast<size_t>(i)].area = QRect(chart_.left(), chart_.top() + i * (each + gap), chart_.width(), each);
+}
+
+void HistoryPlotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+double HistoryPlotView::XOf(int px) const {
+    return x0_ + (px - chart_.left()) * (x1_ - x0_) / static_cast<double>(ChartWidth());
+}
+
+double HistoryPlotView::PxOf(double x) const {
+    return chart_.left() + (x - x0_) / (x1_ - x0_) * ChartWidth();
+}
+
+double HistoryPlotView::YOf(const Pane& pane, int py) const {
+    const auto [y0, y1] = PaneRange(pane.unit);
+    return y0 + (pane.area.bottom() - py) * (y1 - y0) / std::max(pane.area.height(), 1);
+}
+
+double HistoryPlotView::PyOf(const Pane& pane, double y) const {
+    const auto [y0, y1] = PaneRange(pane.unit);
+    return pane.area.bottom() - (y - y0) / (y1 - y0) * pane.area.height();
+}
+
+int HistoryPlotView::PaneAt(const QPoint& p) const {
+    for (size_t i = 0; i < panes_.size(); ++i) {
+        const QRect& a = panes_[i].area;
+        if (p.y() >= a.top() && p.y() <= a.bottom()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void HistoryPlotView::Recompute() {
+    const int width = ChartWidth();
+    if (cachedWidth_ == width && cachedX0_ == x0_ && cachedX1_ == x1_ && cachedTime_ == time_ &&
+        columns_.size() == data_.series.size())
+        return;
+    columns_.assign(data_.series.size(), plot::Columns{});
+    for (size_t k = 0; k < data_.series.size(); ++k)
+        if (shown_[k]) columns_[k] = plot::MinMaxColumns(Axis(), data_.series[k].values, x0_, x1_, width);
+    cachedWidth_ = width;
+    cachedX0_ = x0_;
+    cachedX1_ = x1_;
+    cachedTime_ = time_;
+    ++recomputed_;
+}
+
+QString HistoryPlotView::AxisLabel(double x, double step, bool withDate) const {
+    if (!time_) return Number(x, 0);
+    const auto secs = static_cast<long long>(std::floor(x));
+    const long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    const long long rest = secs - days * 86400;
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    const QString date = Q(platform::FormatShortDate(platform::CurrentLocale(), y, m, d));
+    if (step >= kDay) return date;
+    std::string clock = TwoDigits(static_cast<int>(rest / 3600)) + ':' + TwoDigits(static_cast<int>(rest / 60 % 60));
+    if (step < 60) clock += ':' + TwoDigits(static_cast<int>(rest % 60));
+    return withDate ? Q(clock) + QLatin1Char('\n') + date : Q(clock);
+}
+
+void HistoryPlotView::DrawXAxis(QPainter& p, const QRect& area) {
+    const QFontMetrics fm(font());
+    const int labelWidth = fm.horizontalAdvance(time_ ? Q(platform::FormatShortDate(platform::CurrentLocale(), 2026, 12, 28))
+                                                      : QStringLiteral("888888")) + 24;
+    const int most = std::max(area.width() / labelWidth, 1);
+    double step = 1;
+    if (time_) {
+        static const double kSteps[] = {1,    2,    5,     10,    15,    30,      60,      120,     300,
+                                        600,  900,  1800,  3600,  7200,  10800,   21600,   43200,   kDay,
+                                        2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay, 91 * kDay, 182 * kDay, 364 * kDay};
+        step = kSteps[std::size(kSteps) - 1];
+        for (double s : kSteps) {
+            if ((x1_ - x0_) / s <= most) {
+                step = s;
+                break;
+            }
+        }
+        while ((x1_ - x0_) / step > most) step *= 2;
+    } else {
+        step = std::max(1.0, plot::NiceStep(x0_, x1_, most));
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    long long previousDay = std::numeric_limits<long long>::min();
+    const double first = std::ceil(x0_ / step) * step;
+    for (double x = first; x <= x1_ + step * 1e-9; x += step) {
+        const double px = PxOf(x);
+        if (px < area.left() - 0.5 || px > area.right() + 0.5) continue;
+        p.drawLine(QPointF(px, area.bottom() + 1), QPointF(px, area.bottom() + 5));
+        const long long day = static_cast<long long>(std::floor(x / kDay));
+        const QString label = AxisLabel(x, step, day != previousDay);
+        previousDay = day;
+        const QRect box(static_cast<int>(px) - labelWidth, area.bottom() + 6, 2 * labelWidth, 2 * fm.height());
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    QString title = time_ ? PlotString(PlotText::TimeAxis) : PlotString(PlotText::RecordAxis);
+    title.remove(QLatin1Char('&'));
+    p.drawText(QRect(area.left(), area.bottom() + 6 + 2 * fm.height(), area.width(), fm.height() + 4),
+               Qt::AlignHCenter | Qt::AlignTop, title);
+}
+
+void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
+    const QRect& a = pane.area;
+    const QFontMetrics fm(font());
+    const auto [y0, y1] = PaneRange(pane.unit);
+    // The value axis: round steps, the unit beside them.
+    const double step = plot::NiceStep(y0, y1, std::max(a.height() * 2 / (3 * fm.height()), 2));
+    const int decimals = DecimalsFor(step);
+    p.setPen(QColor(0xdd, 0xdd, 0xdd));
+    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
+        const double py = PyOf(pane, y);
+        p.drawLine(QPointF(a.left(), py), QPointF(a.right(), py));
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
+        const double py = PyOf(pane, y);
+        p.drawLine(QPointF(a.left() - 4, py), QPointF(a.left(), py));
+        p.drawText(QRectF(0, py - fm.height() / 2.0, a.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   Number(y, decimals));
+    }
+    p.drawRect(a.adjusted(0, 0, -1, -1));
+    p.save();
+    p.translate(2, a.center().y());
+    p.rotate(-90);
+    p.drawText(QRect(-a.height() / 2, 0, a.height(), fm.height()), Qt::AlignCenter,
+               fm.elidedText(Q(pane.unit), Qt::ElideRight, a.height()));
+    p.restore();
+
+    // The lines: per pixel column the least and greatest value in it, joined
+    // to the columns beside it unless a gap lies between.
+    p.save();
+    p.setClipRect(a.adjusted(1, 1, -1, -1));
+    const std::vector<double>& axis = Axis();
+    for (size_t k : pane.series) {
+        const plot::Series& s = data_.series[k];
+        const plot::Columns& cols = columns_[k];
+        p.setPen(QPen(SeriesColour(k), 1.5));
+        std::vector<QPointF> run;
+        auto flush = [&] {
+            if (run.size() == 1 || (run.size() > 1 && std::all_of(run.begin(), run.end(),
+                                                                  [&](const QPointF& q) { return q == run[0]; }))) {
+                p.drawEllipse(run[0], 1.5, 1.5);
+            } else if (run.size() > 1) {
+                p.drawPolyline(run.data(), static_cast<int>(run.size()));
+            }
+            run.clear();
+        };
+        int32_t last = -1;
+        if (cols.before >= 0) {
+            last = cols.before;
+            run.emplace_back(PxOf(axis[static_cast<size_t>(last)]), PyOf(pane, s.values[static_cast<size_t>(last)]));
+        }
+        for (size_t c = 0; c < cols.columns.size(); ++c) {
+            const plot::ColumnExtent& e = cols.columns[c];
+            if (e.first < 0) continue;
+            if (last >= 0 && !plot::Joined(s.breaks, last, e.first)) flush();
+            const double px = chart_.left() + static_cast<double>(c) + 0.5;
+            run.emplace_back(px, PyOf(pane, e.firstValue));
+            if (e.min != e.max) {
+                run.emplace_back(px, PyOf(pane, e.min));
+                run.emplace_back(px, PyOf(pane, e.max));
+            }
+            run.emplace_back(px, PyOf(pane, e.lastValue));
+            last = e.last;
+        }
+        if (cols.after >= 0 && last >= 0 && plot::Joined(s.breaks, last, cols.after))
+            run.emplace_back(PxOf(axis[static_cast<size_t>(cols.after)]),
+                             PyOf(pane, s.values[static_cast<size_t>(cols.after)]));
+        flush();
+    }
+    p.restore();
+}
+
+void HistoryPlotView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    if (data_.records.empty() || panes_.empty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignCenter,
+                   PlotString(data_.records.empty() ? PlotText::NoRecords : PlotText::NoChannel));
+        return;
+    }
+    Recompute();
+    for (const Pane& pane : panes_) DrawPane(p, pane);
+    DrawXAxis(p, panes_.back().area);
+    if (drag_ == Drag::Box) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(pressAt_, dragAt_).normalized());
+    }
+}
+
+void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPoint at = event->position().toPoint();
+    dragPane_ = PaneAt(at);
+    pressAt_ = dragAt_ = at;
+    if (event->button() == Qt::LeftButton && dragPane_ >= 0 && chart_.contains(at)) drag_ = Drag::Box;
+    else if (event->button() == Qt::RightButton) drag_ = Drag::Pan;
+    else drag_ = Drag::None;
+}
+
+void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::Pan) {
+        const double dx = (at.x() - dragAt_.x()) * (x1_ - x0_) / ChartWidth();
+        x0_ -= dx;
+        x1_ -= dx;
+        if (dragPane_ >= 0) {
+            Pane& pane = panes_[static_cast<size_t>(dragPane_)];
+            auto& [y0, y1] = ranges_[pane.unit];
+            const double dy = (at.y() - dragAt_.y()) * (y1 - y0) / std::max(pane.area.height(), 1);
+            y0 += dy;
+            y1 += dy;
+        }
+        dragAt_ = at;
+        update();
+    } else if (drag_ == Drag::Box) {
+        dragAt_ = at;
+        update();
+    }
+    ShowCursor(at);
+}
+
+void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
+    if (drag_ == Drag::Box && event->button() == Qt::LeftButton) {
+        const QRect box = QRect(pressAt_, event->position().toPoint()).normalized();
+        if (box.width() >= 4) SetView(XOf(box.left()), XOf(box.right()));
+        if (box.height() >= 4 && dragPane_ >= 0 && dragPane_ < static_cast<int>(panes_.size())) {
+            const Pane& pane = panes_[static_cast<size_t>(dragPane_)];
+            const double low = YOf(pane, box.bottom()), high = YOf(pane, box.top());
+            if (high > low) ranges_[pane.unit] = {low, high};
+        }
+    }
+    drag_ = Drag::None;
+    update();
+}
+
+void HistoryPlotView::ZoomX(double factor, double at) { SetView(at - (at - x0_) * factor, at + (x1_ - at) * factor); }
+
+void HistoryPlotView::ZoomY(Pane& pane, double factor, double at) {
+    auto& [y0, y1] = ranges_[pane.unit];
+    const double low = at - (at - y0) * factor, high = at + (y1 - at) * factor;
+    if (high - low > 1e-9 * std::max(1.0, std::abs(at))) {
+        y0 = low;
+        y1 = high;
+    }
+    update();
+}
+
+void HistoryPlotView::PanX(double dx) { SetView(x0_ + dx, x1_ + dx); }
+
+void HistoryPlotView::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    const double factor = std::pow(0.8, steps);
+    const int pane = PaneAt(at);
+    if (at.x() < chart_.left() && pane >= 0) {
+        Pane& p = panes_[static_cast<size_t>(pane)];
+        ZoomY(p, factor, YOf(p, at.y()));
+    } else {
+        ZoomX(factor, XOf(std::clamp(at.x(), chart_.left(), chart_.right())));
+    }
+    event->accept();
+}
+
+void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
+    const double span = x1_ - x0_;
+    switch (event->key()) {
+    case Qt::Key_Left: PanX(-span / 10); break;
+    case Qt::Key_Right: PanX(span / 10); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        for (Pane& pane : panes_) {
+            auto& [y0, y1] = ranges_[pane.unit];
+            const double dy = (y1 - y0) / 10 * (event->key() == Qt::Key_Up ? 1 : -1);
+            y0 += dy;
+            y1 += dy;
+        }
+        update();
+        break;
+    case Qt::Key_Home: ResetView(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void HistoryPlotView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit cursorText(PlotString(PlotText::Help));
+}
+
+void HistoryPlotView::ShowCursor(const QPoint& at) {
+    const std::vector<double>& axis = Axis();
+    if (axis.empty() || at.x() < chart_.left() || at.x() > chart_.right()) {
+        emit cursorText(PlotString(PlotText::Help));
+        return;
+    }
+    // The record nearest the cursor.
+    const double x = XOf(at.x());
+    auto it = std::lower_bound(axis.begin(), axis.end(), x);
+    if (it == axis.end() || (it != axis.begin() && x - *(it - 1) < *it - x)) --it;
+    const auto row = static_cast<int>(it - axis.begin());
+    QString text = PlotString(PlotText::Record).arg(data_.records[static_cast<size_t>(row)] + 1) +
+                   QStringLiteral("   ") + Q(model_.TimeText(row));
+    const int pane = PaneAt(at);
+    const std::vector<std::string>& cells = model_.CellTexts(row);
+    for (size_t k = 0; k < data_.series.size(); ++k) {
+        if (!shown_[k]) continue;
+        if (pane >= 0 && data_.series[k].column.header != panes_[static_cast<size_t>(pane)].unit) continue;
+        const plot::Series& s = data_.series[k];
+        text += QStringLiteral("   ") + names_.value(static_cast<int>(k)) + QStringLiteral(": ") +
+                Q(cells[static_cast<size_t>(s.listColumn)]);
+        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(s.column.header);
+    }
+    emit cursorText(text);
+}
+
+// ---- The window ----
+
+frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmHistoryPlot"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowTitle(PlotString(PlotText::Title));
+    {
+        platform::WaitCursor busy;
+        data_ = plot::PlotDataOf(model);
+    }
+    chartArea_ = new QWidget(this);
+    chartArea_->setObjectName(QStringLiteral("fraChart"));
+    chartArea_->setAutoFillBackground(true);
+    QPalette white = chartArea_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    chartArea_->setPalette(white);
+    view_ = new HistoryPlotView(model, data_, chartArea_);
+    QStringList names;
+    auto* legend = new QGridLayout;
+    constexpr int kPerRow = 5;
+    for (size_t k = 0; k < data_.series.size(); ++k) {
+        const QString name = SeriesName(data_.series[k]);
+        names << name;
+        const std::string& unit = data_.series[k].column.header;
+        auto* box = new QCheckBox(
+            unit.empty() || Computed(data_.series[k]) ? name : name + QStringLiteral(" (") + Q(unit) + QLatin1Char(')'),
+            chartArea_);
+        box->setObjectName(QStringLiteral("chkSeries(%1)").arg(k));
+        box->setChecked(true);
+        QPixmap swatch(12, 12);
+        swatch.fill(HistoryPlotView::SeriesColour(k));
+        box->setIcon(QIcon(swatch));
+        const int i = static_cast<int>(k);
+        legend->addWidget(box, i / kPerRow, i % kPerRow);
+        connect(box, &QCheckBox::toggled, this, [this, k](bool on) { view_->SetShown(k, on); });
+        chkSeries.push_back(box);
+    }
+    view_->SetNames(names);
+    auto* area = new QVBoxLayout(chartArea_);
+    area->addLayout(legend);
+    area->addWidget(view_, 1);
+
+    optTime = new QRadioButton(PlotString(PlotText::TimeAxis), this);
+    optTime->setObjectName(QStringLiteral("optTime"));
+    optRecord = new QRadioButton(PlotString(PlotText::RecordAxis), this);
+    optRecord->setObjectName(QStringLiteral("optRecord"));
+    lblNote = new QLabel(this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblCursor = new QLabel(PlotString(PlotText::Help), this);
+    lblCursor->setObjectName(QStringLiteral("lblCursor"));
+    lblCursor->setMinimumWidth(100);
+    lblCursor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    cmdReset = new QPushButton(PlotString(PlotText::ResetView), this);
+    cmdSavePicture = new QPushButton(PlotString(PlotText::SavePicture), this);
+    cmdClose = new QPushButton(Q(GetString(55)), this);
+    for (QPushButton* b : {cmdReset, cmdSavePicture, cmdClose}) b->setAutoDefault(false);
+
+    // A history whose times do not rise has no time axis: it opens on the
+    // record numbers and says why.
+    const bool rising = data_.order == plot::TimeOrder::Rising;
+    optTime->setEnabled(rising);
+    (rising ? optTime : optRecord)->setChecked(true);
+    switch (data_.order) {
+    case plot::TimeOrder::OneTime: lblNote->setText(PlotString(PlotText::OneTime)); break;
+    case plot::TimeOrder::SetBack:
+        lblNote->setText(PlotString(PlotText::SetBack).arg(data_.records[static_cast<size_t>(data_.setBackRow)] + 1));
+        break;
+    case plot::TimeOrder::Unreadable: lblNote->setText(PlotString(PlotText::Unreadable)); break;
+    case plot::TimeOrder::Rising:
+    case plot::TimeOrder::Empty: break;
+    }
+    lblNote->setVisible(!lblNote->text().isEmpty());
+    connect(optTime, &QRadioButton::toggled, this, [this](bool on) { view_->SetTimeAxis(on); });
+    connect(view_, &HistoryPlotView::cursorText, lblCursor, &QLabel::setText);
+    connect(cmdReset, &QPushButton::clicked, this, [this] {
+        view_->ResetView();
+        view_->setFocus();
+    });
+    connect(cmdSavePicture, &QPushButton::clicked, this, [this] { cmdSavePicture_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(optTime);
+    buttons->addWidget(optRecord);
+    buttons->addSpacing(12);
+    buttons->addWidget(cmdReset);
+    buttons->addWidget(cmdSavePicture);
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chartArea_, 1);
+    layout->addWidget(lblCursor);
+    layout->addWidget(lblNote);
+    layout->addLayout(buttons);
+    resize(940, 620);
+    view_->setFocus();
+
+    ChoosePictureFile = [this](const QString& folder, const QString& name) {
+        QFileDialog dialog(this, PlotString(PlotText::SaveTitle), folder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        dialog.setNameFilter(PlotString(PlotText::SaveFilter) + QStringLiteral(" (*.png)"));
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    PictureFolder = [] { return platform::DialogFolder(platform::FileKind::HistoryExport); };
+    RememberPictureFile = [](const std::string& chosen) {
+        platform::RememberDialogFile(platform::FileKind::HistoryExport, chosen);
+    };
+}
+
+frmHistoryPlot::~frmHistoryPlot() = default;
+
+QString frmHistoryPlot::SeriesName(const plot::Series& s) const {
+    switch (s.column.kind) {
+    case HistoryColumn::Kind::Pulse: return PlotString(PlotText::PulseChannel).arg(s.column.channel + 1);
+    case HistoryColumn::Kind::Analog:
+    case HistoryColumn::Kind::Relay: break;
+    }
+    // The flow programs' computed columns stand beyond the eight channels;
+    // their headers name them ("Flow (CFS)").
+    if (Computed(s)) return Q(s.column.header);
+    return PlotString(PlotText::Channel).arg(s.column.channel + 1);
+}
+
+QImage frmHistoryPlot::Picture() { return chartArea_->grab().toImage(); }
+
+void frmHistoryPlot::cmdSavePicture_Click() {
+    lastSaveError_.clear();
+    const QString folder = Q(PictureFolder ? PictureFolder() : std::string());
+    const QString path = ChoosePictureFile ? ChoosePictureFile(folder, QStringLiteral("chart.png")) : QString();
+    if (path.isEmpty()) return;
+    if (RememberPictureFile) RememberPictureFile(path.toStdString());
+    QByteArray bytes;
+    {
+        platform::WaitCursor busy;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Picture().save(&buffer, "PNG");
+    }
+    std::string reason;
+    if (platform::WriteSafeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                &reason) == platform::SafeWrite::Written)
+        return;
+    lastSaveError_ = platform::NotWrittenText(S(PlotString(PlotText::SaveFailed)), path.toStdString(), reason);
+    LocalMsgBox(lastSaveError_, msgbox::kCritical, S(PlotString(PlotText::SaveTitle)));
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The chart of the history list, without widgets: the values of the list's
+// own cells as numbers (one series per channel column), the records' times
+// on a time axis, the time gaps, and the minimum and maximum of the records
+// that fall in each pixel column of a view, so that no spike is lost at any
+// zoom and a redraw never walks more than the records in view.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logger/History.h"
+#include "platform/LocaleInfo.h"
+
+class HistoryListModel;
+
+namespace plot {
+
+// A record's time text (the short date of the locale, then hh:mm:ss) as
+// seconds since 1/1/2000; nothing when the text does not follow the
+// pattern. "12/10/26 14:05:00" with "M/d/yyyy" -> the seconds of
+// 2026-12-10 14:05:00.
+std::optional<double> RecordSeconds(std::string_view text, const platform::LocaleFacts& locale);
+// The clock part alone ("14:05:00") added to the seconds of its date.
+std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds);
+
+// The number a cell text shows, as std::from_chars reads it; NaN when the
+// text is no number ("---"). "-12.50" -> -12.5.
+double CellNumber(const std::string& text);
+
+// Whether the records' times can carry the time axis.
+enum class TimeOrder {
+    Rising,     // never back, and the last after the first
+    OneTime,    // every record carries the same time (a stopped clock)
+    SetBack,    // a record earlier than the one before it (a clock set back)
+    Unreadable, // a time text that is no date and time
+    Empty,      // no records
+};
+
+// One line of the chart: a column of the list that holds numbers.
+struct Series {
+    HistoryColumn column;          // which channel; its header is the units text
+    int listColumn = 0;            // its column among the list's data columns
+    // One per row, the cell's number to the chart's precision (a float: 7
+    // digits, far finer than a pixel, at half the memory, which a full
+    // buffer's open spends most of its time filling); NaN where the cell
+    // holds no number ("---"). The cursor line shows the cell's own text.
+    std::vector<float> values;
+    std::vector<int32_t> breaks;   // rows i (ascending) not joined to row i - 1: a time gap or a value missing
+};
+
+struct PlotData {
+    std::vector<int32_t> records;  // the gHistory index of each row of the list
+    std::vector<double> recordAxis; // the record number of each row (index + 1)
+    std::vector<double> timeAxis;   // the seconds of each row; empty unless the order is Rising
+    TimeOrder order = TimeOrder::Empty;
+    int32_t setBackRow = -1;        // with SetBack: the first row earlier than the one before
+    std::vector<int32_t> gaps;      // rows (ascending) after a jump in time, on the time axis
+    std::vector<Series> series;
+};
+
+// The list's rows as the chart's data: every column that shows a channel's
+// value (relay columns show states and are left out), its values read back
+// from the list's own cell texts, so the chart shows what the cells show.
+PlotData PlotDataOf(const HistoryListModel& model);
+
+// The rows after which the time jumps: a step over kGapFactor times the
+// median step of the history and over kGapFactor times the smaller of the
+// steps beside it, so a logger that stopped logging shows a gap while a
+// logarithmic interval, which grows step by step, does not. Times rising.
+inline constexpr double kGapFactor = 4.0;
+std::vector<int32_t> TimeGaps(std::span<const double> seconds);
+
+// The pixel column (0 .. width - 1 inside the view, outside it below 0 or
+// from width on) of axis value x in a view from x0 to x1 (x1 > x0) that is
+// width columns wide; never less as x grows.
+long long ColumnOf(double x, double x0, double x1, int width);
+
+// What the records in one pixel column come to: the least and greatest of
+// their values, and the first and last of them (rows and values). A column
+// without a record with a value has first = -1.
+struct ColumnExtent {
+    int32_t first = -1;
+    int32_t last = -1;
+    double min = 0;
+    double max = 0;
+    double firstValue = 0;
+    double lastValue = 0;
+};
+
+struct Columns {
+    std::vector<ColumnExtent> columns; // width of them
+    int32_t before = -1; // the last row with a value left of the view, -1 for none
+    int32_t after = -1;  // the first row with a value right of the view, -1 for none
+};
+
+// The extents of the records of values over axis x (ascending) in each of
+// width pixel columns of the view from x0 to x1. Walks only the records in
+// view (and finds the rows beside it by search). NaN values count as none.
+Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, double x0, double x1, int width);
+
+// Whether a line joins row a to a later row b: no break of the series lies
+// in a + 1 .. b.
+bool Joined(std::span<const int32_t> breaks, int32_t a, int32_t b);
+
+// The least and greatest value of the rows whose x lies in x0 .. x1 (NaN
+// ignored); false when there is none.
+bool ValueRange(std::span<const double> x, std::span<const float> values, double x0, double x1, double& low,
+                double& high);
+
+// Round steps for an axis from low to high with about `count` ticks: 1, 2
+// or 5 times a power of ten.
+double NiceStep(double low, double high, int count);
+
+} // namespace plot

@@ -1,0 +1,333 @@
+// The chart's data: the pixel columns' least and greatest values against a
+// plain pass over every record, the record times read back from their
+// texts, the time gaps, and the series read from the list's own cells.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "logger/History.h"
+#include "logger/config.h"
+#include "logger_app/logic/HistoryListModel.h"
+#include "logger_app/logic/HistoryPlot.h"
+#include "platform/LocaleInfo.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What every pixel column holds, by looking at every record.
+plot::Columns Naive(const std::vector<double>& x, const std::vector<float>& v, double x0, double x1, int width) {
+    plot::Columns out;
+    out.columns.assign(static_cast<size_t>(width), plot::ColumnExtent{});
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (std::isnan(v[i])) continue;
+        const long long c = plot::ColumnOf(x[i], x0, x1, width);
+        if (c < 0) {
+            out.before = static_cast<int32_t>(i);
+            continue;
+        }
+        if (c >= width) {
+            if (out.after < 0) out.after = static_cast<int32_t>(i);
+            continue;
+        }
+        plot::ColumnExtent& e = out.columns[static_cast<size_t>(c)];
+        const double value = v[i];
+        if (e.first < 0) {
+            e.first = static_cast<int32_t>(i);
+            e.firstValue = value;
+            e.min = e.max = value;
+        }
+        e.min = std::min(e.min, value);
+        e.max = std::max(e.max, value);
+        e.last = static_cast<int32_t>(i);
+        e.lastValue = value;
+    }
+    return out;
+}
+
+// A history as a logger makes one: steady steps, runs of one time (a
+// stopped clock), jumps (logging stopped), spikes and cells without a value.
+void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vector<float>& v) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    x.resize(n);
+    v.resize(n);
+    double t = 1000;
+    double level = 10;
+    for (size_t i = 0; i < n; ++i) {
+        const double r = unit(rng);
+        if (r < 0.05) t += 0;                  // the same time again
+        else if (r < 0.07) t += 3600 * (1 + unit(rng) * 50); // a gap
+        else t += 300;
+        x[i] = t;
+        level += (unit(rng) - 0.5);
+        const double s = unit(rng);
+        v[i] = static_cast<float>(s < 0.01 ? level + 1000 * (unit(rng) - 0.5) // a spike
+                                  : s < 0.03 ? kNaN                            // "---"
+                                             : level);
+    }
+}
+
+TEST(HistoryPlotColumns, EveryPixelColumnHoldsTheLeastAndGreatestOfItsRecords) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        std::mt19937 rng(seed);
+        std::vector<double> x;
+        std::vector<float> v;
+        RandomSeries(rng, seed == 1 ? 5 : 20000, x, v);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const double lo = x.front(), hi = x.back(), span = hi - lo;
+        struct View {
+            double x0, x1;
+            int width;
+        };
+        std::vector<View> views = {{lo, hi, 640}, {lo, hi, 1}, {lo, hi, 7}, {lo - span, hi + span, 300},
+                                   {hi + 1, hi + span, 50}, {lo - span, lo - 1, 50}};
+        // Zooms down to a few records across the chart.
+        for (double part : {0.5, 0.1, 0.01, 0.001, 0.00001}) {
+            const double start = lo + unit(rng) * span * (1 - part);
+            views.push_back({start, start + span * part, 640});
+        }
+        for (const View& view : views) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " view " + std::to_string(view.x0) + ".." +
+                         std::to_string(view.x1) + " width " + std::to_string(view.width));
+            const plot::Columns fast = plot::MinMaxColumns(x, v, view.x0, view.x1, view.width);
+            const plot::Columns naive = Naive(x, v, view.x0, view.x1, view.width);
+            ASSERT_EQ(fast.columns.size(), naive.columns.size());
+            EXPECT_EQ(fast.before, naive.before);
+            EXPECT_EQ(fast.after, naive.after);
+            for (size_t c = 0; c < naive.columns.size(); ++c) {
+                const plot::ColumnExtent& a = fast.columns[c];
+                const plot::ColumnExtent& b = naive.columns[c];
+                ASSERT_EQ(a.first, b.first) << "column " << c;
+                if (b.first < 0) continue;
+                ASSERT_EQ(a.last, b.last) << "column " << c;
+                ASSERT_EQ(a.min, b.min) << "column " << c;
+                ASSERT_EQ(a.max, b.max) << "column " << c;
+                ASSERT_EQ(a.firstValue, b.firstValue) << "column " << c;
+                ASSERT_EQ(a.lastValue, b.lastValue) << "column " << c;
+            }
+        }
+    }
+}
+
+TEST(HistoryPlotColumns, ASpikeShowsAtEveryZoom) {
+    std::vector<double> x(100000);
+    std::vector<float> v(100000, 1.0f);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
+    v[54321] = 99;
+    v[54322] = -99;
+    for (int width : {1, 10, 333, 1000}) {
+        const plot::Columns cols = plot::MinMaxColumns(x, v, 0, 100000, width);
+        double top = -1e9, bottom = 1e9;
+        for (const plot::ColumnExtent& e : cols.columns) {
+            top = std::max(top, e.max);
+            bottom = std::min(bottom, e.min);
+        }
+        EXPECT_EQ(top, 99) << width;
+        EXPECT_EQ(bottom, -99) << width;
+    }
+}
+
+TEST(HistoryPlotCells, ACellTextReadsAsFromCharsReadsIt) {
+    std::vector<std::string> texts = {"0", "-0.00", "12.50", "-12.5", "0.1", "0.3", "99999999999.9999",
+                                      "123456789012345", "1234567890123456", "1e3", "", "---", "-", ".", "1.2.3",
+                                      " 1", "Open", "0.000000000000001"};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = static_cast<int>(rng() % 7);
+        const double v = (static_cast<double>(rng()) - 2147483648.0) / 1000.0;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        texts.emplace_back(buf, r.ptr);
+    }
+    for (const std::string& text : texts) {
+        double expected = kNaN;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, expected);
+        const bool number = ec == std::errc() && ptr == end;
+        const double got = plot::CellNumber(text);
+        if (!number) {
+            EXPECT_TRUE(std::isnan(got)) << '"' << text << '"';
+        } else {
+            EXPECT_EQ(got, expected) << '"' << text << '"';
+        }
+    }
+}
+
+TEST(HistoryPlotTimes, RecordTextsReadBackAsSeconds) {
+    platform::LocaleFacts us;
+    platform::LocaleFacts german;
+    german.shortDatePattern = "dd.MM.yyyy";
+    platform::LocaleFacts iso;
+    iso.shortDatePattern = "yyyy-MM-dd";
+    platform::LocaleFacts named;
+    named.shortDatePattern = "ddd, d. MMMM yy";
+    const double day = 86400;
+    struct Case {
+        const platform::LocaleFacts* locale;
+        std::string text;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {&us, "1/1/00 00:00:00", 0},
+        {&us, "1/2/00 00:00:01", day + 1},
+        {&us, "3/1/00 12:30:05", 60 * day + 12 * 3600 + 30 * 60 + 5}, // 2000 is a leap year
+        {&us, "12/31/1999 23:59:59", -1},                            // rolled back from January 2000
+        {&german, "01.03.00 12:30:05", 60 * day + 12 * 3600 + 30 * 60 + 5},
+        {&iso, "2001-01-01 00:00:00", 366 * day},
+        {&named, "Mon, 1. January 01 00:00:00", 366 * day},
+        {&us, "1/1/00 0:00:00", 0},
+        {&us, "", std::nullopt},
+        {&us, "1/1/00", std::nullopt},
+        {&us, "13/1/00 00:00:00", std::nullopt},
+        {&us, "1/1/00 00:00:00 PM", std::nullopt},
+        {&german, "1/1/00 00:00:00", std::nullopt},
+        {&named, "Xyz, 1. January 01 00:00:00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale->shortDatePattern + " " + c.text);
+        EXPECT_EQ(plot::RecordSeconds(c.text, *c.locale), c.seconds);
+    }
+}
+
+TEST(HistoryPlotTimes, AJumpInTimeIsAGapAndAGrowingIntervalIsNot) {
+    struct Case {
+        const char* what;
+        std::vector<double> seconds;
+        std::vector<int32_t> gaps;
+    };
+    const Case cases[] = {
+        {"steady", {0, 300, 600, 900, 1200}, {}},
+        {"logging stopped once", {0, 300, 600, 900, 90000, 90300, 90600}, {4}},
+        {"one record between two stops", {0, 300, 600, 900, 90000, 200000, 200300, 200600}, {4, 5}},
+        {"a logarithmic interval", {0, 1, 3, 7, 15, 31, 63, 127, 255, 511}, {}},
+        {"a stopped clock inside", {0, 300, 300, 300, 600, 900, 1200}, {}},
+        {"the stop after a run of one time", {0, 300, 600, 600, 600, 50000, 50300, 50600}, {5}},
+        {"two records", {0, 90000}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plot::TimeGaps(c.seconds), c.gaps) << c.what;
+}
+
+TEST(HistoryPlotTimes, JoinedAcrossNoBreak) {
+    const std::vector<int32_t> breaks{3, 7};
+    EXPECT_TRUE(plot::Joined(breaks, 0, 2));
+    EXPECT_FALSE(plot::Joined(breaks, 2, 3));
+    EXPECT_FALSE(plot::Joined(breaks, 0, 5));
+    EXPECT_TRUE(plot::Joined(breaks, 3, 6));
+    EXPECT_FALSE(plot::Joined(breaks, 6, 9));
+    EXPECT_TRUE(plot::Joined(breaks, 7, 100));
+}
+
+// The series come from the list's cells: one per column that shows a value,
+// each row's value the number its cell shows.
+class HistoryPlotData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+        NumAnalogChannels = 3;
+        NumDigitalChannels = 1;
+        SetDefaultSettings();
+        AnalogEnable = {1, 1, 1, 0, 0, 0, 0, 0};
+        DigitalEnable = {1, 0};
+        EnableSalinityDisplay = EnableO2SaturationDisplay = EnableO2ConcentrationDisplay = 0;
+        EngUnits[0] = "%";
+        EngUnits[1] = "Volts";
+        EngUnits[2] = "%";
+        EngUnits[8] = "Pulses";
+        DecPlaces[0] = DecPlaces[1] = 2;
+        DecPlaces[2] = 1;
+        DecPlaces[8] = 0;
+        RawScaleLower = {0, 0, 0, 0, 0, 0, 0, 0};
+        RawScaleUpper = {10000, 10000, 10000, 1, 1, 1, 1, 1};
+        LowerLimit = {0, 0, 0, 0, 0, 0, 0, 0};
+        UpperLimit = {100, 20, 100, 1, 1, 1, 1, 1};
+        PulseUnit = {1, 1};
+        gHistoryCount = 0;
+    }
+    void TearDown() override {
+        platform::InjectLocale(std::nullopt);
+        gHistoryCount = 0;
+    }
+    static void Add(const std::string& t, int a, int b, int c, int p) {
+        DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+        r.TimeText = t;
+        r.Value = {a, b, c, p, -1, -1, -1, -1, -1, -1};
+    }
+};
+
+TEST_F(HistoryPlotData, ValuesAreTheNumbersTheCellsShow) {
+    Add("5/14/10 20:15:00", 4520, 6255, 1234, 3);
+    Add("5/14/10 20:30:00", 4520, 6255, 1234, 3);
+    Add("5/14/10 20:45:00", 4525, 6250, 1299, 4);
+    for (bool pack : {false, true}) {
+        SCOPED_TRACE(pack ? "packed" : "every record");
+        HistoryListModel model;
+        model.Fill(pack);
+        const plot::PlotData data = plot::PlotDataOf(model);
+        ASSERT_EQ(data.series.size(), 4u);
+        ASSERT_EQ(static_cast<int>(data.records.size()), model.Rows());
+        for (size_t k = 0; k < data.series.size(); ++k) {
+            const plot::Series& s = data.series[k];
+            EXPECT_EQ(s.listColumn, static_cast<int>(k));
+            for (int r = 0; r < model.Rows(); ++r) {
+                const std::string text = model.data(model.index(r, s.listColumn + 1)).toString().toStdString();
+                EXPECT_EQ(s.values[static_cast<size_t>(r)], static_cast<float>(std::stod(text)))
+                    << "row " << r << " column " << k;
+            }
+        }
+        EXPECT_EQ(data.order, plot::TimeOrder::Rising);
+        EXPECT_EQ(data.timeAxis.size(), data.records.size());
+        EXPECT_EQ(data.recordAxis.back(), 3);
+    }
+}
+
+TEST_F(HistoryPlotData, ACellWithoutANumberBreaksTheLine) {
+    // Salinity from an input that is not enabled shows "---".
+    EnableSalinityDisplay = 1;
+    SalinityDisplayChannel = 1;
+    ConductivityManualEntry = 0;
+    ConductivityChannel = 5;
+    Add("5/14/10 20:15:00", 4520, 6255, 1234, 3);
+    Add("5/14/10 20:30:00", 4525, 6255, 1234, 3);
+    HistoryListModel model;
+    model.Fill(false);
+    ASSERT_EQ(model.CellTexts(0)[1], "---");
+    const plot::PlotData data = plot::PlotDataOf(model);
+    ASSERT_EQ(data.series.size(), 4u);
+    EXPECT_TRUE(std::isnan(data.series[1].values[0]));
+    EXPECT_EQ(data.series[1].breaks, std::vector<int32_t>{1});
+    EXPECT_TRUE(data.series[0].breaks.empty());
+}
+
+TEST_F(HistoryPlotData, TheOrderOfTheTimesDecidesTheAxis) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> times;
+        plot::TimeOrder order;
+        int32_t setBackRow;
+    };
+    const Case cases[] = {
+        {"rising", {"5/14/10 20:15:00", "5/14/10 20:15:00", "5/14/10 20:30:00"}, plot::TimeOrder::Rising, -1},
+        {"a stopped clock", {"1/1/00 00:00:00", "1/1/00 00:00:00", "1/1/00 00:00:00"}, plot::TimeOrder::OneTime, -1},
+        {"a clock set back", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 08:00:00"}, plot::TimeOrder::SetBack, 2},
+        {"a time that is no time", {"5/14/10 20:15:00", "garbage", "5/14/10 20:30:00"}, plot::TimeOrder::Unreadable, -1},
+        {"no records", {}, plot::TimeOrder::Empty, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gHistoryCount = 0;
+        for (const std::string& t : c.times) Add(t, 100, 200, 300, 1);
+        HistoryListModel model;
+        model.Fill(false);
+        const plot::PlotData data = plot::PlotDataOf(model);
+        EXPECT_EQ(data.order, c.order);
+        EXPECT_EQ(data.setBackRow, c.setBackRow);
+        EXPECT_EQ(data.timeAxis.empty(), c.order != plot::TimeOrder::Rising);
+    }
+}
+
+} // namespace

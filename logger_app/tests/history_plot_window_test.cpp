@@ -1,0 +1,400 @@
+// The history chart opened from the viewer: its lines are the list's cells
+// (the oxygen build's computed columns too), its axis follows the records'
+// times, a stop in logging leaves a gap, the mouse and keys zoom and pan,
+// and Save Picture writes a PNG through the safe writer into the folder of
+// the last file chosen, naming the file and the reason when it cannot.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "logger/History.h"
+#include "logger/Localize.h"
+#include "logger/MessageBoxRules.h"
+#include "logger/config.h"
+#include "logger/windows/CMessage.h"
+#include "logger_app/frmHistory.h"
+#include "logger_app/frmHistoryPlot.h"
+#include "platform/LocaleInfo.h"
+#include "platform/UserFolders.h"
+#include "tests/support/HistoryChartCheck.h"
+
+namespace {
+
+class HistoryChartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        savedLanguage_ = Language;
+        Language = 9;
+        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+        platform::ForgetDialogFolders();
+        NumAnalogChannels = 4;
+        NumDigitalChannels = 1;
+        SetDefaultSettings();
+        AnalogEnable = {1, 1, 1, 1, 0, 0, 0, 0};
+        DigitalEnable = {1, 0};
+        EngUnits[0] = "C";
+        EngUnits[1] = "mm Hg";
+        EngUnits[2] = "mS/cm";
+        EngUnits[3] = "%";
+        EngUnits[8] = "Pulses";
+        DecPlaces[0] = DecPlaces[1] = DecPlaces[2] = DecPlaces[3] = 2;
+        DecPlaces[8] = 0;
+        RawScaleLower = {0, 0, 0, 0, 0, 0, 0, 0};
+        RawScaleUpper = {10000, 10000, 10000, 10000, 1, 1, 1, 1};
+        LowerLimit = {0, 0, 0, 0, 0, 0, 0, 0};
+        UpperLimit = {40, 200, 60, 100, 1, 1, 1, 1};
+        PulseUnit = {1, 1};
+        EnableSalinityDisplay = EnableO2SaturationDisplay = EnableO2ConcentrationDisplay = 0;
+        LoggerName = "Pond 3";
+        gHistoryCount = 0;
+    }
+    void TearDown() override {
+        platform::InjectLocale(std::nullopt);
+        platform::ForgetDialogFolders();
+        Language = savedLanguage_;
+        gHistoryCount = 0;
+    }
+    // n records from the time text's minute on, one every 5 minutes of
+    // 5/14/10, each channel wandering.
+    static void AddRun(int fromMinute, int n) {
+        for (int i = 0; i < n; ++i) {
+            const int m = fromMinute + 5 * i;
+            DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+            char text[40];
+            std::snprintf(text, sizeof text, "5/%d/10 %02d:%02d:00", 14 + m / 1440, m / 60 % 24, m % 60);
+            r.TimeText = text;
+            r.Value = {5000 + 37 * (i % 11), 7000 - 23 * (i % 7), 3000 + 11 * i, 5000, i, -1, -1, -1, -1, -1};
+        }
+    }
+    QTemporaryDir dir_;
+    int savedLanguage_ = 9;
+};
+
+// The viewer of gHistory and its chart, shown at 900 x 600.
+struct ShownChart {
+    ShownChart() {
+        chart.resize(900, 600);
+        chart.show();
+    }
+    frmHistory viewer;
+    frmHistoryPlot chart{*viewer.Model(), &viewer};
+    HistoryPlotView* view = chart.View();
+};
+
+TEST_F(HistoryChartTest, LinesAreTheCellsOfTheListComputedColumnsToo) {
+    // Salinity in column 3 from the conductivity of channel 3, saturation in
+    // column 4 from temperature, pO2 and a typed air pressure; then an
+    // oxygen column whose source is not enabled, which shows "---".
+    WaterTempChannel = 0;
+    PO2Channel = 1;
+    ConductivityChannel = 2;
+    ConductivityUnits = 1;
+    ConductivityManualEntry = 0;
+    AirPressureManualEntry = 1;
+    AirPressureManual = 760;
+    EnableSalinityDisplay = 1;
+    SalinityDisplayChannel = 2;
+    EnableO2SaturationDisplay = 1;
+    O2SaturationDisplayChannel = 3;
+    AddRun(0, 40);
+    {
+        frmHistory viewer;
+        EXPECT_EQ(testsupport::ExpectPlotShowsTheList(viewer), 5u);
+        MessageBoxScript script;
+        script.Answer(msgbox::kYes);
+        viewer.cmdPack->click();
+        EXPECT_EQ(testsupport::ExpectPlotShowsTheList(viewer), 5u);
+    }
+    PO2Channel = 6; // not enabled: saturation shows "---"
+    frmHistory viewer;
+    ASSERT_EQ(viewer.Model()->CellTexts(0)[3], "---");
+    frmHistoryPlot chart(*viewer.Model());
+    EXPECT_TRUE(testsupport::ChartShowsTheList(viewer, chart.Data()));
+}
+
+TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> times;
+        bool timeAxis;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"rising", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 20:45:00"}, true, ""},
+        {"a stopped clock", {"1/1/00 00:00:00", "1/1/00 00:00:00", "1/1/00 00:00:00"}, false,
+         "Every record carries the same time (the logger's clock had stopped): plotted by record number."},
+        {"a clock set back", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 09:00:00"}, false,
+         "The time goes back at record 3 (the clock was set back): plotted by record number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gHistoryCount = 0;
+        for (const std::string& t : c.times) {
+            DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+            r.TimeText = t;
+            r.Value = {100, 200, 300, 400, 1, -1, -1, -1, -1, -1};
+        }
+        frmHistory viewer;
+        frmHistoryPlot chart(*viewer.Model(), &viewer);
+        EXPECT_EQ(chart.optTime->isChecked(), c.timeAxis);
+        EXPECT_EQ(chart.optRecord->isChecked(), !c.timeAxis);
+        EXPECT_EQ(chart.optTime->isEnabled(), c.timeAxis);
+        EXPECT_EQ(chart.View()->TimeAxis(), c.timeAxis);
+        EXPECT_EQ(chart.lblNote->text().toStdString(), c.note);
+        EXPECT_EQ(chart.lblNote->isVisibleTo(&chart), !c.note.empty());
+        if (c.timeAxis) {
+            // The switch puts the record numbers on the axis.
+            chart.optRecord->setChecked(true);
+            EXPECT_FALSE(chart.View()->TimeAxis());
+            EXPECT_EQ(chart.View()->ViewStart(), 1);
+            EXPECT_EQ(chart.View()->ViewEnd(), 3);
+        }
+    }
+}
+
+// The colour of series k in the middle row of the chart's first pane, by
+// pixel column of the chart's picture.
+std::vector<bool> LineColumns(frmHistoryPlot& chart, size_t k) {
+    const QImage image = chart.View()->grab().toImage();
+    const QColor colour = HistoryPlotView::SeriesColour(k);
+    std::vector<bool> columns(static_cast<size_t>(image.width()), false);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (QColor(image.pixel(x, y)) == colour) columns[static_cast<size_t>(x)] = true;
+    return columns;
+}
+
+TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
+    // Two days of records at 5 minutes, a day without any between.
+    AddRun(0, 288);
+    AddRun(2 * 1440, 288);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    for (size_t k = 1; k < chart.chkSeries.size(); ++k) chart.chkSeries[k]->setChecked(false);
+    const std::vector<bool> line = LineColumns(chart, 0);
+    // The chart spans 3 days: the middle third holds no line, the thirds
+    // beside it do.
+    int drawn = 0, inGap = 0;
+    for (bool b : line) drawn += b ? 1 : 0;
+    // The first and last column drawn are the history's ends.
+    size_t first = 0, last = line.size() - 1;
+    while (first < line.size() && !line[first]) ++first;
+    while (last > 0 && !line[last]) --last;
+    ASSERT_LT(first, last);
+    const double span = static_cast<double>(last - first);
+    for (size_t x = first; x <= last; ++x) {
+        const double f = static_cast<double>(x - first) / span;
+        if (f > 0.36 && f < 0.64 && line[x]) ++inGap;
+    }
+    EXPECT_GT(drawn, 100);
+    EXPECT_EQ(inGap, 0) << "a line drawn across the day without records";
+}
+
+TEST_F(HistoryChartTest, MouseAndKeysZoomAndPanAndHomeResets) {
+    AddRun(0, 2000);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    const double x0 = view->ViewStart(), x1 = view->ViewEnd();
+    const QPoint inChart(view->width() / 2, view->height() / 3);
+    const int computed = view->Recomputed();
+    (void)view->grab();
+    EXPECT_EQ(view->Recomputed(), computed + 1);
+
+    // The wheel over the chart zooms the time axis about the cursor.
+    QWheelEvent in(inChart, view->mapToGlobal(inChart), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &in);
+    EXPECT_GT(view->ViewStart(), x0);
+    EXPECT_LT(view->ViewEnd(), x1);
+    EXPECT_NEAR((view->ViewEnd() - view->ViewStart()) / (x1 - x0), 0.8, 1e-9);
+    // A zoom computes the pixel columns anew, once per picture.
+    (void)view->grab();
+    (void)view->grab();
+    EXPECT_EQ(view->Recomputed(), computed + 2);
+
+    // The arrow keys pan by a tenth; Home shows the whole history again.
+    const double before = view->ViewStart(), width = view->ViewEnd() - view->ViewStart();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view, &right);
+    EXPECT_NEAR(view->ViewStart(), before + width / 10, 1e-6);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(view, &home);
+    EXPECT_EQ(view->ViewStart(), x0);
+    EXPECT_EQ(view->ViewEnd(), x1);
+
+    // A box dragged with the left button: its span is the new view.
+    const std::string unit = "C";
+    const auto yBefore = view->PaneRange(unit);
+    const QPoint from(view->width() / 3, 20), to(view->width() / 2, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &move);
+    QApplication::sendEvent(view, &release);
+    EXPECT_GT(view->ViewStart(), x0 + (x1 - x0) / 10);
+    EXPECT_LT(view->ViewEnd(), x1 - (x1 - x0) / 3);
+    const auto yAfter = view->PaneRange(unit);
+    EXPECT_LT(yAfter.second - yAfter.first, yBefore.second - yBefore.first);
+
+    // The right button drags the view along.
+    const double dragged = view->ViewStart();
+    QMouseEvent rpress(QEvent::MouseButtonPress, to, view->mapToGlobal(to), Qt::RightButton, Qt::RightButton,
+                       Qt::NoModifier);
+    const QPoint further = to + QPoint(-100, 0);
+    QMouseEvent rmove(QEvent::MouseMove, further, view->mapToGlobal(further), Qt::NoButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QMouseEvent rrelease(QEvent::MouseButtonRelease, further, view->mapToGlobal(further), Qt::RightButton,
+                         Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &rpress);
+    QApplication::sendEvent(view, &rmove);
+    QApplication::sendEvent(view, &rrelease);
+    EXPECT_GT(view->ViewStart(), dragged);
+
+    // The wheel over a pane's value axis zooms that axis, not the time.
+    const double spanBefore = view->ViewEnd() - view->ViewStart();
+    const auto yRange = view->PaneRange(unit);
+    const QPoint onAxis(5, 30);
+    QWheelEvent axis(onAxis, view->mapToGlobal(onAxis), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &axis);
+    EXPECT_EQ(view->ViewEnd() - view->ViewStart(), spanBefore);
+    EXPECT_GT(view->PaneRange(unit).second - view->PaneRange(unit).first, yRange.second - yRange.first);
+
+    // Reset View does as Home does.
+    chart.cmdReset->click();
+    EXPECT_EQ(view->ViewStart(), x0);
+    EXPECT_EQ(view->ViewEnd(), x1);
+}
+
+TEST_F(HistoryChartTest, TheCursorNamesTheRecordItsTimeAndItsValues) {
+    AddRun(0, 10);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    // 10 records at 5-minute steps: a point a little right of record 5 is
+    // nearer it than record 6.
+    const QRect area = view->ChartArea();
+    const double x = view->ViewStart() + (view->ViewEnd() - view->ViewStart()) * 4.3 / 9;
+    const QPoint at(area.left() + static_cast<int>((x - view->ViewStart()) / (view->ViewEnd() - view->ViewStart()) *
+                                                   area.width()),
+                    area.top() + 10);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const std::string text = chart.lblCursor->text().toStdString();
+    const std::string time = gHistory[4].TimeText;
+    EXPECT_NE(text.find("Record 5   " + time), std::string::npos) << text;
+    EXPECT_NE(text.find("Channel 1: " + shown.viewer.Model()->CellTexts(4)[0] + " C"), std::string::npos) << text;
+    // Only the lines of the pane under the cursor.
+    EXPECT_EQ(text.find("Channel 2"), std::string::npos) << text;
+}
+
+TEST_F(HistoryChartTest, EachUnitHasItsPaneAndTheLegendHidesALine) {
+    EngUnits[3] = "C"; // channels 1 and 4 share a pane
+    AddRun(0, 10);
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    ASSERT_EQ(chart.chkSeries.size(), 5u);
+    EXPECT_EQ(chart.chkSeries[0]->text().toStdString(), "Channel 1 (C)");
+    EXPECT_EQ(chart.chkSeries[4]->text().toStdString(), "Pulse Channel 1 (Pulses)");
+    chart.chkSeries[1]->setChecked(false);
+    EXPECT_FALSE(chart.View()->Shown(1));
+    EXPECT_TRUE(chart.View()->Shown(0));
+}
+
+TEST_F(HistoryChartTest, SavePictureWritesAPngInTheFolderOfTheLastFileChosen) {
+    AddRun(0, 50);
+    frmHistory viewer;
+    // The last export went to a folder of its own: the picture's dialog
+    // opens there, and the export's next one opens where the picture went.
+    QDir(dir_.path()).mkdir(QStringLiteral("exports"));
+    QDir(dir_.path()).mkdir(QStringLiteral("pictures"));
+    platform::RememberDialogFile(platform::FileKind::HistoryExport, dir_.filePath("exports/pond.csv").toStdString());
+    QString opened;
+    const QString path = dir_.filePath("pictures/pond.png");
+    int charts = 0;
+    testsupport::DialogAnswer<frmHistoryPlot> answer([&](frmHistoryPlot& chart) {
+        ++charts;
+        chart.ChoosePictureFile = [&](const QString& folder, const QString&) {
+            opened = folder;
+            return path;
+        };
+        MessageBoxScript script;
+        chart.cmdSavePicture->click();
+        EXPECT_TRUE(script.Asked().empty());
+        EXPECT_EQ(chart.LastSaveError(), "");
+        const QImage written(path);
+        EXPECT_FALSE(written.isNull());
+        EXPECT_EQ(written.size(), chart.Picture().size());
+        chart.cmdClose->click();
+    });
+    viewer.cmdPlot->click();
+    EXPECT_EQ(charts, 1);
+    EXPECT_EQ(opened, dir_.filePath("exports"));
+    EXPECT_EQ(platform::DialogFolder(platform::FileKind::HistoryExport), dir_.filePath("pictures").toStdString());
+}
+
+TEST_F(HistoryChartTest, AFailedPictureSaveNamesTheFileAndTheReason) {
+    AddRun(0, 50);
+    const QString pipe = dir_.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const std::pair<QString, std::string> cases[] = {
+        {dir_.filePath("no/such/folder/x.png"), "No such file or directory"},
+        {pipe, "it is not a regular file"},
+    };
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        chart.ChoosePictureFile = [chosen = path](const QString&, const QString&) { return chosen; };
+        chart.cmdSavePicture_Click();
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].prompt, "The picture could not be saved.\r\n\r\n" + path.toStdString() +
+                                                "\r\n\r\nReason: " + reason + ".");
+        EXPECT_EQ(script.Asked()[0].title, "Save Picture");
+        EXPECT_EQ(script.Asked()[0].style, msgbox::kCritical);
+        EXPECT_EQ(chart.LastSaveError(), script.Asked()[0].prompt);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A cancelled dialog writes nothing and says nothing.
+    MessageBoxScript script;
+    chart.ChoosePictureFile = [](const QString&, const QString&) { return QString(); };
+    chart.cmdSavePicture_Click();
+    EXPECT_TRUE(script.Asked().empty());
+    EXPECT_EQ(chart.LastSaveError(), "");
+}
+
+TEST_F(HistoryChartTest, GermanTexts) {
+    Language = 7;
+    AddRun(0, 3);
+    frmHistory viewer;
+    EXPECT_EQ(viewer.cmdPlot->text().toStdString(), "&Diagramm");
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    EXPECT_EQ(chart.windowTitle().toStdString(), "Diagramm der Speicherdaten");
+    EXPECT_EQ(chart.cmdClose->text().toStdString(), "Schließen");
+    EXPECT_EQ(chart.optRecord->text().toStdString(), "&Datensatznummer");
+    EXPECT_EQ(chart.chkSeries[0]->text().toStdString(), "Kanal 1 (C)");
+}
+
+} // namespace
