@@ -349,19 +349,31 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
         p.drawLine(QPointF(a.left(), py), QPointF(a.right(), py));
     }
     p.setPen(palette().color(QPalette::WindowText));
+    int widestNumber = 0;
     for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
         const double py = PyOf(pane, y);
+        const QString number = Number(y, decimals);
+        widestNumber = std::max(widestNumber, fm.horizontalAdvance(number));
         p.drawLine(QPointF(a.left() - 4, py), QPointF(a.left(), py));
         p.drawText(QRectF(0, py - fm.height() / 2.0, a.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   Number(y, decimals));
+                   number);
     }
     p.drawRect(a.adjusted(0, 0, -1, -1));
-    p.save();
-    p.translate(2, a.center().y());
-    p.rotate(-90);
-    p.drawText(QRect(-a.height() / 2, 0, a.height(), fm.height()), Qt::AlignCenter,
-               fm.elidedText(Q(pane.unit), Qt::ElideRight, a.height()));
-    p.restore();
+    // The unit stands up beside the numbers where the pane is tall enough for
+    // it, else it lies across the margin left of them, so a short pane never
+    // cuts it.
+    const QString unit = Q(pane.unit);
+    if (fm.horizontalAdvance(unit) <= a.height()) {
+        p.save();
+        p.translate(2, a.center().y());
+        p.rotate(-90);
+        p.drawText(QRect(-a.height() / 2, 0, a.height(), fm.height()), Qt::AlignCenter, unit);
+        p.restore();
+    } else {
+        const int room = std::max(a.left() - 6 - widestNumber - 8, 0);
+        p.drawText(QRect(2, a.top(), room, a.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                   fm.elidedText(unit, Qt::ElideRight, room * std::max(a.height() / fm.height(), 1)));
+    }
 
     // The lines: per pixel column the least and greatest value in it, joined
     // to the columns beside it unless a gap lies between.
