@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -751,7 +752,11 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // 8334 page requests: the records of the last one after the 200000th
     // are dropped.
     EXPECT_EQ(PageRequests().size() - static_cast<size_t>(rewinds), 8334u);
-    for (long k = 0; k < kRecords; ++k) ASSERT_EQ(gHistory[static_cast<size_t>(k)], firstPass[static_cast<size_t>(k)]) << k;
+    // A record holds its time and one value a channel; DecodeRecord leaves
+    // the values past them as they were, whatever an earlier test left.
+    const auto held = [](const DataPoint& r) { return std::tuple(r.TimeText, r.Value[0], r.Value[1], r.Value[2]); };
+    for (long k = 0; k < kRecords; ++k)
+        ASSERT_EQ(held(gHistory[static_cast<size_t>(k)]), held(firstPass[static_cast<size_t>(k)])) << k;
     // Every pass after the first starts at the emulator's second page.
     const long pass = kRecords - 24;
     const long k = (kHistoryCapacity - 1 - kRecords) % pass + 24;
