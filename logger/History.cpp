@@ -80,11 +80,7 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
         return false;
     const long answerable = early ? Requests() - 1 : Requests();
     const bool beyond = frames_ + 1 + settled_ > answerable;
-    // The frame counted last again, with no request between them: one
-    // answer sent twice, whichever came first.
-    if (beyond && start && start->repeatsLast && frames_ > 0 && lastFrameAt_ >= sentAt_.back()) return false;
     ++frames_;
-    lastFrameAt_ = at;
     lastAfterAck_ = !start || start->afterAck;
     if (!beyond) return true;
     surplus_ = true;
@@ -107,12 +103,6 @@ void AnswerLedger::StartAgain() {
     // The frames beyond the requests have come: they are spent.
     if (Balance() > 0) settled_ = Requests() - frames_;
     surplus_ = false;
-}
-
-void AnswerLedger::Expire(Time now) {
-    // An answer later than the bound counts as lost: one loss never makes
-    // every later exchange dearer.
-    while (Owed() && sentAt_[static_cast<size_t>(frames_ + settled_)] + bound_ <= now) ++settled_;
 }
 
 bool AnswerLedger::CleanRepeat() const {
@@ -223,7 +213,6 @@ DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
     run_.firstPending = false;
-    run_.ledger.Expire(platform::Now());
     run_.ledger.Replied();
     const ReplyFacts f = Facts(reply);
     // A copy of P, or a stopped clock's copy of an earlier page, placed at
@@ -243,7 +232,6 @@ DownloadEnd HistoryDownload::Decide() {
     if (!run_.pending) return Settle();
     const std::vector<uint8_t> reply = std::move(*run_.pending);
     run_.pending.reset();
-    run_.ledger.Expire(platform::Now());
     return Act(ClassifyReply(Facts(reply)), Facts(reply), reply);
 }
 
@@ -397,17 +385,11 @@ public:
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
                 r.frameStart = {now, r.lastByte == protocol::kReplyAck, firstAfterRequest_};
-                r.frameBytes.clear();
             }
-            if (r.frameBytes.size() < 2 * static_cast<size_t>(kHistoryPageBytes)) r.frameBytes.push_back(b);
             r.lastByte = b;
             firstAfterRequest_ = false;
-            if (r.watch.Feed(b)) {
-                r.frameStart.repeatsLast = r.frameBytes == r.lastFrameBytes;
-                if (r.ledger.Frame(now, r.frameStart)) r.lastFrameBytes = r.frameBytes;
-            } else if (r.watch.InFrame()) {
-                r.ledger.FrameByte(now);
-            }
+            if (r.watch.Feed(b)) r.ledger.Frame(now, r.frameStart);
+            else if (r.watch.InFrame()) r.ledger.FrameByte(now);
         }
     }
     void Written(std::span<const uint8_t> bytes) override {

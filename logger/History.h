@@ -111,21 +111,19 @@ public:
     // before the request can have been heard may then count as its answer.
     // It never makes a frame count that did not come, so the rule stays
     // where a fast line puts it: a copy so counted is caught by the surplus
-    // frame after it, by the byte-equal pair rule, or by the logger's final
-    // count, unless an answer is also lost (the case left open below).
+    // frame after it or by the logger's final count, unless an answer is
+    // also lost (the case left open below).
     static constexpr size_t kBytesOnTheirWay = 2;
     void Bytes(Time at, size_t count = 1);
     // A byte of a frame under way came.
     void FrameByte(Time at) { lastFrameByte_ = at; }
     // How a frame began: when its start byte came, whether it followed an
     // acknowledgement, as an answer does, or came first after a request, in
-    // the place of that request's acknowledgement; and whether it is byte
-    // for byte the frame counted last.
+    // the place of that request's acknowledgement.
     struct FrameStart {
         Time at;
         bool afterAck = true;
         bool inPlaceOfAck = false;
-        bool repeatsLast = false;
     };
     // A whole frame came (at its last byte). It counts as an answer when it
     // followed an acknowledgement, or when it came first after the request
@@ -136,10 +134,7 @@ public:
     // store a copy of P. A frame begun before the request sent last can
     // have been heard answers an earlier one (unless the line has shown it
     // is faster than its rate). A frame before the download's first
-    // request is not counted: it answered a download stopped before. A
-    // frame beyond the requests that repeats, byte for byte, the one
-    // counted last with no request sent between them is that answer sent
-    // twice: one request, one answer, whichever of the two was the copy.
+    // request is not counted: it answered a download stopped before.
     // True when it counts.
     bool Frame(Time at, std::optional<FrameStart> start = std::nullopt);
     // The exchange's reply is the frame counted last.
@@ -154,10 +149,6 @@ public:
     // after a stopped clock's copy was stored still makes the error: such a
     // copy may have been an answer sent twice whatever came after it.)
     void StartAgain();
-    // Answers owed longer than the bound after their request, at `now`,
-    // are taken as never to come: one that comes all the same is a surplus
-    // frame.
-    void Expire(Time now);
     // A stopped clock's copy of P was stored as the next page.
     void CopyStored() { copyStored_ = true; }
 
@@ -221,13 +212,12 @@ private:
     long replyFrame_ = 0; // frames counted when the reply came
     // Requests whose answers are no longer waited for: those before the x = 1
     // whose answer was stored that had not come by then (lost, or broken by
-    // noise), and those owed past the bound; less the frames beyond the
-    // requests spent where the logger's place became certain. They keep a later reply's
+    // noise); less the frames beyond the requests spent where the logger's
+    // place became certain. They keep a later reply's
     // place from falling short of that x = 1, so that each loss costs its
     // own exchange and no more.
     long settled_ = 0;
     Time lastFrameByte_{};
-    Time lastFrameAt_{};     // when the frame counted last came
     bool sentAlone_ = false; // the request sent last was the only one owed
     bool lastRepeat_ = false; // the request sent last was an x = 2
     long framesAtSent_ = 0;   // frames counted when it went
@@ -312,8 +302,7 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   logger answers each request it hears once, no frame is counted that did
 //   not come, and a frame begun before the request sent last can have
 //   reached the logger is not counted for that request (on a line that has
-//   shown itself faster than its rate this guard is off). Two byte-equal
-//   frames for one request are one answer sent twice and count once.
+//   shown itself faster than its rate this guard is off).
 // - Even counts since the logger's place was certain: every request was
 //   heard and the frames stand in the order of their requests, so a copy
 //   whose place is at or after the last x = 1 is the next page: stored.
@@ -528,14 +517,11 @@ private:
         // A copy waiting for the answers owed before it is decided.
         std::optional<std::vector<uint8_t>> pending;
         // The frames among the bytes the link hands on, across exchanges;
-        // the byte before, whether the frame under way began after an
-        // acknowledgement, its bytes so far and those of the frame counted
-        // last.
+        // the byte before, and whether the frame under way began after an
+        // acknowledgement.
         frame::ShapeWatch watch{kHistoryPageBytes};
         uint8_t lastByte = 0;
         AnswerLedger::FrameStart frameStart{};
-        std::vector<uint8_t> frameBytes;
-        std::vector<uint8_t> lastFrameBytes;
         long progressMax = 0;
         // The reply whose records were stored last; empty before the first.
         std::vector<uint8_t> lastStored;
