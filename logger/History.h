@@ -312,15 +312,14 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   page again and again so is never refused.
 // - Otherwise, after the answers owed were waited for (within OwedDue): a
 //   copy of P cannot be told from the logger's repeat after an x = 1 it
-//   never heard. The x = 1 is taken as unheard and goes again, the owed
-//   answers taken as never to come. Where it had been heard after all (its
-//   answer lost on the way back), a page is missed and the record count
-//   shows it: Short. A copy of an earlier page: x = 2, whose clean answer
+//   never heard. The x = 1 is taken as unheard and goes again. Where it
+//   had been heard after all (its answer lost on the way back), a page is
+//   missed and the record count shows it: Short. A copy of an earlier page: x = 2, whose clean answer
 //   then decides.
 // - A surplus frame after a stopped clock's copy was stored shows that the
 //   copy may have been the second sending: the download ends with the
-//   error. A download that stored a
-//   copy listens for such a frame before it ends (ListenForSurplus).
+//   error. A download that stored a copy listens for such a frame before
+//   it ends (ListenForSurplus).
 //
 // What the final count catches. A logger's history only grows during a
 // download. Where a download would end Complete, the logger's status is
@@ -351,8 +350,9 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // beside an answer that is not (lost with its request, broken, come without
 // its acknowledgement away from the place of one, or later than the bound)
 // evens the counts: one page of that stopped run may be stored twice and
-// another page missed (one of the run, whose records are then the same
-// bytes, or one after it), at the logger's own count, so nothing tells. A
+// another page near it missed (one of the run, whose records are then the
+// same bytes, or one of the pages after it), at the logger's own count, so
+// nothing tells. A
 // page stored twice with none missed leaves more records than the logger's
 // count: never Complete. A logger that stores new records during the
 // download could hide a short end behind them.

@@ -515,6 +515,8 @@ struct Tally {
     }
 };
 
+std::vector<LineFault> FaultMenu(const Timing& t);
+
 class HistorySimulatedLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -537,6 +539,20 @@ protected:
         tally.Add(o, residualAllowed && h.stoppedClock && s.Residual(),
                   std::string(h.name) + ", " + t.name + ", turnaround " + std::to_string(t.turnaround.count()) +
                       " ms, " + s.Text() + ": " + why);
+    }
+    // Every cluster of up to three faults of the direct line's menu from
+    // request 2 and from request 4.
+    static void EveryClusterOfUpToThree(Tally& tally, const History& h, const Timing& t) {
+        const std::vector<LineFault> menu = FaultMenu(kDirect);
+        for (const int first : {2, 4}) {
+            for (const LineFault& a : menu) {
+                Run(tally, h, {first, {a}}, t);
+                for (const LineFault& b : menu) {
+                    Run(tally, h, {first, {a, b}}, t);
+                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
+                }
+            }
+        }
     }
     static void Expect(const Tally& tally) {
         EXPECT_EQ(tally.wrong, 0);
@@ -587,22 +603,11 @@ class EveryClusterOfUpToThreeFaults : public HistorySimulatedLineTest,
 TEST_P(EveryClusterOfUpToThreeFaults, OnNeighbouringRequests) {
     // The logger's turnaround moves each fault against the download's
     // waits: at once, a few milliseconds, the direct line's, a slow logger's.
-    const std::vector<LineFault> menu = FaultMenu(kDirect);
     const History histories[] = {StoppedRun(), Running()};
     const milliseconds turnaround = GetParam();
     const Timing t = WithTurnaround(kDirect, turnaround);
     Tally tally;
-    for (const History& h : histories) {
-        for (const int first : {2, 4}) {
-            for (const LineFault& a : menu) {
-                Run(tally, h, {first, {a}}, t);
-                for (const LineFault& b : menu) {
-                    Run(tally, h, {first, {a, b}}, t);
-                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
-                }
-            }
-        }
-    }
+    for (const History& h : histories) EveryClusterOfUpToThree(tally, h, t);
     std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
                 static_cast<long long>(turnaround.count()), tally.Text().c_str());
     Expect(tally);
@@ -625,17 +630,8 @@ class EveryClusterOnALoggersHistory : public HistorySimulatedLineTest,
 TEST_P(EveryClusterOnALoggersHistory, OnNeighbouringRequests) {
     const History h = LoggersHistories().at(static_cast<size_t>(std::get<0>(GetParam())));
     const Timing t = WithTurnaround(kDirect, std::get<1>(GetParam()));
-    const std::vector<LineFault> menu = FaultMenu(kDirect);
     Tally tally;
-    for (const int first : {2, 4}) {
-        for (const LineFault& a : menu) {
-            Run(tally, h, {first, {a}}, t);
-            for (const LineFault& b : menu) {
-                Run(tally, h, {first, {a, b}}, t);
-                for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
-            }
-        }
-    }
+    EveryClusterOfUpToThree(tally, h, t);
     std::printf("Clusters of up to three faults, %s, turnaround %lld ms: %s\n", h.name,
                 static_cast<long long>(t.turnaround.count()), tally.Text().c_str());
     Expect(tally);

@@ -33,11 +33,10 @@ constexpr int kAnalog = 3, kPulse = 1; // 12-byte records, 20 to a page
 constexpr int kRecordSize = 12, kPerPage = 20;
 constexpr long kRecords = 600; // 30 full pages
 
+// The real tick: the reply time-out is a second, so that a busy machine
+// does not make a clean line's reply late.
 class HistoryStoppedClockTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { platform::SetTickLength(5ms); }
-    static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
-
     void SetUp() override {
         platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
         gHistoryCount = 0;
