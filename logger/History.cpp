@@ -7,6 +7,7 @@
 #include "logger/Comm.h"
 #include "logger/LiveReadings.h"
 #include "logger/Protocol.h"
+#include "logger/cmd.h"
 #include "logger/config.h"
 #include "platform/Ticks.h"
 
@@ -41,7 +42,9 @@ void AnswerLedger::Reset(Duration window, Duration bound) {
 }
 
 void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine, Duration byteTime) {
-    sentAlone_ = frames_ >= Requests();
+    sentAlone_ = Balance() >= 0;
+    lastRepeat_ = x == PageRequest::Repeat;
+    framesAtSent_ = frames_;
     sentAt_.push_back(at);
     lastHeard_ = at + onTheLine;
     byteTime_ = byteTime;
@@ -55,31 +58,34 @@ void AnswerLedger::Bytes(Time at, size_t count) {
     if (!firstByte_) firstByte_ = at;
     // Bytes cross a line no faster than its rate, whatever they answer and
     // however late they are read: more of them since the request than its
-    // rate lets through show a line faster than its rate (a USB port or a
-    // pseudo-terminal that ignores it). There the wire time tells nothing.
+    // rate lets through show a line faster than its rate (a USB port or a pseudo-terminal that
+    // ignores it). There the wire time tells nothing.
     bytesSinceSent_ += count;
     if (byteTime_ > Duration::zero() &&
         bytesSinceSent_ > kBytesOnTheirWay + static_cast<size_t>((at - sentAt_.back()) / byteTime_))
         fastLine_ = true;
 }
 
-void AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
+bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
     lastFrameByte_ = at;
     // An answer to a download stopped before this one began is no answer
     // of this download.
-    if (sentAt_.empty()) return;
+    if (sentAt_.empty()) return false;
     // Begun before the logger can have heard the request sent last, it
     // answers one of those before it. On a line faster than its rate every
     // answer would begin so: there the wire time is not used.
     const bool early = start && !fastLine_ && start->at < lastHeard_;
     if (start && !start->afterAck &&
         !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace()))
-        return;
-    ++frames_;
+        return false;
     const long answerable = early ? Requests() - 1 : Requests();
-    if (frames_ <= answerable) return;
+    const bool beyond = frames_ + 1 + settled_ > answerable;
+    ++frames_;
+    lastAfterAck_ = !start || start->afterAck;
+    if (!beyond) return true;
     surplus_ = true;
     if (copyStored_) misled_ = true;
+    return true;
 }
 
 void AnswerLedger::Replied() {
@@ -91,6 +97,17 @@ void AnswerLedger::Replied() {
         slowest_ = std::max(slowest_, latency);
         fastest_ = std::min(fastest_.value_or(latency), latency);
     }
+}
+
+void AnswerLedger::StartAgain() {
+    // The frames beyond the requests have come: they are spent.
+    if (Balance() > 0) settled_ = Requests() - frames_;
+    surplus_ = false;
+}
+
+bool AnswerLedger::CleanRepeat() const {
+    return lastRepeat_ && sentAlone_ && frames_ == framesAtSent_ + 1 && replyFrame_ == frames_ && lastAfterAck_ &&
+           !surplus_;
 }
 
 AnswerLedger::Duration AnswerLedger::AnswerGap() const {
@@ -108,7 +125,8 @@ AnswerLedger::Duration AnswerLedger::AckPlace() const {
 
 AnswerLedger::Time AnswerLedger::OwedDue() const {
     if (!Owed()) return Time{};
-    const Time sent = sentAt_[static_cast<size_t>(frames_)];
+    const auto oldest = std::clamp<long>(frames_ + settled_, 0, Requests() - 1);
+    const Time sent = sentAt_[static_cast<size_t>(oldest)];
     return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
 }
 
@@ -117,35 +135,37 @@ AnswerLedger::Time AnswerLedger::QuietDue() const {
     return std::max(sentAt_.back(), lastFrameByte_) + AnswerGap();
 }
 
+// ---- What becomes of a reply ----
+
+ReplyAction ClassifyReply(const ReplyFacts& f) {
+    if (!f.page) return ReplyAction::Failure;
+    if (!f.samePage && !f.earlierPage) return ReplyAction::Store;
+    // A running clock never makes a page equal to one before it.
+    if (!f.oneTime && f.earlierPage) return ReplyAction::AskAgain;
+    if (!f.reachesNext) return ReplyAction::AskAgain;
+    if (!f.oneTime) return f.lastWasNext ? ReplyAction::AskAgain : ReplyAction::AskNext;
+    if (f.even) return ReplyAction::Store;
+    if (f.cleanRepeat) return f.samePage ? ReplyAction::AskNext : ReplyAction::Store;
+    return f.samePage ? ReplyAction::AskNext : ReplyAction::AskAgain;
+}
+
 // ---- The download ----
 
 bool HistoryDownload::Begin() {
     if (tag_ != DownloadTag::Starting) return false;
     tag_ = DownloadTag::Running;
-    end_ = DownloadEnd::None;
     gHistoryCount = 0;
+    run_ = Run{};
     // The channel counts come from command 0F, which admits 1..8 analog and
     // 0..2 pulse channels, so a record is 6..24 bytes and fits a page.
-    geometry_ = PageGeometry(NumAnalogChannels, NumDigitalChannels);
-    firstPending_ = true;
-    consecutiveFailures_ = 0;
-    totalFailures_ = 0;
-    repeatedPages_ = 0;
-    stalePages_ = 0;
-    resync_ = false;
-    ledger_.Reset(AnswerWindow(), AnswerOwedTime());
-    pending_.reset();
-    watch_.Reset();
-    lastByte_ = 0;
-    frameStart_ = {};
-    lastStored_.clear();
-    storedBefore_.clear();
-    progressMax_ = recordCount_;
+    run_.geometry = PageGeometry(NumAnalogChannels, NumDigitalChannels);
+    run_.ledger.Reset(AnswerWindow(), AnswerOwedTime());
+    run_.progressMax = recordCount_;
     return true;
 }
 
 std::vector<uint8_t> HistoryDownload::NextRequest() const {
-    PageRequest x = firstPending_ ? PageRequest::First : resync_ ? PageRequest::Repeat : PageRequest::Next;
+    PageRequest x = run_.firstPending ? PageRequest::First : run_.resync ? PageRequest::Repeat : PageRequest::Next;
     return {protocol::kCmdHistoryPage, static_cast<uint8_t>(x)};
 }
 
@@ -158,54 +178,106 @@ std::chrono::steady_clock::duration HistoryDownload::AnswerWindow() {
 }
 
 void HistoryDownload::RequestSent(platform::Clock::duration onTheLine, platform::Clock::duration byteTime) {
-    if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
-    ledger_.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine, byteTime);
+    if (run_.end != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
+    run_.ledger.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine, byteTime);
 }
 
-void HistoryDownload::FrameSeen() { ledger_.Frame(platform::Now()); }
+void HistoryDownload::FrameSeen() { run_.ledger.Frame(platform::Now()); }
+
+ReplyFacts HistoryDownload::Facts(std::span<const uint8_t> reply) const {
+    const AnswerLedger& l = run_.ledger;
+    ReplyFacts f;
+    f.page = true;
+    f.samePage = !run_.lastStored.empty() && std::ranges::equal(reply, run_.lastStored);
+    f.earlierPage = !f.samePage && run_.storedBefore.contains(std::string(reply.begin(), reply.end()));
+    f.oneTime = OneTime(reply);
+    f.reachesNext = l.ReplyAtOrAfterLastNext();
+    f.lastWasNext = l.LastWasNext();
+    f.even = l.Even();
+    f.cleanRepeat = l.CleanRepeat();
+    return f;
+}
 
 DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     // An ended download, or one not begun, takes nothing more.
-    if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
+    if (run_.end != DownloadEnd::None || tag_ == DownloadTag::Starting) return run_.end;
     // A copy left undecided by an exchange that was cut short is no longer
     // the reply: this exchange's reply is.
-    pending_.reset();
+    run_.pending.reset();
     // A surplus frame seen since the last exchange may have made a stored
     // copy wrong: that ends the download before anything more is stored.
-    if (Settle() != DownloadEnd::None) return end_;
-    if (reply.size() != static_cast<size_t>(kHistoryPageBytes)) {
-        CountFailure(true);
-        return Settle();
-    }
+    if (Settle() != DownloadEnd::None) return run_.end;
+    // The records are read at fixed places of a whole page: anything else
+    // (no reply, or a hand-fed one of another length) is a failed exchange.
+    if (reply.size() != static_cast<size_t>(kHistoryPageBytes)) return Act(ReplyAction::Failure, {}, reply);
     // Until a page has arrived the logger may not have seen the first
     // request at all: a repeat would then name a page it never sent.
-    firstPending_ = false;
-    ledger_.Replied();
-    const bool copyOfP = !lastStored_.empty() && std::ranges::equal(reply, lastStored_);
-    // Records are stored in time order, so a page stored before P comes
-    // again only as an answer sent again (a late one, or one that a link
-    // repeated), never as the next page; nor is it this request's answer.
-    // Not P, not one of those: the next page, whichever request it answers.
-    const bool sentAgain = !copyOfP && storedBefore_.contains(PageKey(reply));
-    if (!copyOfP && !sentAgain) return StorePage(reply);
-    // A copy answering a request before the last x = 1, or an answer sent
-    // again: the page the logger is at is asked for (x = 2).
-    if (sentAgain || !ledger_.ReplyAtOrAfterLastNext()) {
-        ++repeatedPages_;
-        ++stalePages_;
+    run_.firstPending = false;
+    run_.ledger.Replied();
+    const ReplyFacts f = Facts(reply);
+    // A copy of P, or a stopped clock's copy of an earlier page, placed at
+    // or after the last x = 1 is decided once the answers still owed have
+    // come or are overdue: they are read off the line before the next
+    // request, and they may even the counts.
+    if ((f.samePage || (f.earlierPage && f.oneTime)) && f.reachesNext && run_.ledger.Owed()) {
+        run_.pending.emplace(reply.begin(), reply.end());
+        return run_.end;
+    }
+    return Act(ClassifyReply(f), f, reply);
+}
+
+DownloadEnd HistoryDownload::Decide() {
+    // Nothing left to decide: only a surplus frame seen while listening may
+    // still change the end.
+    if (!run_.pending) return Settle();
+    const std::vector<uint8_t> reply = std::move(*run_.pending);
+    run_.pending.reset();
+    return Act(ClassifyReply(Facts(reply)), Facts(reply), reply);
+}
+
+DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::span<const uint8_t> reply) {
+    AnswerLedger& l = run_.ledger;
+    switch (action) {
+    case ReplyAction::Store:
+        if (f.samePage || f.earlierPage) l.CopyStored();
+        return StorePage(reply);
+    case ReplyAction::AskNext:
+        ++run_.repeatedPages;
+        CountFailure(false);
+        return Settle();
+    case ReplyAction::AskAgain:
+        ++run_.repeatedPages;
+        // A late answer or one sent again; the rest may be the logger's own.
+        if (!f.reachesNext || (f.earlierPage && !f.oneTime)) ++run_.stalePages;
+        CountFailure(true);
+        return Settle();
+    case ReplyAction::Failure:
         CountFailure(true);
         return Settle();
     }
-    pending_.emplace(reply.begin(), reply.end());
-    // The counts decide, once the answers still owed have come or are
-    // overdue.
-    if (!ledger_.Owed()) return Decide();
-    return end_;
+    return run_.end;
+}
+
+DownloadEnd HistoryDownload::Verify(std::optional<long> loggerCount) {
+    if (run_.end != DownloadEnd::Complete) return run_.end;
+    // A logger's history only grows during a download: more records than
+    // its count after the last page means a page was stored twice.
+    if (loggerCount && gHistoryCount > *loggerCount) {
+        run_.end = DownloadEnd::Error;
+        run_.cause = DownloadCause::MoreThanTheLogger;
+    } else if (!loggerCount && run_.ledger.CopyWasStored()) {
+        // Nothing checked the stopped clock's copies: the records are
+        // shown under the error message rather than as Complete.
+        tag_ = DownloadTag::Cancel;
+        run_.end = DownloadEnd::Short;
+        run_.cause = DownloadCause::Unverified;
+    }
+    return run_.end;
 }
 
 bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {
     const int n = page[0];
-    const auto size = static_cast<size_t>(geometry_.recordSize);
+    const auto size = static_cast<size_t>(run_.geometry.recordSize);
     for (int j = 1; j < n; ++j) {
         const auto at = 1 + static_cast<size_t>(j) * size;
         if (at + 4 > page.size() || !std::equal(page.begin() + 1, page.begin() + 5, page.begin() + static_cast<std::ptrdiff_t>(at)))
@@ -214,43 +286,8 @@ bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {
     return true;
 }
 
-std::string HistoryDownload::PageKey(std::span<const uint8_t> page) {
-    return {page.begin(), page.end()};
-}
-
-DownloadEnd HistoryDownload::Decide() {
-    // Nothing left to decide: only a surplus frame seen while listening may
-    // still change the end.
-    if (!pending_) return Settle();
-    const std::vector<uint8_t> reply = std::move(*pending_);
-    pending_.reset();
-    // An end taken while the answers owed were waited for stands.
-    if (end_ != DownloadEnd::None) return end_;
-    // With a running clock the next page begins no earlier than P ends: a
-    // copy of P is never the next page, whatever the counts say.
-    const bool stoppedClock = OneTime(reply);
-    if (stoppedClock && ledger_.Even()) {
-        // Every request answered once, the last x = 1 among them: the logger
-        // had moved on, and its next page equals P byte for byte.
-        ledger_.CopyStored();
-        return StorePage(reply);
-    }
-    // Not stored. No progress either: the failures go on counting, so that
-    // a logger that never moves on still ends the download.
-    ++repeatedPages_;
-    // What to ask next. With a running clock, after an x = 1: had the
-    // logger heard it, it is at the next page, which x = 2 brings without
-    // skipping one; had it not, x = 2 brings P again, and then, as after
-    // the x = 2 of a failed exchange, the logger is at P: x = 1. With a
-    // stopped clock x = 2 would tell nothing (the next page may equal P):
-    // the x = 1 is taken as unheard and sent again; a page missed so shows
-    // in the record count.
-    CountFailure(!stoppedClock && ledger_.LastWasNext());
-    return Settle();
-}
-
 DownloadEnd HistoryDownload::Accept(bool answered, std::span<const uint8_t> reply) {
-    if (end_ != DownloadEnd::None || tag_ == DownloadTag::Starting) return end_;
+    if (run_.end != DownloadEnd::None || tag_ == DownloadTag::Starting) return run_.end;
     RequestSent();
     if (answered) FrameSeen();
     Take(reply);
@@ -258,37 +295,44 @@ DownloadEnd HistoryDownload::Accept(bool answered, std::span<const uint8_t> repl
 }
 
 DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply) {
-    ledger_.PageStored();
-    resync_ = false;
-    consecutiveFailures_ = 0;
+    AnswerLedger& l = run_.ledger;
+    l.PageStored();
+    run_.resync = false;
+    run_.consecutiveFailures = 0;
     const int n = reply[0];
     if (n == 0) return EndOfHistory();
-    if (n > geometry_.recordsPerPage) {
-        end_ = DownloadEnd::Error;
-        return end_;
+    if (n > run_.geometry.recordsPerPage) {
+        run_.end = DownloadEnd::Error;
+        return run_.end;
     }
-    if (!lastStored_.empty()) storedBefore_.insert(PageKey(lastStored_));
-    lastStored_.assign(reply.begin(), reply.end());
+    // A page equal to none stored can only be the next page: the logger is
+    // at it, and the counts start again.
+    const bool certain = !std::ranges::equal(reply, run_.lastStored) &&
+                         !run_.storedBefore.contains(std::string(reply.begin(), reply.end()));
+    if (certain) l.StartAgain();
+    if (!run_.lastStored.empty()) run_.storedBefore.emplace(run_.lastStored.begin(), run_.lastStored.end());
+    run_.lastStored.assign(reply.begin(), reply.end());
     for (int j = 0; j < n; ++j) {
-        DecodeRecord(reply, 1 + j * geometry_.recordSize, geometry_.channels, gHistory[static_cast<size_t>(gHistoryCount)]);
+        DecodeRecord(reply, 1 + j * run_.geometry.recordSize, run_.geometry.channels,
+                     gHistory[static_cast<size_t>(gHistoryCount)]);
         ++gHistoryCount;
         if (gHistoryCount >= kHistoryCapacity) {
             tag_ = DownloadTag::Cancel;
-            end_ = DownloadEnd::BufferFull;
-            return end_;
+            run_.end = DownloadEnd::BufferFull;
+            return run_.end;
         }
     }
-    if (progressMax_ < gHistoryCount) progressMax_ = gHistoryCount;
+    if (run_.progressMax < gHistoryCount) run_.progressMax = gHistoryCount;
     if (hooks_.pageStored) hooks_.pageStored();
-    if (n < geometry_.recordsPerPage) return EndOfHistory();
+    if (n < run_.geometry.recordsPerPage) return EndOfHistory();
     return Settle();
 }
 
 void HistoryDownload::CountFailure(bool resync) {
-    ++totalFailures_;
-    ++consecutiveFailures_;
-    resync_ = resync;
-    if (consecutiveFailures_ > kMaxConsecutiveFailures) end_ = DownloadEnd::Error;
+    ++run_.totalFailures;
+    ++run_.consecutiveFailures;
+    run_.resync = resync;
+    if (run_.consecutiveFailures > kMaxConsecutiveFailures) run_.end = DownloadEnd::Error;
 }
 
 DownloadEnd HistoryDownload::EndOfHistory() {
@@ -296,9 +340,9 @@ DownloadEnd HistoryDownload::EndOfHistory() {
     // that came are shown as after a stop, under the error message.
     if (gHistoryCount < recordCount_) {
         tag_ = DownloadTag::Cancel;
-        end_ = DownloadEnd::Short;
+        run_.end = DownloadEnd::Short;
     } else {
-        end_ = DownloadEnd::Complete;
+        run_.end = DownloadEnd::Complete;
     }
     return Settle();
 }
@@ -307,14 +351,17 @@ DownloadEnd HistoryDownload::Settle() {
     // Only the ends that claim the records (or none yet) give way: Stopped,
     // BufferFull and Aborted say what they are whatever came, Error already
     // is the error.
-    if (ledger_.Misled() && (end_ == DownloadEnd::None || end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short))
-        end_ = DownloadEnd::Error;
-    return end_;
+    const DownloadEnd e = run_.end;
+    if (run_.ledger.Misled() && (e == DownloadEnd::None || e == DownloadEnd::Complete || e == DownloadEnd::Short)) {
+        run_.end = DownloadEnd::Error;
+        run_.cause = DownloadCause::AnswerSentTwice;
+    }
+    return run_.end;
 }
 
 DownloadEnd HistoryDownload::Continue() {
-    if (end_ == DownloadEnd::None && tag_ != DownloadTag::Running) end_ = DownloadEnd::Stopped;
-    return end_;
+    if (run_.end == DownloadEnd::None && tag_ != DownloadTag::Running) run_.end = DownloadEnd::Stopped;
+    return run_.end;
 }
 
 // The link as the download sees it for one Step: every byte handed on or
@@ -331,17 +378,18 @@ public:
 
     void Taken(std::span<const uint8_t> bytes) override {
         if (bytes.empty()) return;
+        Run& r = d_.run_;
         const auto now = platform::Now();
-        d_.ledger_.Bytes(now, bytes.size());
+        r.ledger.Bytes(now, bytes.size());
         for (const uint8_t b : bytes) {
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
-                d_.frameStart_ = {now, d_.lastByte_ == protocol::kReplyAck, firstAfterRequest_};
+                r.frameStart = {now, r.lastByte == protocol::kReplyAck, firstAfterRequest_};
             }
-            d_.lastByte_ = b;
+            r.lastByte = b;
             firstAfterRequest_ = false;
-            if (d_.watch_.Feed(b)) d_.ledger_.Frame(now, d_.frameStart_);
-            else if (d_.watch_.InFrame()) d_.ledger_.FrameByte(now);
+            if (r.watch.Feed(b)) r.ledger.Frame(now, r.frameStart);
+            else if (r.watch.InFrame()) r.ledger.FrameByte(now);
         }
     }
     void Written(std::span<const uint8_t> bytes) override {
@@ -393,21 +441,21 @@ bool HistoryDownload::WaitForOwedAnswers() {
     // Listens while a copy waits, an answer is owed, and nobody stopped the
     // download, the program or the port: each wait ends at the owed
     // answer's due time, which moves on as frames come.
-    while (pending_ && ledger_.Owed() && tag_ == DownloadTag::Running && !platform::WaitsAborted() &&
+    while (run_.pending && run_.ledger.Owed() && tag_ == DownloadTag::Running && !platform::WaitsAborted() &&
            MSComm1().port.IsOpen()) {
-        const auto due = ledger_.OwedDue();
+        const auto due = run_.ledger.OwedDue();
         // Overdue: the answer is not coming soon; the counts decide as they are.
         if (platform::Now() >= due) break;
         LineWatch::ListenUntil(due);
     }
     // A closing program ends the download at once, with nothing to show.
     if (platform::WaitsAborted()) {
-        end_ = DownloadEnd::Aborted;
+        run_.end = DownloadEnd::Aborted;
         return false;
     }
     // Stop during the wait: the copy is dropped undecided, the Stop end taken.
     if (tag_ != DownloadTag::Running) {
-        pending_.reset();
+        run_.pending.reset();
         Continue();
         return false;
     }
@@ -417,36 +465,47 @@ bool HistoryDownload::WaitForOwedAnswers() {
 void HistoryDownload::ListenForSurplus() {
     // Listens until the line has been quiet for AnswerGap, stopped early by
     // a closing program or a closed port; a surplus frame ends the wait.
-    while (!ledger_.Misled() && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
-        const auto due = ledger_.QuietDue();
+    while (!run_.ledger.Misled() && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+        const auto due = run_.ledger.QuietDue();
         if (platform::Now() >= due) break;
         LineWatch::ListenUntil(due);
     }
 }
 
 DownloadEnd HistoryDownload::Step() {
-    if (end_ != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
+    if (run_.end != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
     // A closing program makes every wait fail at once: no failures to count.
     if (platform::WaitsAborted()) {
-        end_ = DownloadEnd::Aborted;
-        return end_;
+        run_.end = DownloadEnd::Aborted;
+        return run_.end;
     }
-    const int failuresBefore = totalFailures_;
+    const int failuresBefore = run_.totalFailures;
     {
         LineWatch watch(*this, frame::Encode(NextRequest()));
         Take(Exchange());
-        if (pending_ && !WaitForOwedAnswers()) return end_;
+        if (run_.pending && !WaitForOwedAnswers()) return run_.end;
         Decide();
         // Only the ends that claim the records; a running clock stores no copy.
-        if ((end_ == DownloadEnd::Complete || end_ == DownloadEnd::Short) && ledger_.CopyWasStored())
+        if ((run_.end == DownloadEnd::Complete || run_.end == DownloadEnd::Short) && run_.ledger.CopyWasStored())
             ListenForSurplus();
+        // The logger's own count, read after its last page, has the last
+        // word on a Complete end; page frames still on their way are seen.
+        if (Settle() == DownloadEnd::Complete) {
+            long count = 0, status = 0;
+            const bool read = ReadStatusReply(count, status);
+            if (platform::WaitsAborted()) {
+                run_.end = DownloadEnd::Aborted;
+                return run_.end;
+            }
+            Verify(read ? std::optional<long>(count) : std::nullopt);
+        }
     }
-    if (Settle() != DownloadEnd::None) return end_;
-    if (totalFailures_ > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();
-    if (resync_) {
+    if (Settle() != DownloadEnd::None) return run_.end;
+    if (run_.totalFailures > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();
+    if (run_.resync) {
         if (platform::WaitsAborted()) {
-            end_ = DownloadEnd::Aborted;
-            return end_;
+            run_.end = DownloadEnd::Aborted;
+            return run_.end;
         }
         WaitForInput(kRetryPauseTicks, 0);
     }
@@ -458,11 +517,11 @@ void HistoryDownload::Stop() {
 }
 
 void HistoryDownload::Acknowledge() {
-    if (tag_ == DownloadTag::Running && end_ == DownloadEnd::Complete) tag_ = DownloadTag::Okay;
+    if (tag_ == DownloadTag::Running && run_.end == DownloadEnd::Complete) tag_ = DownloadTag::Okay;
 }
 
 void HistoryDownload::Close() {
-    if (end_ == DownloadEnd::Complete) Acknowledge();
+    if (run_.end == DownloadEnd::Complete) Acknowledge();
     else Stop();
 }
 

@@ -59,14 +59,25 @@ const char* DownloadTagText(DownloadTag tag); // "Starting", "Running", "Cancel"
 // How the download ended.
 enum class DownloadEnd {
     None,       // still running (or not begun)
-    Complete,   // the logger sent its last page, with at least the records of its status count
+    Complete,   // the logger sent its last page, with at least the records of its status count and, where its
+                // count could be read again after that page, no more than it
     Short,      // the logger sent its last page with fewer records than its status count: an error, yet what
-                // arrived is shown (the tag is Cancel)
+                // arrived is shown (the tag is Cancel); also a stopped clock's copy stored and the logger's
+                // count not readable after the last page (DownloadCause::Unverified)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
-    Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, or an
-                // answer sent twice after a copy of the page stored last was stored as the next page
+    Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, more
+                // records than the logger's own count read after the last page, or an answer sent twice
+                // after a copy of the page stored last was stored as the next page
     Aborted,    // the program is closing (waits aborted): ended at once, nothing to show
+};
+
+// What a Short or Error end found beyond its records, for the window to say.
+enum class DownloadCause {
+    None,
+    MoreThanTheLogger, // Error: more records than the logger's own count after the last page: a page stored twice
+    Unverified,        // Short: a stopped clock's copy was stored and the logger's count could not be read
+    AnswerSentTwice,   // Error: an answer came twice after a stopped clock's copy was stored as the next page
 };
 
 // The requests of a download and the whole frames seen, by count, fed by
@@ -90,9 +101,18 @@ public:
     // count bytes were handed on: the first after a request tells how long
     // the logger took to begin answering it; more than the rate lets
     // through since the request show a line faster than its rate. Bytes
-    // come no faster than the rate, however late they are read; the send
-    // empties the input just before it writes, so at most one byte came
-    // before the request and is read after it, and one more is under way.
+    // cross the wire no faster than the rate, however late they are read.
+    // The send empties the input just before it writes; kBytesOnTheirWay
+    // allows for one byte that came meanwhile and one under way. A port with
+    // a buffer of its own (a USB adapter hands bytes on in chunks, every
+    // 16 ms by default) may hold more that crossed before the request, and
+    // a burst of them sets the mark. The mark only turns the wire-time guard
+    // of Frame off, as on a line that is faster than its rate: a frame begun
+    // before the request can have been heard may then count as its answer.
+    // It never makes a frame count that did not come, so the rule stays
+    // where a fast line puts it: a copy so counted is caught by the surplus
+    // frame after it or by the logger's final count, unless an answer is
+    // also lost (the case left open below).
     static constexpr size_t kBytesOnTheirWay = 2;
     void Bytes(Time at, size_t count = 1);
     // A byte of a frame under way came.
@@ -115,36 +135,47 @@ public:
     // have been heard answers an earlier one (unless the line has shown it
     // is faster than its rate). A frame before the download's first
     // request is not counted: it answered a download stopped before.
-    void Frame(Time at, std::optional<FrameStart> start = std::nullopt);
+    // True when it counts.
+    bool Frame(Time at, std::optional<FrameStart> start = std::nullopt);
     // The exchange's reply is the frame counted last.
     void Replied();
     // The reply was stored as the next page: it answered the last x = 1 or
     // a later request, so the answers of the requests before that x = 1
     // that have not come by now never will (answers come in order).
-    void PageStored() { missing_ = std::max(missing_, lastNext_ - replyFrame_); }
-    // A copy of the page stored last was stored as the next page.
+    void PageStored() { settled_ = std::max(settled_, lastNext_ - replyFrame_); }
+    // The logger's place is certain (a page that only the next page can be
+    // was stored): a surplus shown before is spent, its frames having come,
+    // so that it no longer keeps every later copy out. (A surplus frame
+    // after a stopped clock's copy was stored still makes the error: such a
+    // copy may have been an answer sent twice whatever came after it.)
+    void StartAgain();
+    // A stopped clock's copy of P was stored as the next page.
     void CopyStored() { copyStored_ = true; }
 
     // ---- What the counts say ----
     long Requests() const { return static_cast<long>(sentAt_.size()); }
     // The request sent last was an x = 1.
     bool LastWasNext() const { return lastNext_ > 0 && lastNext_ == Requests(); }
-    // Every request has had exactly its answer: as many frames as requests,
-    // and never more frames than requests before (once an answer came
-    // twice, a missing one later would even the counts again).
-    bool Even() const { return frames_ == Requests() && !surplus_; }
-    // Fewer frames than requests: an answer is owed (late, unheard, or
-    // broken by noise and never to come).
-    bool Owed() const { return frames_ < Requests(); }
+    // Every request since the logger's place was certain has had exactly
+    // its answer: as many frames as requests not settled, and never more
+    // frames than requests (once an answer came twice, a missing one later
+    // would even the counts again).
+    bool Even() const { return Balance() == 0 && !surplus_; }
+    // Fewer frames than requests not settled: an answer is owed (late,
+    // unheard, or broken by noise and never to come).
+    bool Owed() const { return Balance() < 0; }
+    // The request sent last was an x = 2 sent when no answer was owed, and
+    // its exchange brought exactly one frame, after its acknowledgement,
+    // the reply: the page the logger is at.
+    bool CleanRepeat() const;
     // The reply may answer the last x = 1 or a later request: its place
-    // among the frames, with the answers known never to come (missing_),
-    // reaches that x = 1. Short of it, it answered an earlier request: a
-    // late answer.
-    bool ReplyAtOrAfterLastNext() const { return replyFrame_ + missing_ >= lastNext_; }
-    // A frame outnumbered the requests after a copy of the page stored last
-    // was stored: an answer came twice, and that copy may have been one.
+    // among the frames, with the requests settled, reaches that x = 1.
+    // Short of it, it answered an earlier request: a late answer.
+    bool ReplyAtOrAfterLastNext() const { return replyFrame_ + settled_ >= lastNext_; }
+    // A frame outnumbered the requests after a stopped clock's copy was
+    // stored: an answer came twice, and that copy may have been one.
     bool Misled() const { return misled_; }
-    // A copy of the page stored last was stored in this download.
+    // A stopped clock's copy was stored in this download.
     bool CopyWasStored() const { return copyStored_; }
 
     // ---- How long to listen ----
@@ -170,18 +201,27 @@ public:
     Time QuietDue() const;
 
 private:
+    // Frames counted, and requests settled, less the requests sent:
+    // negative while answers are owed, positive once frames outnumber them.
+    long Balance() const { return frames_ + settled_ - Requests(); }
+
     std::vector<Time> sentAt_; // every request of the download, in order
     Time lastHeard_{};         // the soonest the last one can have been heard
     long frames_ = 0;
     long lastNext_ = 0;   // requests sent up to and including the last x = 1
     long replyFrame_ = 0; // frames counted when the reply came
-    // Answers known never to come: those of the requests before the x = 1
+    // Requests whose answers are no longer waited for: those before the x = 1
     // whose answer was stored that had not come by then (lost, or broken by
-    // noise). They keep a later reply's place from falling short of that
-    // x = 1, so that each loss costs its own exchange and no more.
-    long missing_ = 0;
+    // noise); less the frames beyond the requests spent where the logger's
+    // place became certain. They keep a later reply's
+    // place from falling short of that x = 1, so that each loss costs its
+    // own exchange and no more.
+    long settled_ = 0;
     Time lastFrameByte_{};
     bool sentAlone_ = false; // the request sent last was the only one owed
+    bool lastRepeat_ = false; // the request sent last was an x = 2
+    long framesAtSent_ = 0;   // frames counted when it went
+    bool lastAfterAck_ = false; // the frame counted last followed its acknowledgement
     std::optional<Time> firstByte_; // the first byte handed on after it
     Duration slowest_{};
     std::optional<Duration> fastest_;
@@ -190,10 +230,30 @@ private:
     Duration byteTime_{};
     size_t bytesSinceSent_ = 0;
     bool fastLine_ = false; // more bytes came than the port's rate lets through
-    bool surplus_ = false;  // frames have outnumbered requests
+    bool surplus_ = false;  // frames have outnumbered requests since the place was last certain
     bool copyStored_ = false;
     bool misled_ = false;
 };
+
+// What a page reply shows, for ClassifyReply.
+struct ReplyFacts {
+    bool page = false;          // a whole page came (else the exchange failed)
+    bool samePage = false;      // byte for byte the page stored last (P)
+    bool earlierPage = false;   // byte for byte a page stored before P
+    bool oneTime = false;       // its records all carry one time: the clock stood still
+    bool reachesNext = false;   // its place among the frames reaches the last x = 1
+    bool lastWasNext = false;   // the request sent last was an x = 1
+    bool even = false;          // the counts are even (AnswerLedger::Even)
+    bool cleanRepeat = false;   // it is the one answer of a clean x = 2 (AnswerLedger::CleanRepeat)
+};
+// What becomes of a reply: stored as the next page; not stored, the page
+// the logger is at asked for (x = 2); not stored, the logger taken to be at
+// P and the next page asked for (x = 1); or a failed exchange (x = 2).
+// Every outcome but Store counts a failure, so that a logger that never
+// moves on still ends the download.
+enum class ReplyAction { Store, AskAgain, AskNext, Failure };
+// The rule of the table below, from the reply's facts alone.
+ReplyAction ClassifyReply(const ReplyFacts& f);
 
 // The download as a state machine: Begin, then one exchange per Step until
 // End() is not None. Tests step it against the emulator or a simulated
@@ -211,91 +271,91 @@ private:
 // answer twice (a radio or modem that repeats a packet sends it whole, its
 // acknowledgement too), at any delay.
 //
-// The pages themselves decide first. Every record begins with its time, and
-// the logger stores records in time order:
-// - A reply that is neither P nor a page stored before P is the next page,
-//   whichever request it answers: it is stored.
-// - A reply equal to a page stored before P is an answer sent again (late,
-//   or repeated by the link): the next page begins after P ends. It is not
-//   stored, and not taken as the answer to the request just sent: the page
-//   the logger is at is asked for (x = 2).
-// - A copy of P whose records carry different times (a running clock) is
-//   never the next page: that begins no earlier than P ends. It is not
-//   stored, whatever the counts say. After an x = 1, x = 2 comes next: the
-//   logger that heard that x = 1 is at the next page and sends it, one that
-//   did not sends P again, and after such an answer to x = 2, x = 1 goes.
-//   So no page is skipped where the logger had moved on after all.
-// - Only a copy of P whose records all carry one time (a stopped clock, the
-//   readings steady) can be the next page. Only there do the counts decide.
+// What the times rule out. Every record begins with its time. A running
+// clock gives no two records one time, so no page it makes equals another
+// byte for byte: a reply equal to a page stored before (P or an earlier
+// one) whose records carry different times is an answer sent again (or
+// the logger's repeat of P), never the next page. A stopped clock gives
+// every record of a page one time, and its readings may come back, so its
+// pages can repeat any page stored before it (A, A, B, A; two runs after
+// the clock was reset to the same moment). Order of times decides nothing:
+// Sync Time sets the clock back while the history stays. Only byte
+// equality is evidence of a copy.
+// - A reply equal to no page stored: the next page, whichever request it
+//   answers. It is stored, and the logger's place is certain: the counts
+//   start again (AnswerLedger::StartAgain).
+// - A running clock's copy of a page stored before P: x = 2.
+// - Any copy placed before the last x = 1 answers an earlier request (a late
+//   answer): x = 2.
+// - A running clock's copy of P: after an x = 1, x = 2 (a logger that heard
+//   the x = 1 sends the next page, one that did not sends P again); after
+//   an x = 2, the logger is at P: x = 1.
+// - A stopped clock's copy (of P or of a page before it): the counts decide.
 //
-// The counts, for stopped-clock copies. The download counts every request
-// it sends and every whole reply frame the line shows (its start, the
-// page's LEN, a body with no bare mark, its end byte; the CRC may fail) that
-// followed its acknowledgement or stands where a lost acknowledgement puts
-// an answer (AnswerLedger::Frame): among the bytes dropped before a send, in
-// the exchange, or while it listens. A lone byte never counts: line noise
-// makes any byte; nor does a frame before the download's first request,
-// which answered a download stopped before. AnswerLedger keeps the counts,
-// and the answers known never to come (missing_: a request before the last
-// x = 1 whose answer had not come when a later answer was stored).
+// What the counts decide. The download counts every request it sends and
+// every whole reply frame the line shows (its start, the page's LEN, a body
+// with no bare mark, its end byte; the CRC may fail) that followed its
+// acknowledgement or stands where a lost acknowledgement puts an answer
+// (AnswerLedger::Frame). A lone byte never counts: line noise makes any
+// byte; nor does a frame before the download's first request.
 // - Frames never outnumber requests unless an answer is sent twice: the
 //   logger answers each request it hears once, no frame is counted that did
 //   not come, and a frame begun before the request sent last can have
-//   reached the logger is not counted for that request. (On a line that has
-//   shown itself faster than its rate, more bytes coming than the rate lets
-//   through, the wire time says nothing, and this last guard is off.)
-// - When every request has had exactly one frame, every request was heard
-//   and the frames stand in the order of their requests: the reply's place
-//   among the frames is the place of the request it answers. A copy of P
-//   whose place is at or after the last x = 1 answers a request the logger
-//   heard after moving on: the next page, equal to P. One whose place is
-//   before it is a late answer (for any clock): x = 2.
-// - While an answer is missing (a request unheard, an answer not yet come,
-//   a frame broken by noise), a stopped-clock copy of P cannot be told from
-//   the logger's repeat after an x = 1 it never heard: it is not stored,
-//   and x = 1 goes again (x = 2 would bring an equal page either way).
-//   Where the logger had heard it after all, a page is missed, and the
-//   record count shows it: the download ends short, with the error. An
-//   answer still on its way is waited for first, within OwedDue.
-// - Frames that outnumber requests show an answer sent twice. From then on
-//   no copy of P is stored: a missing answer later would even the counts.
-//   A surplus frame after a copy of P was stored shows that the copy may
-//   have been the second sending: the download ends with the error. Where
-//   such a copy was counted as an answer, every reply after it is one
-//   behind, and the surplus frame is the last request's own answer: a
-//   download that stored a copy listens for it before it ends.
+//   reached the logger is not counted for that request (on a line that has
+//   shown itself faster than its rate this guard is off).
+// - Even counts since the logger's place was certain: every request was
+//   heard and the frames stand in the order of their requests, so a copy
+//   whose place is at or after the last x = 1 is the next page: stored.
+// - A clean x = 2 (sent with no answer owed, one acknowledged frame back)
+//   brings the page the logger is at: P means the logger is at P (x = 1);
+//   any other page is the next page and is stored. A logger that sends one
+//   page again and again so is never refused.
+// - Otherwise, after the answers owed were waited for (within OwedDue): a
+//   copy of P cannot be told from the logger's repeat after an x = 1 it
+//   never heard. The x = 1 is taken as unheard and goes again. Where it
+//   had been heard after all (its answer lost on the way back), a page is
+//   missed and the record count shows it: Short. A copy of an earlier page: x = 2, whose clean answer
+//   then decides.
+// - A surplus frame after a stopped clock's copy was stored shows that the
+//   copy may have been the second sending: the download ends with the
+//   error. A download that stored a copy listens for such a frame before
+//   it ends (ListenForSurplus).
 //
-//   reply                   | taken as
-//   ------------------------+-----------------------------------------------
-//   not P, never stored     | the next page: stored
-//   a page stored before P  | an answer sent again: x = 2
-//   P, placed before the    | a late answer: x = 2
-//   last x = 1              |
-//   P, running clock        | not the next page: x = 2 after an x = 1, else
-//                           | x = 1 (the logger is at P)
-//   P, stopped clock        | after the answers owed were waited for: the
-//                           | next page when every request had exactly one
-//                           | frame; else the logger's repeat: x = 1 again
+// What the final count catches. A logger's history only grows during a
+// download. Where a download would end Complete, the logger's status is
+// read once more: more records than that count means a page was stored
+// twice, and the download ends with the error (DownloadCause::
+// MoreThanTheLogger). Where the status cannot be read and a stopped clock's
+// copy was stored, the end is Short (DownloadCause::Unverified): the
+// records are shown under the error message, which a doubled page would
+// deserve, rather than a Complete that nothing checked.
 //
-// What is left:
-// - Inside a stopped clock's run, where the counts alone decide: an answer
-//   sent twice whose second sending is counted (it followed its
-//   acknowledgement, or came where a lost acknowledgement puts an answer),
-//   together with an answer that is not counted (lost with its request;
-//   broken by noise or by a stray byte; come without its acknowledgement
-//   away from the place of one; later than AnswerOwedTime). The counts
-//   agree, and a copy of P stored then may be the logger's repeat or the
-//   second sending; where P is the last page of the run, the history is
-//   one page longer than the logger's (or one short and one doubled) and
-//   may still read Complete. Nothing on the line tells them apart.
-//   With a running clock no copy of P is stored, so a fault can cost pages
-//   (a Short end) but never store one twice.
-// - The surplus frame after the last page is waited for only where a copy
-//   of P was stored (ListenForSurplus), and only for AnswerGap.
-// - On a line faster than its rate, an answer sent twice that comes just
-//   after a request is counted as its answer (see the guard above).
-// - A logger that stores new records during the download could hide a
-//   short end behind them.
+//   reply                       | taken as
+//   ----------------------------+-------------------------------------------
+//   no page (failed exchange)   | a failure: x = 2
+//   equal to no page stored     | the next page: stored
+//   running, = page before P    | an answer sent again: x = 2
+//   a copy placed before the    | a late answer: x = 2
+//   last x = 1                  |
+//   running, = P                | x = 2 after an x = 1, else x = 1
+//   stopped, counts even        | the next page: stored
+//   stopped, clean x = 2        | = P: x = 1; else the next page: stored
+//   stopped, = P, otherwise     | the logger's repeat: x = 1 again
+//   stopped, = earlier, other-  | x = 2, for a clean answer
+//   wise                        |
+//
+// What is left. With a running clock no copy is stored, so a fault can
+// cost pages (a Short end) but never store one twice. With a stopped clock,
+// where the counts alone decide, an answer sent twice that is counted
+// beside an answer that is not (lost with its request, broken, come without
+// its acknowledgement away from the place of one, or later than the bound)
+// evens the counts: one page of that stopped run may be stored twice and
+// another page near it missed (one of the run, whose records are then the
+// same bytes, or one of the pages after it), at the logger's own count, so
+// nothing tells. A
+// page stored twice with none missed leaves more records than the logger's
+// count: never Complete. A logger that stores new records during the
+// download could hide a short end behind them.
 class HistoryDownload {
 public:
     static constexpr int kMaxConsecutiveFailures = 100; // the 101st in a row ends the download
@@ -323,7 +383,8 @@ public:
 
     // The payload of the next page request, 0D x: First until a page has
     // arrived (a failed first request asks for the first page again), then
-    // Repeat after a failed exchange or a late answer, else Next.
+    // Repeat after a failed exchange or a reply not stored that asks the
+    // page the logger is at (ReplyAction::AskAgain), else Next.
     std::vector<uint8_t> NextRequest() const;
 
     // ---- One exchange, as Step makes it from what the line shows, at the
@@ -336,14 +397,19 @@ public:
     void FrameSeen();
     // The exchange's result: the 241-byte page, its frame the one seen last
     // (any other length, or none, is a failed exchange). Stores the records,
-    // counts failures and decides the end. A copy of P whose answers owed
-    // may still come leaves a decision for Decide.
+    // counts failures and decides the end. A stopped clock's copy whose
+    // answers owed may still come leaves a decision for Decide.
     DownloadEnd Take(std::span<const uint8_t> reply);
-    // Decides a copy of P left by Take, with the frames seen since.
+    // Decides a copy left by Take, with the frames seen since.
     DownloadEnd Decide();
+    // Where the download has ended Complete: the logger's own record count
+    // read after its last page (none: it could not be read). More records
+    // than it make the error end; none after a stopped clock's copy was
+    // stored makes the Short end.
+    DownloadEnd Verify(std::optional<long> loggerCount);
 
     // A whole exchange fed by hand: the request, a whole frame when answered,
-    // the page (empty: none), and the decision on a copy of P at once.
+    // the page (empty: none), and the decision on a copy at once.
     DownloadEnd Accept(bool answered, std::span<const uint8_t> reply);
 
     // The bound after which a request's answer is no longer waited for:
@@ -357,9 +423,9 @@ public:
     // as long as a receive waits for a reply's first bytes.
     static std::chrono::steady_clock::duration AnswerWindow();
 
-    // After a failed exchange or a late copy of the page stored last: the
-    // page is asked for again with x = 2 after the pause.
-    bool NeedsResync() const { return resync_; }
+    // The next request is an x = 2, after the pause: a failed exchange, or a
+    // reply not stored that asks the page the logger is at.
+    bool NeedsResync() const { return run_.resync; }
 
     // Between exchanges: the Stop end when the tag is no longer Running.
     DownloadEnd Continue();
@@ -378,24 +444,30 @@ public:
     void Close();
 
     DownloadTag Tag() const { return tag_; }
-    DownloadEnd End() const { return end_; }
-    int ConsecutiveFailures() const { return consecutiveFailures_; }
-    int TotalFailures() const { return totalFailures_; }
-    // Replies that repeated the page stored last, not stored: late copies
-    // and the logger's repeat after a request it never saw.
-    int RepeatedPages() const { return repeatedPages_; }
-    // Of them, late answers (the rest: repeats after an x = 1 taken as unheard).
-    int StalePages() const { return stalePages_; }
+    DownloadEnd End() const { return run_.end; }
+    DownloadCause Cause() const { return run_.cause; }
+    int ConsecutiveFailures() const { return run_.consecutiveFailures; }
+    int TotalFailures() const { return run_.totalFailures; }
+    // Replies equal to a page stored (P or one before it) that were not
+    // stored: answers sent again, late answers and the logger's repeats.
+    int RepeatedPages() const { return run_.repeatedPages; }
+    // Of them, those taken as not the page the logger is at (x = 2 asked);
+    // the rest were taken as the logger's repeat of P (x = 1 again).
+    int StalePages() const { return run_.stalePages; }
     // The progress maximum: RecordCount, raised to the received count.
-    long ProgressMax() const { return progressMax_; }
-    const HistoryPageGeometry& Geometry() const { return geometry_; }
+    long ProgressMax() const { return run_.progressMax; }
+    const HistoryPageGeometry& Geometry() const { return run_.geometry; }
     // Marks the download ended by a run-time failure.
-    void Fail() { end_ = DownloadEnd::Error; }
+    void Fail() { run_.end = DownloadEnd::Error; }
     const Hooks& GetHooks() const { return hooks_; }
 
 private:
     class LineWatch;
 
+    // The facts of a whole page reply.
+    ReplyFacts Facts(std::span<const uint8_t> reply) const;
+    // Carries out what ClassifyReply made of a reply.
+    DownloadEnd Act(ReplyAction action, const ReplyFacts& facts, std::span<const uint8_t> reply);
     // Stores the records of a page taken as the next one.
     DownloadEnd StorePage(std::span<const uint8_t> reply);
     // A failed or stale exchange, or an x = 1 taken as unheard: counted; the
@@ -404,55 +476,59 @@ private:
     void CountFailure(bool resync);
     // The logger's last page has come: Complete, or Short below the status count.
     DownloadEnd EndOfHistory();
-    // A surplus frame after a copy of P was stored ends the download with
-    // the error in place of the end it was about to have: none yet, or a
-    // Complete or Short that the copy may have made wrong. Stopped,
-    // BufferFull, Error and Aborted stand: nothing was claimed by them.
+    // A surplus frame after a stopped clock's copy was stored ends the
+    // download with the error in place of the end it was about to have:
+    // none yet, or a Complete or Short that the copy may have made wrong.
+    // Stopped, BufferFull, Error and Aborted stand: nothing was claimed by them.
     DownloadEnd Settle();
     // Every record of the page carries the time of the first: a stopped
-    // clock, the one case in which the next page may equal the one before.
+    // clock, the one case in which a page may equal one before it.
     bool OneTime(std::span<const uint8_t> page) const;
-    static std::string PageKey(std::span<const uint8_t> page);
     // Over the link: the request, its acknowledgement and reply, every byte
     // through the watch. The reply, empty when none came whole.
     std::vector<uint8_t> Exchange();
-    // Over the link: the answers owed when a copy of P came, each waited for
+    // Over the link: the answers owed when a copy came, each waited for
     // until OwedDue. False when the download must end at once (the program
     // closing, or Stop).
     bool WaitForOwedAnswers();
-    // Over the link, at the end of a download that stored a copy of P: a
-    // frame beyond the last request's answer, waited for until QuietDue.
-    // An answer sent twice that a copy stood in for shows so: every reply
+    // Over the link, at the end of a download that stored a copy: a frame
+    // beyond the last request's answer, waited for until QuietDue. An
+    // answer sent twice that a copy stood in for shows so: every reply
     // after it was one behind, and the last request's own answer is over.
     void ListenForSurplus();
 
     long recordCount_ = 0;
     Hooks hooks_;
     DownloadTag tag_ = DownloadTag::Starting;
-    DownloadEnd end_ = DownloadEnd::None;
-    HistoryPageGeometry geometry_;
-    bool firstPending_ = true;
-    int consecutiveFailures_ = 0;
-    int totalFailures_ = 0;
-    int repeatedPages_ = 0;
-    int stalePages_ = 0;
-    // The next exchange follows a failed or stale one: its request is x = 2
-    // (x = 0 while no page has come).
-    bool resync_ = false;
-    AnswerLedger ledger_;
-    // A copy of P waiting for the answers owed before it is decided.
-    std::optional<std::vector<uint8_t>> pending_;
-    // The frames among the bytes the link hands on, across exchanges; the
-    // byte before, and whether the frame under way began after an
-    // acknowledgement.
-    frame::ShapeWatch watch_{kHistoryPageBytes};
-    uint8_t lastByte_ = 0;
-    AnswerLedger::FrameStart frameStart_{};
-    long progressMax_ = 0;
-    // The reply whose records were stored last; empty before the first.
-    std::vector<uint8_t> lastStored_;
-    // Every page stored before it: one of them again is an answer sent again.
-    std::unordered_set<std::string> storedBefore_;
+    // Everything one download changes, reset whole by Begin.
+    struct Run {
+        DownloadEnd end = DownloadEnd::None;
+        DownloadCause cause = DownloadCause::None;
+        HistoryPageGeometry geometry;
+        bool firstPending = true;
+        int consecutiveFailures = 0;
+        int totalFailures = 0;
+        int repeatedPages = 0;
+        int stalePages = 0;
+        // The next exchange follows a failed or stale one: its request is
+        // x = 2 (x = 0 while no page has come).
+        bool resync = false;
+        AnswerLedger ledger;
+        // A copy waiting for the answers owed before it is decided.
+        std::optional<std::vector<uint8_t>> pending;
+        // The frames among the bytes the link hands on, across exchanges;
+        // the byte before, and whether the frame under way began after an
+        // acknowledgement.
+        frame::ShapeWatch watch{kHistoryPageBytes};
+        uint8_t lastByte = 0;
+        AnswerLedger::FrameStart frameStart{};
+        long progressMax = 0;
+        // The reply whose records were stored last; empty before the first.
+        std::vector<uint8_t> lastStored;
+        // Every page stored before it.
+        std::unordered_set<std::string> storedBefore;
+    };
+    Run run_;
 };
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure

@@ -175,6 +175,19 @@ void frmGetHistoryData::ShowEnd(DownloadEnd end) {
     ShowEndMessage(end, std::to_string(gHistoryCount), std::to_string(RecordCount));
 }
 
+std::string frmGetHistoryData::CauseText() const {
+    switch (download_.Cause()) {
+    case DownloadCause::MoreThanTheLogger:
+        return "\n\nMore records arrived than the logger holds: a page came twice. Please get the history again.";
+    case DownloadCause::Unverified:
+        return "\n\nThe logger's record count could not be read to check the records that arrived.";
+    case DownloadCause::AnswerSentTwice:
+        return "\n\nAn answer came twice where the records could not tell it: a page may have been stored twice.";
+    case DownloadCause::None: break;
+    }
+    return {};
+}
+
 void frmGetHistoryData::ShowEndMessage(DownloadEnd end, const std::string& received, const std::string& total) {
     switch (end) {
     case DownloadEnd::Stopped:
@@ -186,7 +199,7 @@ void frmGetHistoryData::ShowEndMessage(DownloadEnd end, const std::string& recei
         break;
     case DownloadEnd::Error:
     case DownloadEnd::Short: // the logger ended its history early: the records that came are shown
-        LocalMsgBox(GetString(44) + received + GetString(45) + total + GetString(46), msgbox::kCritical,
+        LocalMsgBox(GetString(44) + received + GetString(45) + total + GetString(46) + CauseText(), msgbox::kCritical,
                     GetString(41));
         break;
     case DownloadEnd::Complete:

@@ -69,6 +69,9 @@ protected:
     // The message of a download that ended otherwise than complete (stopped,
     // buffer full, error); received and total are the record counts.
     virtual void ShowEndMessage(DownloadEnd end, const std::string& received, const std::string& total);
+    // What a Short or error end found beyond its records, as a paragraph to
+    // add to its message ("" when nothing more is known).
+    std::string CauseText() const;
 
 private:
     void Form_Activate();

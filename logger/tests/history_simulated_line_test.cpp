@@ -7,9 +7,12 @@
 // The property: whatever cluster of faults the line makes, every download
 // ends Complete with exactly the logger's records, or Short, or with the
 // error; never Complete with a wrong record, and never hangs. The one case
-// the header leaves open (inside a stopped clock's run of equal pages, an
-// answer sent twice beside one missing) is counted and printed, not failed;
-// on a history whose clock runs there is no such case.
+// the header leaves open (beside a stopped clock's pages, an answer sent
+// twice beside one not counted, and the records then off by one page of
+// that run at the logger's count) is counted and printed, not failed; on a
+// history whose clock runs there is no such case. The model logger answers
+// the status with its own record count, which the download reads after the
+// last page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "logger/Comm.h"
@@ -101,7 +105,8 @@ struct Schedule {
     // lost with its request, broken by noise or by a stray byte, come
     // without its acknowledgement away from the place of one, or later than
     // the bound. Then nothing on the line tells them apart. The header names
-    // this case as what is left.
+    // this case as what is left; RunDownload checks that such a download is
+    // off by one page of a stopped run and no more (OffByAStoppedPage).
     bool Residual() const {
         bool uncounted = false, twice = false;
         for (const LineFault& f : faults) {
@@ -151,8 +156,9 @@ Timing WithTurnaround(Timing t, milliseconds turnaround) {
 class ModelLine final : public platform::PortLine {
 public:
     // frames: each page's frame, then an empty page's for past the last.
-    ModelLine(const std::vector<std::vector<uint8_t>>& frames, const Schedule& schedule, const Timing& timing)
-        : frames_(frames), schedule_(schedule), timing_(timing),
+    ModelLine(const std::vector<std::vector<uint8_t>>& frames, long records, const Schedule& schedule,
+              const Timing& timing)
+        : frames_(frames), records_(records), schedule_(schedule), timing_(timing),
           byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) /
                     (timing.lineBaud > 0 ? timing.lineBaud : timing.baud)) {}
 
@@ -160,13 +166,25 @@ public:
         while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
     }
     void Sent(std::span<const uint8_t> bytes) override {
-        const int request = requests_++;
         const frame::Decoded d = frame::Decode(bytes);
+        const auto heardAt = gSimNow + static_cast<long>(bytes.size()) * byteTime_ + timing_.latency;
+        // The status: the logger's own record count, on a clean line.
+        if (d.error == frame::DecodeError::None && d.payload.size() == 1 && d.payload[0] == protocol::kCmdStatus) {
+            std::vector<uint8_t> answer{protocol::kReplyAck};
+            const std::vector<uint8_t> payload{static_cast<uint8_t>(records_ & 0xFF),
+                                               static_cast<uint8_t>(records_ >> 8 & 0xFF),
+                                               static_cast<uint8_t>(records_ >> 16 & 0xFF), 0x80, 0};
+            const auto status = frame::Encode(payload);
+            answer.insert(answer.end(), status.begin(), status.end());
+            Put(heardAt + timing_.turnaround, answer, timing_.turnaround);
+            return;
+        }
+        const int request = requests_++;
         if (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
             d.payload[0] != protocol::kCmdHistoryPage)
             return;
         const LineFault* fault = schedule_.At(request);
-        const auto heard = gSimNow + static_cast<long>(bytes.size()) * byteTime_ + timing_.latency;
+        const auto heard = heardAt;
         if (fault && fault->kind == FaultKind::Stray) Put(heard + fault->time, {fault->value});
         if (fault && fault->kind == FaultKind::LostRequest) return;
         const uint8_t x = d.payload[1];
@@ -220,6 +238,7 @@ private:
     }
 
     const std::vector<std::vector<uint8_t>>& frames_;
+    long records_;
     const Schedule& schedule_;
     Timing timing_;
     Clock::duration byteTime_;
@@ -281,34 +300,159 @@ struct History {
     long records = 0;
     // Each page's frame, then a page of no records for past the last.
     std::vector<std::vector<uint8_t>> frames;
-    bool stoppedClock = false; // a run of pages from a stopped clock
+    bool stoppedClock = false; // pages from a stopped clock
 };
+
+// One page of a made history: its first record's time and reading, whether
+// the clock stood still (every record that time and reading), its records.
+struct PageSpec {
+    int minute = 0;
+    int reading = 0;
+    bool stopped = false;
+    int n = kPerPage;
+};
+
+History HistoryOf(const char* name, const std::vector<PageSpec>& specs) {
+    History h{name, {}, 0, {}, false};
+    for (const PageSpec& p : specs) {
+        h.pages.push_back(MakePage(p.n, p.minute, p.reading, p.stopped));
+        h.records += p.n;
+        h.stoppedClock = h.stoppedClock || p.stopped;
+    }
+    for (const auto& page : h.pages) h.frames.push_back(frame::Encode(page));
+    h.frames.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
+    return h;
+}
 
 // Full pages, then a last page of 5 records; the records of `stopped`
 // pages after the first `runStart` carry one time and one reading, the
 // clock stopped (pages byte for byte equal); every other record a minute
 // after the one before.
 History MakeHistory(const char* name, int fullPages, int runStart = -1, int runPages = 0) {
-    History h{name, {}, 0, {}, runPages > 0};
+    std::vector<PageSpec> specs;
     int minute = 0;
     for (int k = 0; k < fullPages; ++k) {
         const bool stopped = k >= runStart && k < runStart + runPages;
-        h.pages.push_back(MakePage(kPerPage, minute, minute, stopped));
+        specs.push_back({minute, minute, stopped});
         if (!stopped || k + 1 == runStart + runPages) minute += stopped ? 1 : kPerPage;
     }
-    h.pages.push_back(MakePage(5, minute, minute, false));
-    h.records = long{fullPages} * kPerPage + 5;
-    for (const auto& page : h.pages) h.frames.push_back(frame::Encode(page));
-    h.frames.push_back(frame::Encode(std::vector<uint8_t>(kHistoryPageBytes, 0)));
-    return h;
+    specs.push_back({minute, minute, false, 5});
+    return HistoryOf(name, specs);
 }
 
-enum class Outcome { Exact, Short, Error, Wrong, Hung };
+// A stretch of a made history: `running` pages of a running clock (from
+// minute `clockSetTo` on when that is set, as after Sync Time), then the
+// stopped clock's `stopped` pages.
+struct Stretch {
+    int running = 0;
+    std::vector<PageSpec> stopped;
+    int clockSetTo = -1;
+};
 
-// One download; `exact` tells whether the records are the history's.
+// The stretches in turn, then a last page of 5 records of a running clock
+// unless the last stretch ends with a short page. The running clock goes on
+// after a stopped run from the minute after it.
+History Built(const char* name, const std::vector<Stretch>& stretches) {
+    std::vector<PageSpec> specs;
+    int minute = 0, reading = 0;
+    for (const Stretch& s : stretches) {
+        if (s.clockSetTo >= 0) minute = s.clockSetTo;
+        for (int k = 0; k < s.running; ++k, minute += kPerPage, reading += kPerPage)
+            specs.push_back({minute, reading, false});
+        for (const PageSpec& p : s.stopped) {
+            specs.push_back(p);
+            minute = std::max(minute, p.minute + 1);
+        }
+    }
+    if (specs.empty() || specs.back().n == kPerPage) specs.push_back({minute, reading, false, 5});
+    return HistoryOf(name, specs);
+}
+
+// The histories a logger makes beside a running clock's: the stopped
+// clock's readings coming back (A, A, B, A and A, B, A: one time, one
+// reading, a short change, the same reading again), the clock reset to one
+// moment twice (two runs of byte-equal pages), a stopped run at the first
+// and at the last pages, and the clock set back by Sync Time in the middle
+// (later pages with earlier times, none equal).
+std::vector<History> LoggersHistories() {
+    const PageSpec a{500, 7, true}, b{500, 9, true}, lastA{500, 7, true, 5};
+    return {
+        Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}}),
+        Built("pages A, B, A of a stopped clock", {{2, {a, b, a}}, {4, {}}}),
+        Built("two stopped runs of byte-equal pages", {{2, {a, a}}, {2, {a, a}}, {1, {}}}),
+        Built("a stopped run at the first pages", {{0, {a, a, a}}, {6, {}}}),
+        Built("a stopped run at the last pages", {{7, {a, a, lastA}}}),
+        Built("a running clock set back in the middle", {{5, {}}, {4, {}, 10}}),
+    };
+}
+
+// OffByAStoppedPage: Complete with the logger's count of records, one page
+// of a stopped clock stored twice and another stopped page missed.
+enum class Outcome { Exact, Short, Error, Wrong, OffByAStoppedPage, Hung };
+
+// Each page's records as the buffer holds their raw values, and whether its
+// records carry one time.
+struct PageRecords {
+    std::vector<std::pair<int32_t, int32_t>> values;
+    bool stopped = false;
+    bool operator==(const PageRecords& o) const { return values == o.values; }
+};
+
+std::vector<PageRecords> ExpectedPages(const History& h) {
+    std::vector<PageRecords> out;
+    for (const auto& page : h.pages) {
+        PageRecords p;
+        p.stopped = true;
+        for (int j = 0; j < page[0]; ++j) {
+            const auto at = page.begin() + 1 + j * 24;
+            p.values.emplace_back(at[4] | (at[5] << 8), at[6] | (at[7] << 8));
+            p.stopped = p.stopped && std::equal(at, at + 4, page.begin() + 1);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The buffer against the logger's pages: exact, off by one page of a
+// stopped run (the stored pages, cut at the logger's page sizes, are the
+// logger's with one stopped page once more at some place and, at the
+// logger's count, one page fewer at another), or wrong.
+Outcome CompareWithTheLogger(const History& h, std::string* why) {
+    const std::vector<PageRecords> expected = ExpectedPages(h);
+    std::vector<PageRecords> stored;
+    int k = 0;
+    for (const PageRecords& e : expected) {
+        PageRecords p;
+        for (size_t j = 0; j < e.values.size() && k < gHistoryCount; ++j, ++k) {
+            const DataPoint& r = gHistory[static_cast<size_t>(k)];
+            p.values.emplace_back(r.Value[0], r.Value[1]);
+        }
+        stored.push_back(p);
+    }
+    if (k == gHistoryCount && stored == expected) return Outcome::Exact;
+    *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
+           " records, not the logger's";
+    if (k != gHistoryCount || gHistoryCount != h.records) return Outcome::Wrong;
+    // Some stopped page stored once more at one place, and some page of
+    // the logger's missed at another (the same bytes, or another page).
+    for (size_t j = 0; j < stored.size(); ++j) {
+        std::vector<PageRecords> without = stored;
+        without.erase(without.begin() + static_cast<long>(j));
+        const auto it = std::find(expected.begin(), expected.end(), stored[j]);
+        if (it == expected.end() || !it->stopped) continue;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            std::vector<PageRecords> shorter = expected;
+            shorter.erase(shorter.begin() + static_cast<long>(i));
+            if (shorter == without) return Outcome::OffByAStoppedPage;
+        }
+    }
+    return Outcome::Wrong;
+}
+
+// One download, its records compared with the logger's.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
                     int* failures = nullptr) {
-    ModelLine line(h.frames, schedule, timing);
+    ModelLine line(h.frames, h.records, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
     const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
@@ -333,18 +477,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     case DownloadEnd::Complete: break;
     default: *why = "ended otherwise"; return Outcome::Wrong;
     }
-    std::vector<std::vector<uint8_t>> expected;
-    for (const auto& page : h.pages)
-        for (int j = 0; j < page[0]; ++j) expected.emplace_back(page.begin() + 1 + j * 24 + 4, page.begin() + 1 + (j + 1) * 24);
-    bool same = gHistoryCount == static_cast<int>(expected.size());
-    for (int k = 0; same && k < gHistoryCount; ++k) {
-        const DataPoint& r = gHistory[static_cast<size_t>(k)];
-        const auto& e = expected[static_cast<size_t>(k)];
-        same = r.Value[0] == (e[0] | (e[1] << 8)) && r.Value[1] == (e[2] | (e[3] << 8));
-    }
-    if (same) return Outcome::Exact;
-    *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(expected.size()) + " records, not the logger's";
-    return Outcome::Wrong;
+    return CompareWithTheLogger(h, why);
 }
 
 struct Tally {
@@ -353,9 +486,11 @@ struct Tally {
     std::vector<std::string> failures;
     void Add(Outcome o, bool residualCase, const std::string& what) {
         ++runs;
+        // Only the mistake the header leaves open is excused: one stopped
+        // page in the place of another, where the schedule can make it.
         if (residualCase) {
             ++residual;
-            if (o == Outcome::Wrong) {
+            if (o == Outcome::OffByAStoppedPage) {
                 ++residualWrong;
                 return;
             }
@@ -364,7 +499,8 @@ struct Tally {
         case Outcome::Exact: ++exact; return;
         case Outcome::Short: ++shorts; return;
         case Outcome::Error: ++errors; return;
-        case Outcome::Wrong: ++wrong; break;
+        case Outcome::Wrong:
+        case Outcome::OffByAStoppedPage: ++wrong; break;
         case Outcome::Hung: ++hung; break;
         }
         if (failures.size() < 10) failures.push_back(what);
@@ -378,6 +514,8 @@ struct Tally {
         return s.str();
     }
 };
+
+std::vector<LineFault> FaultMenu(const Timing& t);
 
 class HistorySimulatedLineTest : public ::testing::Test {
 protected:
@@ -401,6 +539,20 @@ protected:
         tally.Add(o, residualAllowed && h.stoppedClock && s.Residual(),
                   std::string(h.name) + ", " + t.name + ", turnaround " + std::to_string(t.turnaround.count()) +
                       " ms, " + s.Text() + ": " + why);
+    }
+    // Every cluster of up to three faults of the direct line's menu from
+    // request 2 and from request 4.
+    static void EveryClusterOfUpToThree(Tally& tally, const History& h, const Timing& t) {
+        const std::vector<LineFault> menu = FaultMenu(kDirect);
+        for (const int first : {2, 4}) {
+            for (const LineFault& a : menu) {
+                Run(tally, h, {first, {a}}, t);
+                for (const LineFault& b : menu) {
+                    Run(tally, h, {first, {a, b}}, t);
+                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
+                }
+            }
+        }
     }
     static void Expect(const Tally& tally) {
         EXPECT_EQ(tally.wrong, 0);
@@ -451,22 +603,11 @@ class EveryClusterOfUpToThreeFaults : public HistorySimulatedLineTest,
 TEST_P(EveryClusterOfUpToThreeFaults, OnNeighbouringRequests) {
     // The logger's turnaround moves each fault against the download's
     // waits: at once, a few milliseconds, the direct line's, a slow logger's.
-    const std::vector<LineFault> menu = FaultMenu(kDirect);
     const History histories[] = {StoppedRun(), Running()};
     const milliseconds turnaround = GetParam();
     const Timing t = WithTurnaround(kDirect, turnaround);
     Tally tally;
-    for (const History& h : histories) {
-        for (const int first : {2, 4}) {
-            for (const LineFault& a : menu) {
-                Run(tally, h, {first, {a}}, t);
-                for (const LineFault& b : menu) {
-                    Run(tally, h, {first, {a, b}}, t);
-                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
-                }
-            }
-        }
-    }
+    for (const History& h : histories) EveryClusterOfUpToThree(tally, h, t);
     std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
                 static_cast<long long>(turnaround.count()), tally.Text().c_str());
     Expect(tally);
@@ -476,6 +617,31 @@ INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaults
                          ::testing::Values(0ms, 5ms, 50ms, 300ms),
                          [](const ::testing::TestParamInfo<milliseconds>& info) {
                              return "Turnaround" + std::to_string(info.param.count()) + "ms";
+                         });
+
+// The same property over the histories a logger makes beside a running
+// clock's (A, A, B, A; A, B, A; two byte-equal stopped runs; a stopped run
+// first and last; the clock set back), one test a history and turnaround.
+// A wrong Complete is excused only where the schedule makes the case left
+// open and the records are off by one page of a stopped run.
+class EveryClusterOnALoggersHistory : public HistorySimulatedLineTest,
+                                      public ::testing::WithParamInterface<std::tuple<int, milliseconds>> {};
+
+TEST_P(EveryClusterOnALoggersHistory, OnNeighbouringRequests) {
+    const History h = LoggersHistories().at(static_cast<size_t>(std::get<0>(GetParam())));
+    const Timing t = WithTurnaround(kDirect, std::get<1>(GetParam()));
+    Tally tally;
+    EveryClusterOfUpToThree(tally, h, t);
+    std::printf("Clusters of up to three faults, %s, turnaround %lld ms: %s\n", h.name,
+                static_cast<long long>(t.turnaround.count()), tally.Text().c_str());
+    Expect(tally);
+}
+
+INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOnALoggersHistory,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(0ms, 5ms, 50ms, 300ms)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, milliseconds>>& info) {
+                             return "History" + std::to_string(std::get<0>(info.param)) + "Turnaround" +
+                                    std::to_string(std::get<1>(info.param).count()) + "ms";
                          });
 
 TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
@@ -676,6 +842,58 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceIsNeverStoredAsAPage) {
                         }
         std::printf("%s: %s\n", row.name, tally.Text().c_str());
         Expect(tally);
+    }
+}
+
+TEST_F(HistorySimulatedLineTest, EveryHistoryALoggerMakesCompletesExactlyOnACleanLine) {
+    // Pages that equal one stored before them come from a stopped clock
+    // whose readings came back; a download on a clean line takes them all.
+    std::vector<History> histories = LoggersHistories();
+    histories.push_back(StoppedRun());
+    histories.push_back(Running());
+    std::vector<Timing> timings = {kDirect, kModem, kSlowLogger, kFastLine};
+    for (const milliseconds turnaround : {0ms, 5ms, 50ms}) timings.push_back(WithTurnaround(kDirect, turnaround));
+    for (const History& h : histories)
+        for (const Timing& t : timings) {
+            std::string why;
+            int failures = 0;
+            EXPECT_EQ(RunDownload(h, {}, t, &why, &failures), Outcome::Exact)
+                << h.name << ", " << t.name << ", turnaround " << t.turnaround.count() << " ms: " << why;
+            EXPECT_EQ(failures, 0) << h.name << ", " << t.name;
+        }
+}
+
+TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEndsCompleteAndWrong) {
+    // One fault on any request of the download, whatever the history: a
+    // late answer, a lost acknowledgement, a frame whose check fails and a
+    // stray byte beside it end exact. An answer broken or lost on its way
+    // back looks like an x = 1 the logger never heard, a lost request and
+    // an answer sent twice cannot always be placed beside equal pages: they
+    // may end Short or with the error, never Complete.
+    std::vector<History> histories = LoggersHistories();
+    histories.push_back(StoppedRun());
+    for (const Timing& t : {kDirect, kModem, WithTurnaround(kDirect, 5ms)}) {
+        for (const History& h : histories) {
+            Tally tally;
+            for (const LineFault& f : FaultMenu(t)) {
+                const bool mayEndShort = f.kind == FaultKind::DroppedByte || f.kind == FaultKind::CutShort ||
+                                         f.kind == FaultKind::UnackedLate || f.kind == FaultKind::LostRequest ||
+                                         f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
+                for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
+                    std::string why;
+                    const Schedule s{first, {f}};
+                    const Outcome o = RunDownload(h, s, t, &why);
+                    const std::string what = std::string(h.name) + ", " + t.name + ", turnaround " +
+                                             std::to_string(t.turnaround.count()) + " ms, " + s.Text() + ": " + why;
+                    tally.Add(o, false, what);
+                    if (o != Outcome::Exact) {
+                        EXPECT_TRUE(mayEndShort && (o == Outcome::Short || o == Outcome::Error)) << what;
+                    }
+                }
+            }
+            std::printf("One fault, %s, %s: %s\n", h.name, t.name, tally.Text().c_str());
+            Expect(tally);
+        }
     }
 }
 

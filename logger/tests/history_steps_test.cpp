@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -317,6 +318,86 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
         if (end == DownloadEnd::None) {
             EXPECT_EQ(RequestCode(d), c.next);
         }
+    }
+}
+
+TEST(ClassifyReplyTest, TheHeadersTable) {
+    // The facts: page, P, a page before P, one time, reaches the last x = 1,
+    // the last request an x = 1, even counts, a clean x = 2.
+    struct Row {
+        const char* name;
+        ReplyFacts facts;
+        ReplyAction action;
+    };
+    const auto facts = [](bool samePage, bool earlierPage, bool oneTime, bool reachesNext, bool lastWasNext,
+                          bool even, bool cleanRepeat) {
+        return ReplyFacts{true, samePage, earlierPage, oneTime, reachesNext, lastWasNext, even, cleanRepeat};
+    };
+    const Row rows[] = {
+        {"no page", ReplyFacts{}, ReplyAction::Failure},
+        {"equal to no page stored", facts(false, false, false, false, false, false, false), ReplyAction::Store},
+        {"a stopped page equal to none, counts uneven", facts(false, false, true, false, true, false, false),
+         ReplyAction::Store},
+        {"running, a page before P: sent again", facts(false, true, false, true, true, true, true),
+         ReplyAction::AskAgain},
+        {"a copy of P placed before the last x = 1", facts(true, false, true, false, true, true, false),
+         ReplyAction::AskAgain},
+        {"a stopped copy of a page before P placed before the last x = 1",
+         facts(false, true, true, false, true, true, false), ReplyAction::AskAgain},
+        {"running, P after an x = 1", facts(true, false, false, true, true, true, false), ReplyAction::AskAgain},
+        {"running, P after an x = 2: the logger is at P", facts(true, false, false, true, false, true, true),
+         ReplyAction::AskNext},
+        {"stopped, P, counts even", facts(true, false, true, true, true, true, false), ReplyAction::Store},
+        {"stopped, a page before P (A, B, A), counts even", facts(false, true, true, true, true, true, false),
+         ReplyAction::Store},
+        {"stopped, P from a clean x = 2: the logger is at P", facts(true, false, true, true, false, false, true),
+         ReplyAction::AskNext},
+        {"stopped, a page before P from a clean x = 2: the logger is at it",
+         facts(false, true, true, true, false, false, true), ReplyAction::Store},
+        {"stopped, P, an answer owed: the x = 1 taken as unheard", facts(true, false, true, true, true, false, false),
+         ReplyAction::AskNext},
+        {"stopped, a page before P, an answer owed: x = 2 for a clean answer",
+         facts(false, true, true, true, true, false, false), ReplyAction::AskAgain},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ClassifyReply(r.facts), r.action) << r.name;
+}
+
+TEST_F(HistoryRulesTest, TheLoggersCountAfterTheLastPageHasTheLastWord) {
+    // Two pages and a short last one (53 records), the middle one a stopped
+    // clock's copy of the first or a page of its own; then the logger's count
+    // read after the last page, or none.
+    const HistoryPageGeometry g = PageGeometry(3, 0); // 24 a page
+    struct Case {
+        const char* name;
+        bool copy;
+        std::optional<long> count;
+        DownloadEnd end;
+        DownloadCause cause;
+    };
+    const Case cases[] = {
+        {"the logger's count", false, 53, DownloadEnd::Complete, DownloadCause::None},
+        {"a logger that went on recording", true, 60, DownloadEnd::Complete, DownloadCause::None},
+        {"fewer records in the logger: a page came twice", true, 29, DownloadEnd::Error,
+         DownloadCause::MoreThanTheLogger},
+        {"fewer records in the logger, no copy stored", false, 52, DownloadEnd::Error,
+         DownloadCause::MoreThanTheLogger},
+        {"no count after a copy was stored", true, std::nullopt, DownloadEnd::Short, DownloadCause::Unverified},
+        {"no count, no copy stored: a running clock's pages are never stored twice", false, std::nullopt,
+         DownloadEnd::Complete, DownloadCause::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gHistoryCount = 0;
+        HistoryDownload d(29);
+        ASSERT_TRUE(d.Begin());
+        const std::vector<uint8_t> first = StoppedPage(24, g, 0);
+        EXPECT_EQ(d.Accept(true, first), DownloadEnd::None);
+        EXPECT_EQ(d.Accept(true, c.copy ? first : Page(24, g, 24)), DownloadEnd::None);
+        EXPECT_EQ(d.Accept(true, Page(5, g, 48)), DownloadEnd::Complete);
+        EXPECT_EQ(d.Verify(c.count), c.end);
+        EXPECT_EQ(d.Cause(), c.cause);
+        EXPECT_EQ(d.Tag(), c.end == DownloadEnd::Short ? DownloadTag::Cancel : DownloadTag::Running);
+        EXPECT_EQ(gHistoryCount, 53);
     }
 }
 
@@ -751,7 +832,11 @@ TEST_F(HistoryEmulatorTest, MoreRecordsThanTheBufferHoldsEndWhenItIsFull) {
     // 8334 page requests: the records of the last one after the 200000th
     // are dropped.
     EXPECT_EQ(PageRequests().size() - static_cast<size_t>(rewinds), 8334u);
-    for (long k = 0; k < kRecords; ++k) ASSERT_EQ(gHistory[static_cast<size_t>(k)], firstPass[static_cast<size_t>(k)]) << k;
+    // A record holds its time and one value a channel; DecodeRecord leaves
+    // the values past them as they were, whatever an earlier test left.
+    const auto held = [](const DataPoint& r) { return std::tuple(r.TimeText, r.Value[0], r.Value[1], r.Value[2]); };
+    for (long k = 0; k < kRecords; ++k)
+        ASSERT_EQ(held(gHistory[static_cast<size_t>(k)]), held(firstPass[static_cast<size_t>(k)])) << k;
     // Every pass after the first starts at the emulator's second page.
     const long pass = kRecords - 24;
     const long k = (kHistoryCapacity - 1 - kRecords) % pass + 24;

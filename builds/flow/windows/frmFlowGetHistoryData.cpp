@@ -37,7 +37,8 @@ void frmFlowGetHistoryData::ShowEndMessage(DownloadEnd end, const std::string& r
         break;
     case DownloadEnd::Error:
     case DownloadEnd::Short: // the logger ended its history early: the records that came are shown
-        ShowFlowMessage("Error during retrieval. Received " + received + " records of " + total + " records.",
+        ShowFlowMessage("Error during retrieval. Received " + received + " records of " + total + " records." +
+                            CauseText(),
                         msgbox::kOkOnly | msgbox::kCritical, title);
         break;
     case DownloadEnd::Complete:
