@@ -176,13 +176,22 @@ void frmGetHistoryData::ShowEnd(DownloadEnd end) {
 }
 
 std::string frmGetHistoryData::CauseText() const {
+    const bool german = Language == 7;
     switch (download_.Cause()) {
     case DownloadCause::MoreThanTheLogger:
-        return "\n\nMore records arrived than the logger holds: a page came twice. Please get the history again.";
+        return german ? "\n\nEs kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal. Bitte die Daten "
+                        "erneut abrufen."
+                      : "\n\nMore records arrived than the logger holds: a page came twice. Please get the history "
+                        "again.";
     case DownloadCause::Unverified:
-        return "\n\nThe logger's record count could not be read to check the records that arrived.";
+        return german ? "\n\nDie Zahl der Datensätze im Logger konnte nicht gelesen werden, um die empfangenen "
+                        "Datensätze zu prüfen."
+                      : "\n\nThe logger's record count could not be read to check the records that arrived.";
     case DownloadCause::AnswerSentTwice:
-        return "\n\nAn answer came twice where the records could not tell it: a page may have been stored twice.";
+        return german ? "\n\nEine Antwort kam zweimal, wo die Datensätze es nicht zeigen: eine Seite kann doppelt "
+                        "gespeichert sein."
+                      : "\n\nAn answer came twice where the records could not tell it: a page may have been stored "
+                        "twice.";
     case DownloadCause::None: break;
     }
     return {};

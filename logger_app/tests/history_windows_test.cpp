@@ -330,6 +330,36 @@ TEST_F(DownloadWindowTest, AHistoryEndingBeforeTheStatusCountIsAnErrorThatShowsW
     }
 }
 
+TEST_F(DownloadWindowTest, AFinalCountBelowTheRecordsThatCameIsAnErrorThatSaysWhy) {
+    // The logger's count read after the last page is below the records that
+    // arrived: a page came twice. The end message says so, in the language
+    // of the program.
+    struct Case {
+        int language;
+        const char* cause;
+    } cases[] = {
+        {9, "More records arrived than the logger holds: a page came twice."},
+        {7, "Es kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language = c.language;
+        Connect(3, 1, 60);
+        logger_->SetRecordCountOverride(40);
+        frmGetHistoryData dlg;
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        Run(dlg);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        const std::string& prompt = script.Asked()[0].prompt;
+        EXPECT_EQ(prompt.rfind(GetString(44) + "60" + GetString(45) + "60" + GetString(46), 0), 0u) << prompt;
+        EXPECT_NE(prompt.find(c.cause), std::string::npos) << prompt;
+        EXPECT_EQ(script.Asked()[0].style, 16);
+        ClosePort();
+        logger_->Stop();
+    }
+}
+
 TEST_F(DownloadWindowTest, GermanTexts) {
     Language = 7;
     Connect(3, 1, 60, "overfull@0D#2");
