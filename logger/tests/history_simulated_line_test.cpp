@@ -41,6 +41,23 @@ using namespace std::chrono_literals;
 using platform::Clock;
 using std::chrono::milliseconds;
 
+// Which clusters of three faults a property test runs: every one in the
+// plain build; under the sanitizers (the checked build), where a download
+// costs four to five times as much and the whole suite must fit two cores,
+// every sixteenth, beside every cluster of one and two faults. The plain
+// build checks the rule over all of them; the checked build checks the
+// memory and arithmetic of the paths a sample of them takes.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIMO_UNDER_SANITIZERS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TAVIMO_UNDER_SANITIZERS)
+constexpr int kThreeFaultStride = 16;
+#else
+constexpr int kThreeFaultStride = 1;
+#endif
+
 Clock::time_point gSimNow;
 Clock::time_point SimNow() { return gSimNow; }
 
@@ -541,15 +558,16 @@ protected:
                       " ms, " + s.Text() + ": " + why);
     }
     // Every cluster of up to three faults of the direct line's menu from
-    // request 2 and from request 4.
-    static void EveryClusterOfUpToThree(Tally& tally, const History& h, const Timing& t) {
+    // request `first` on (of three, every kThreeFaultStride-th).
+    static void EveryClusterOfUpToThree(Tally& tally, const History& h, const Timing& t, int first) {
         const std::vector<LineFault> menu = FaultMenu(kDirect);
-        for (const int first : {2, 4}) {
-            for (const LineFault& a : menu) {
-                Run(tally, h, {first, {a}}, t);
-                for (const LineFault& b : menu) {
-                    Run(tally, h, {first, {a, b}}, t);
-                    for (const LineFault& c : menu) Run(tally, h, {first, {a, b, c}}, t);
+        long three = 0;
+        for (const LineFault& a : menu) {
+            Run(tally, h, {first, {a}}, t);
+            for (const LineFault& b : menu) {
+                Run(tally, h, {first, {a, b}}, t);
+                for (const LineFault& c : menu) {
+                    if (three++ % kThreeFaultStride == 0) Run(tally, h, {first, {a, b, c}}, t);
                 }
             }
         }
@@ -596,27 +614,30 @@ std::vector<LineFault> FaultMenu(const Timing& t) {
 History StoppedRun() { return MakeHistory("a stopped clock's pages 2..6", 9, 2, 5); }
 History Running() { return MakeHistory("a running clock's pages", 9); }
 
-// One test a logger turnaround, so that the four run side by side.
+// One test a logger turnaround and first faulty request, so that they run
+// side by side.
 class EveryClusterOfUpToThreeFaults : public HistorySimulatedLineTest,
-                                      public ::testing::WithParamInterface<milliseconds> {};
+                                      public ::testing::WithParamInterface<std::tuple<milliseconds, int>> {};
 
 TEST_P(EveryClusterOfUpToThreeFaults, OnNeighbouringRequests) {
     // The logger's turnaround moves each fault against the download's
     // waits: at once, a few milliseconds, the direct line's, a slow logger's.
     const History histories[] = {StoppedRun(), Running()};
-    const milliseconds turnaround = GetParam();
+    const milliseconds turnaround = std::get<0>(GetParam());
+    const int first = std::get<1>(GetParam());
     const Timing t = WithTurnaround(kDirect, turnaround);
     Tally tally;
-    for (const History& h : histories) EveryClusterOfUpToThree(tally, h, t);
-    std::printf("Clusters of up to three faults, turnaround %lld ms: %s\n",
+    for (const History& h : histories) EveryClusterOfUpToThree(tally, h, t, first);
+    std::printf("Clusters of up to three faults from request %d, turnaround %lld ms: %s\n", first,
                 static_cast<long long>(turnaround.count()), tally.Text().c_str());
     Expect(tally);
 }
 
 INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaults,
-                         ::testing::Values(0ms, 5ms, 50ms, 300ms),
-                         [](const ::testing::TestParamInfo<milliseconds>& info) {
-                             return "Turnaround" + std::to_string(info.param.count()) + "ms";
+                         ::testing::Combine(::testing::Values(0ms, 5ms, 50ms, 300ms), ::testing::Values(2, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<milliseconds, int>>& info) {
+                             return "Turnaround" + std::to_string(std::get<0>(info.param).count()) + "msFrom" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 // The same property over the histories a logger makes beside a running
@@ -624,24 +645,28 @@ INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOfUpToThreeFaults
 // first and last; the clock set back), one test a history and turnaround.
 // A wrong Complete is excused only where the schedule makes the case left
 // open and the records are off by one page of a stopped run.
-class EveryClusterOnALoggersHistory : public HistorySimulatedLineTest,
-                                      public ::testing::WithParamInterface<std::tuple<int, milliseconds>> {};
+class EveryClusterOnALoggersHistory
+    : public HistorySimulatedLineTest,
+      public ::testing::WithParamInterface<std::tuple<int, milliseconds, int>> {};
 
 TEST_P(EveryClusterOnALoggersHistory, OnNeighbouringRequests) {
     const History h = LoggersHistories().at(static_cast<size_t>(std::get<0>(GetParam())));
     const Timing t = WithTurnaround(kDirect, std::get<1>(GetParam()));
+    const int first = std::get<2>(GetParam());
     Tally tally;
-    EveryClusterOfUpToThree(tally, h, t);
-    std::printf("Clusters of up to three faults, %s, turnaround %lld ms: %s\n", h.name,
+    EveryClusterOfUpToThree(tally, h, t, first);
+    std::printf("Clusters of up to three faults from request %d, %s, turnaround %lld ms: %s\n", first, h.name,
                 static_cast<long long>(t.turnaround.count()), tally.Text().c_str());
     Expect(tally);
 }
 
 INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryClusterOnALoggersHistory,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(0ms, 5ms, 50ms, 300ms)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, milliseconds>>& info) {
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(0ms, 5ms, 50ms, 300ms),
+                                            ::testing::Values(2, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, milliseconds, int>>& info) {
                              return "History" + std::to_string(std::get<0>(info.param)) + "Turnaround" +
-                                    std::to_string(std::get<1>(info.param).count()) + "ms";
+                                    std::to_string(std::get<1>(info.param).count()) + "msFrom" +
+                                    std::to_string(std::get<2>(info.param));
                          });
 
 TEST_F(HistorySimulatedLineTest, ASeededSampleOfClustersOfFourToSixFaults) {
