@@ -217,10 +217,10 @@ public:
     }
 
     // The x of the page request the download had sent last when the first
-    // byte of the first answer sent again came (-1: none came, or it came
-    // before any request).
-    int CopyCameAfterX() const {
-        if (copies_.empty()) return -1;
+    // byte of the first answer sent again came (-1: none came before `end`,
+    // the download's end, or it came before any request).
+    int CopyCameAfterX(Clock::time_point end) const {
+        if (copies_.empty() || copies_.front() >= end) return -1;
         int x = -1;
         for (const auto& [at, sentX] : sentAt_)
             if (at < copies_.front()) x = sentX;
@@ -502,9 +502,9 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
         }
     }
     MSComm1().port.Close();
+    if (copyAfterX) *copyAfterX = line.CopyCameAfterX(gSimNow);
     gSimNow += 1h; // the next download starts on a quiet line
     if (failures) *failures = d.TotalFailures();
-    if (copyAfterX) *copyAfterX = line.CopyCameAfterX();
     switch (d.End()) {
     case DownloadEnd::Short: return Outcome::Short;
     case DownloadEnd::Error: return Outcome::Error;
@@ -938,19 +938,24 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
 // stored last, it made the x = 1 after it skip the second running page, and
 // a later copy evened the counts: Complete, a running page missing, a
 // stopped page twice. Every such schedule of lost requests, lost
-// acknowledgements and late answers must end exact, Short or with the error.
+// acknowledgements, late answers and answers sent again must end exact,
+// Short or with the error.
 TEST_F(HistorySimulatedLineTest, AnEarlyAnswerSentAgainAmongSixFaultsOnTheModem) {
     const PageSpec a{500, 7, true};
     const History h = HistoryOf("running, running, A, A", {{0, 0, false}, {10, 10, false}, a, a});
     const LineFault copy{FaultKind::TwiceWithAck, 3000ms};
-    const LineFault menu[] = {{FaultKind::LostRequest}, {FaultKind::LostAck}, {FaultKind::Late, 1600ms}};
+    const LineFault menu[] = {{FaultKind::LostRequest},          {FaultKind::LostAck},
+                              {FaultKind::Late, 1600ms},          {FaultKind::TwiceWithAck, 50ms},
+                              {FaultKind::TwiceWithAck, 300ms}};
+    constexpr int kKinds = static_cast<int>(std::size(menu));
     for (const milliseconds turnaround : {0ms, 20ms, 300ms}) {
         const Timing t = WithTurnaround(kModem, turnaround);
         Tally tally;
         int onAnAskAgain = 0;
-        for (int row = 0; row < 243; ++row) { // 3^5: every choice of the menu on requests 1 to 5
+        // Every choice of the menu on requests 1 to 5.
+        for (int row = 0; row < kKinds * kKinds * kKinds * kKinds * kKinds; ++row) {
             Schedule s{0, {copy}};
-            for (int k = 0, r = row; k < 5; ++k, r /= 3) s.faults.push_back(menu[r % 3]);
+            for (int k = 0, r = row; k < 5; ++k, r /= kKinds) s.faults.push_back(menu[r % kKinds]);
             std::string why;
             int copyAfterX = -1;
             const Outcome o = RunDownload(h, s, t, &why, nullptr, &copyAfterX);
