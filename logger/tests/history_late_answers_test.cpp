@@ -275,7 +275,7 @@ constexpr int kStoppedClockPages = 8;
 TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModem) {
     platform::SetTickLength(platform::kRealTickLength);
     ConnectModem(kStoppedClockPages * kPerPage);
-    testsupport::RunStoppedClockGrid(*logger_, testsupport::StoppedClockShapes(kStoppedClockPages, 3),
+    testsupport::RunStoppedClockGrid(*logger_, testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3}),
                                      kStoppedClockPages, {{""}});
 }
 
@@ -287,7 +287,7 @@ TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModemBesideOneFaul
     // The late answers end exact. A whole answer sent again inside the run
     // may end Short or with the error (the counts cannot place it), never
     // Complete with a wrong history.
-    const auto shapes = testsupport::StoppedClockShapes(kStoppedClockPages, 3);
+    const auto shapes = testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3});
     testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {0}), kStoppedClockPages,
                                      {{"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
     testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {2}), kStoppedClockPages,

@@ -63,30 +63,37 @@ struct StoppedClockShape {
     std::function<void(emu::LoggerEmulator&)> make;
 };
 
-// The shapes on a history of `pages` full pages: the readings that come
-// back from page `middle` on (middle + 4 < pages), the first of two equal
-// runs at pages 2 and 3, the second at pages - 3 and pages - 2.
-inline std::vector<StoppedClockShape> StoppedClockShapes(int pages, int middle) {
-    const std::string at = " from page " + std::to_string(middle);
+// Where the shapes put their pages (0: the first page).
+struct StoppedClockPlaces {
+    int pages;      // full pages in the history
+    int comeBack;   // A, A, B, A and A, B, A from here on
+    int equalRun;   // two equal runs of two pages: the first here,
+    int equalCopy;  // the second here
+    int setBack;    // the clock set back from here on
+};
+
+inline std::vector<StoppedClockShape> StoppedClockShapes(const StoppedClockPlaces& at) {
+    const std::string from = " from page " + std::to_string(at.comeBack);
     return {
-        {"A, A, B, A" + at,
+        {"A, A, B, A" + from,
          [=](emu::LoggerEmulator& l) {
-             StopClockOf(l, middle, 4);
-             ChangeReadingsOf(l, middle + 2);
+             StopClockOf(l, at.comeBack, 4);
+             ChangeReadingsOf(l, at.comeBack + 2);
          }},
-        {"A, B, A" + at,
+        {"A, B, A" + from,
          [=](emu::LoggerEmulator& l) {
-             StopClockOf(l, middle, 3);
-             ChangeReadingsOf(l, middle + 1);
+             StopClockOf(l, at.comeBack, 3);
+             ChangeReadingsOf(l, at.comeBack + 1);
          }},
         {"two stopped runs byte for byte equal",
          [=](emu::LoggerEmulator& l) {
-             StopClockOf(l, 2, 2);
-             for (const int p : {pages - 3, pages - 2}) WriteHistoryPageOf(l, p, HistoryPageOf(l, 2));
+             StopClockOf(l, at.equalRun, 2);
+             for (const int p : {at.equalCopy, at.equalCopy + 1}) WriteHistoryPageOf(l, p, HistoryPageOf(l, at.equalRun));
          }},
         {"a stopped run at the first pages", [](emu::LoggerEmulator& l) { StopClockOf(l, 0, 3); }},
-        {"a stopped run at the last pages", [=](emu::LoggerEmulator& l) { StopClockOf(l, pages - 3, 3); }},
-        {"a running clock set back in the middle", [=](emu::LoggerEmulator& l) { SetClockBackOf(l, middle, pages); }},
+        {"a stopped run at the last pages", [=](emu::LoggerEmulator& l) { StopClockOf(l, at.pages - 3, 3); }},
+        {"a running clock set back in the middle",
+         [=](emu::LoggerEmulator& l) { SetClockBackOf(l, at.setBack, at.pages); }},
     };
 }
 

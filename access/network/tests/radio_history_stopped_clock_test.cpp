@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(RadioHistoryStoppedClockTest, EachHistoryExact) {
-    Run(testsupport::StoppedClockShapes(kPages, 3), {{""}});
+    Run(testsupport::StoppedClockShapes({kPages, 3, 2, 5, 3}), {{""}});
 }
 
 TEST_F(RadioHistoryStoppedClockTest, EachHistoryExactBesideOneFault) {
@@ -52,7 +52,7 @@ TEST_F(RadioHistoryStoppedClockTest, EachHistoryExactBesideOneFault) {
     // The late answers end exact. A whole answer sent again inside the run
     // may end Short or with the error (the counts cannot place it), never
     // Complete with a wrong history.
-    const auto shapes = testsupport::StoppedClockShapes(kPages, 3);
+    const auto shapes = testsupport::StoppedClockShapes({kPages, 3, 2, 5, 3});
     Run(testsupport::Shapes(shapes, {0}),
         {{"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
     Run(testsupport::Shapes(shapes, {2}), {{"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
