@@ -17,6 +17,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 #include "tests/support/HistoryLateAnswers.h"
+#include "tests/support/StoppedClockHistories.h"
 
 namespace {
 
@@ -262,6 +263,35 @@ TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
     platform::SetTickLength(2ms);
     ConnectDirect(210);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#4*", testsupport::LateOutcome::Error, 60}});
+}
+
+// The histories of a stopped clock (readings that come back, two equal
+// runs, runs at the ends, a clock set back) through the modem at the real
+// tick, on 8 pages: each complete and exact on a clean line and beside one
+// late answer, inside the run or just after it; beside one whole answer sent
+// again inside the run, never complete with a wrong history.
+constexpr int kStoppedClockPages = 8;
+
+TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModem) {
+    platform::SetTickLength(platform::kRealTickLength);
+    ConnectModem(kStoppedClockPages * kPerPage);
+    testsupport::RunStoppedClockGrid(*logger_, testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3}),
+                                     kStoppedClockPages, {{""}});
+}
+
+TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModemBesideOneFault) {
+    platform::SetTickLength(platform::kRealTickLength);
+    ConnectModem(kStoppedClockPages * kPerPage);
+    // A, A, B, A on pages 3..6 and equal runs on pages 2, 3 and 5, 6: request
+    // 6 asks for page 5, inside both; request 8 for page 7, after the first.
+    // The late answers end exact. A whole answer sent again inside the run
+    // may end Short or with the error (the counts cannot place it), never
+    // Complete with a wrong history.
+    const auto shapes = testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3});
+    testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {0}), kStoppedClockPages,
+                                     {{"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
+    testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {2}), kStoppedClockPages,
+                                     {{"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
 }
 
 // The links a table runs on.

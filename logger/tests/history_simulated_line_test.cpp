@@ -150,6 +150,9 @@ struct Timing {
     milliseconds latency;    // each way (a modem's buffers)
     milliseconds turnaround; // the logger takes up a request
     int lineBaud = 0;        // the rate the bytes really cross at, when not the port's
+    // Bytes handed on only at the end of each such stretch of time (a USB
+    // adapter's latency timer); zero: as they arrive.
+    milliseconds chunk{0};
 };
 const Timing kDirect{"direct line", 10, 9600, 0ms, 20ms};
 const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
@@ -160,6 +163,8 @@ const Timing kSlowLogger{"direct line, logger slow to answer", 10, 9600, 0ms, 30
 // it), with a logger quick to answer: every answer begins before the
 // request could have crossed a line at the port's rate.
 const Timing kFastLine{"line faster than its rate", 10, 9600, 0ms, 1ms, 1'000'000};
+// A direct line whose adapter hands bytes on in 16 ms chunks.
+const Timing kChunkedLine{"line handing bytes on in 16 ms chunks", 10, 9600, 0ms, 20ms, 0, 16ms};
 
 Timing WithTurnaround(Timing t, milliseconds turnaround) {
     t.turnaround = turnaround;
@@ -197,6 +202,8 @@ public:
             return;
         }
         const int request = requests_++;
+        if (d.error == frame::DecodeError::None && d.payload.size() == 2 && d.payload[0] == protocol::kCmdHistoryPage)
+            sentAt_.push_back({gSimNow, d.payload[1]});
         if (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
             d.payload[0] != protocol::kCmdHistoryPage)
             return;
@@ -219,8 +226,22 @@ public:
         const milliseconds late =
             fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate) ? fault->time : 0ms;
         const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
-        if (fault && fault->kind == FaultKind::Twice) Put(end + fault->time, frameBytes);
-        if (fault && fault->kind == FaultKind::TwiceWithAck) Put(end + fault->time, answer);
+        if (fault && (fault->kind == FaultKind::Twice || fault->kind == FaultKind::TwiceWithAck)) {
+            const size_t first = wire_.size();
+            Put(end + fault->time, fault->kind == FaultKind::Twice ? frameBytes : answer);
+            copies_.push_back(wire_[first].at);
+        }
+    }
+
+    // The x of the page request the download had sent last when the first
+    // byte of the first answer sent again came (-1: none came before `end`,
+    // the download's end, or it came before any request).
+    int CopyCameAfterX(Clock::time_point end) const {
+        if (copies_.empty() || copies_.front() >= end) return -1;
+        int x = -1;
+        for (const auto& [at, sentX] : sentAt_)
+            if (at < copies_.front()) x = sentX;
+        return x;
     }
 
     void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
@@ -248,10 +269,19 @@ private:
         auto at = std::max(ready, lineFree_ + after);
         for (const uint8_t b : bytes) {
             at += byteTime_;
-            wire_.push_back({at + timing_.latency, b});
+            wire_.push_back({HandedOn(at + timing_.latency), b});
         }
         lineFree_ = at;
         return at;
+    }
+
+    // When the line hands on a byte that arrived at `at`: at once, or at
+    // the end of its chunk.
+    Clock::time_point HandedOn(Clock::time_point at) const {
+        if (timing_.chunk == 0ms) return at;
+        const auto chunk = std::chrono::duration_cast<Clock::duration>(timing_.chunk);
+        const auto since = at.time_since_epoch();
+        return Clock::time_point((since + chunk - Clock::duration(1)) / chunk * chunk);
     }
 
     const std::vector<std::vector<uint8_t>>& frames_;
@@ -265,6 +295,8 @@ private:
     Clock::time_point lineFree_{};
     int requests_ = 0;
     size_t position_ = 0;
+    std::vector<std::pair<Clock::time_point, uint8_t>> sentAt_; // each page request: when, its x
+    std::vector<Clock::time_point> copies_;                     // each answer sent again: its first byte
 };
 
 ModelLine* gLine = nullptr;
@@ -467,8 +499,9 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
 }
 
 // One download, its records compared with the logger's.
+// copyAfterX: ModelLine::CopyCameAfterX.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
-                    int* failures = nullptr) {
+                    int* failures = nullptr, int* copyAfterX = nullptr) {
     ModelLine line(h.frames, h.records, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
@@ -486,6 +519,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
         }
     }
     MSComm1().port.Close();
+    if (copyAfterX) *copyAfterX = line.CopyCameAfterX(gSimNow);
     gSimNow += 1h; // the next download starts on a quiet line
     if (failures) *failures = d.TotalFailures();
     switch (d.End()) {
@@ -920,6 +954,86 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
             Expect(tally);
         }
     }
+}
+
+// Two cases a search over schedules found. On the modem, with two stopped
+// pages at the end (running, running, A, A): request 0's answer sent again
+// 3 s later comes while the download asks a page again (x = 2), five more
+// faults on the requests after it. Taken as the logger's copy of the page
+// stored last, it made the x = 1 after it skip the second running page, and
+// a later copy evened the counts: Complete, a running page missing, a
+// stopped page twice. Every such schedule of lost requests, lost
+// acknowledgements, late answers and answers sent again must end exact,
+// Short or with the error.
+TEST_F(HistorySimulatedLineTest, AnEarlyAnswerSentAgainAmongSixFaultsOnTheModem) {
+    const PageSpec a{500, 7, true};
+    const History h = HistoryOf("running, running, A, A", {{0, 0, false}, {10, 10, false}, a, a});
+    const LineFault copy{FaultKind::TwiceWithAck, 3000ms};
+    const LineFault menu[] = {{FaultKind::LostRequest},          {FaultKind::LostAck},
+                              {FaultKind::Late, 1600ms},          {FaultKind::TwiceWithAck, 50ms},
+                              {FaultKind::TwiceWithAck, 300ms}};
+    constexpr int kKinds = static_cast<int>(std::size(menu));
+    for (const milliseconds turnaround : {0ms, 20ms, 300ms}) {
+        const Timing t = WithTurnaround(kModem, turnaround);
+        Tally tally;
+        int onAnAskAgain = 0;
+        // Every choice of the menu on requests 1 to 5.
+        for (int row = 0; row < kKinds * kKinds * kKinds * kKinds * kKinds; ++row) {
+            Schedule s{0, {copy}};
+            for (int k = 0, r = row; k < 5; ++k, r /= kKinds) s.faults.push_back(menu[r % kKinds]);
+            std::string why;
+            int copyAfterX = -1;
+            const Outcome o = RunDownload(h, s, t, &why, nullptr, &copyAfterX);
+            onAnAskAgain += copyAfterX == 2 ? 1 : 0;
+            const std::string what = std::string(h.name) + ", " + t.name + ", turnaround " +
+                                     std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
+            tally.Add(o, false, what);
+            EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
+        }
+        std::printf("An early answer sent again among six faults, modem, turnaround %lld ms: %s; the copy came "
+                    "after an x = 2 in %d\n",
+                    static_cast<long long>(turnaround.count()), tally.Text().c_str(), onAnAskAgain);
+        // The table holds the case: the copy comes while a page is asked again.
+        EXPECT_GT(onAnAskAgain, 0) << t.name << ", turnaround " << turnaround.count() << " ms";
+        Expect(tally);
+    }
+}
+
+// On a line that hands bytes on in 16 ms chunks, as a USB adapter does: one
+// whole answer (or its frame) sent again 3 s later, at the second request.
+// On the direct line a running clock's history ends exact; on the chunked
+// line, from a logger quick to answer, the copy has cost a running page
+// (Short). Neither line may end Complete with a wrong record, whatever the
+// history; on a clean line every history ends exact on both.
+TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunks) {
+    std::vector<History> histories = LoggersHistories();
+    histories.push_back(StoppedRun());
+    histories.push_back(Running());
+    histories.push_back(MakeHistory("a running clock's 4 pages", 4));
+    const LineFault none{FaultKind::Late, 0ms};
+    for (const Timing& line : {kChunkedLine, kDirect})
+        for (const milliseconds turnaround : {0ms, 1ms, 5ms, 20ms, 50ms, 300ms}) {
+            const Timing t = WithTurnaround(line, turnaround);
+            Tally tally, runningTally;
+            for (const History& h : histories)
+                for (const LineFault& f :
+                     {none, LineFault{FaultKind::TwiceWithAck, 3000ms}, LineFault{FaultKind::Twice, 3000ms}}) {
+                    std::string why;
+                    const Schedule s{1, {f}};
+                    const Outcome o = RunDownload(h, s, t, &why);
+                    const std::string what = std::string(h.name) + ", " + t.name + ", turnaround " +
+                                             std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
+                    tally.Add(o, false, what);
+                    if (!h.stoppedClock) runningTally.Add(o, false, what);
+                    if (&f == &none || (!h.stoppedClock && line.chunk == 0ms)) EXPECT_EQ(o, Outcome::Exact) << what;
+                    else EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
+                }
+            std::printf("An answer sent again 3 s later at the second request, %s, turnaround %lld ms: %s; on a "
+                        "running clock: %s\n",
+                        t.name, static_cast<long long>(turnaround.count()), tally.Text().c_str(),
+                        runningTally.Text().c_str());
+            Expect(tally);
+        }
 }
 
 } // namespace

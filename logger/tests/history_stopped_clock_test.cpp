@@ -8,12 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
 #include "logger/Comm.h"
@@ -23,6 +20,7 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/StoppedClockHistories.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr int kPort = 46;
 constexpr int kAnalog = 3, kPulse = 1; // 12-byte records, 20 to a page
-constexpr int kRecordSize = 12, kPerPage = 20;
+constexpr int kPerPage = 20;
 constexpr long kRecords = 600; // 30 full pages
 
 // The real tick: the reply time-out is a second, so that a busy machine
@@ -70,40 +68,7 @@ protected:
         }
     }
 
-public:
-    // History page p (0: the first) as the logger holds it, and rewritten.
-    std::vector<uint8_t> HistoryPage(int p) const {
-        std::vector<uint8_t> bytes = logger_->Page(emu::kHistoryFirstPage + p);
-        bytes.resize(static_cast<size_t>(kPerPage * kRecordSize));
-        return bytes;
-    }
-    void WriteHistoryPage(int p, const std::vector<uint8_t>& bytes) {
-        logger_->WriteMemory(long{emu::kHistoryFirstPage + p} * protocol::kAddressesPerPage, bytes);
-    }
-    void StopClock(int first, int count) {
-        std::string error;
-        ASSERT_TRUE(logger_->StopClock(first, count, &error)) << error;
-    }
-    // Page p with every reading one higher: the clock still stopped, the
-    // readings changed.
-    void ChangeReadings(int p) {
-        std::vector<uint8_t> bytes = HistoryPage(p);
-        for (size_t at = 0; at < bytes.size(); at += kRecordSize) ++bytes[at + 4];
-        WriteHistoryPage(p, bytes);
-    }
-    // Every record of pages first.. with its time set back by a month.
-    void SetClockBack(int first) {
-        for (int p = first; p < static_cast<int>(kRecords / kPerPage); ++p) {
-            std::vector<uint8_t> bytes = HistoryPage(p);
-            for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
-                uint32_t w = 0;
-                for (size_t b = 0; b < 4; ++b) w |= uint32_t{bytes[at + b]} << (8 * b);
-                w -= 1u << 22; // months since 2000
-                for (size_t b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(w >> (8 * b));
-            }
-            WriteHistoryPage(p, bytes);
-        }
-    }
+    void StopClock(int first, int count) { testsupport::StopClockOf(*logger_, first, count); }
 
 protected:
     // The download's records are the logger's, in order.
@@ -122,36 +87,13 @@ protected:
 };
 
 TEST_F(HistoryStoppedClockTest, EveryHistoryComesWholeAndExact) {
-    struct Shape {
-        const char* name;
-        std::function<void(HistoryStoppedClockTest&)> make;
-    };
-    const Shape shapes[] = {
-        {"pages 14..17 A, A, B, A",
-         [](HistoryStoppedClockTest& t) {
-             t.StopClock(14, 4);
-             t.ChangeReadings(16);
-         }},
-        {"pages 14..16 A, B, A",
-         [](HistoryStoppedClockTest& t) {
-             t.StopClock(14, 3);
-             t.ChangeReadings(15);
-         }},
-        {"two stopped runs byte for byte equal",
-         [](HistoryStoppedClockTest& t) {
-             t.StopClock(5, 2);
-             for (const int p : {20, 21}) t.WriteHistoryPage(p, t.HistoryPage(5));
-         }},
-        {"a stopped run at the first pages", [](HistoryStoppedClockTest& t) { t.StopClock(0, 3); }},
-        {"a stopped run at the last pages", [](HistoryStoppedClockTest& t) { t.StopClock(27, 3); }},
-        {"a running clock set back in the middle", [](HistoryStoppedClockTest& t) { t.SetClockBack(15); }},
-    };
+    const auto shapes = testsupport::StoppedClockShapes({static_cast<int>(kRecords / kPerPage), 14, 5, 20, 15});
     // A clean line, and an answer 1.5 s late inside the run or just after it.
     for (const char* faults : {"", "lateack=1500ms@0D#16", "lateack=1500ms@0D#19"}) {
-        for (const Shape& s : shapes) {
-            SCOPED_TRACE(std::string(s.name) + ", faults: " + faults);
+        for (const testsupport::StoppedClockShape& s : shapes) {
+            SCOPED_TRACE(s.name + ", faults: " + faults);
             Start();
-            s.make(*this);
+            s.make(*logger_);
             Connect(faults);
             HistoryDownload d(gRecordCount);
             ASSERT_TRUE(d.Begin());
