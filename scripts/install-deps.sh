@@ -2,10 +2,11 @@
 # Installs what the build, the tests and the demo need on Debian and Ubuntu
 # (apt-get); other systems: see the README.
 set -euo pipefail
-# clang and its runtimes build the sanitizer run and the fuzz targets; stress-ng
-# keeps the cores busy for scripts/stress-tests.sh; the window checks ask the
-# X server for a window's size through libxcb (found with pkg-config).
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+# clang and its runtimes build the sanitizer run and the fuzz targets; lld
+# links both builds; stress-ng keeps the cores busy for
+# scripts/stress-tests.sh; the window checks ask the X server for a window's
+# size through libxcb (found with pkg-config).
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
       desktop-file-utils stress-ng python3 pkg-config libxcb1-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -22,8 +22,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTAVIMO_SANITIZE=ON -DTAVIMO_FUZZ=ON -DTAVIMO_BENCH=OFF \
   -DTAVIMO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
-# Two tests per core: most of a test's time is spent waiting on a line kept
-# at its real rate (scripts/stress-tests.sh runs three per core with every
-# core busy besides).
-(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$((2 * $(nproc)))" --timeout 900)
+# Three tests per core: most of a test's time is spent waiting on a line
+# kept at its real rate, and scripts/stress-tests.sh shows the suite holds
+# at three per core with every core busy besides.
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$((3 * $(nproc)))" --timeout 900)
 scripts/fuzz.sh "$build" "${FUZZ_SECONDS:-10}"

@@ -33,6 +33,7 @@
 #include "platform/Ticks.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/QuietLink.h"
+#include "tests/support/UnderSanitizers.h"
 
 namespace testsupport {
 
@@ -396,7 +397,13 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
                               const std::function<void(const LateAnswerCase&)>& ready = {}) {
     const long stored = logger.RecordCount();
     const auto tickMs = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
-    for (const LateAnswerCase& c : cases) {
+    // The checked build runs every third row of a table longer than four
+    // (tests/support/UnderSanitizers.h): each row is a whole download at
+    // the line's real rate, and the plain build runs them all.
+    const size_t stride = cases.size() > 4 ? 3 : 1;
+    for (size_t row = 0; row < cases.size(); ++row) {
+        if (!SampledRow(row, stride)) continue;
+        const LateAnswerCase& c = cases[row];
         const std::string name = (c.fault.empty() ? std::string("no fault") : c.fault) +
                                  (c.linkFault.empty() ? std::string() : " | link " + c.linkFault) + ", turnaround " +
                                  std::to_string(c.turnaround.count()) + " ms, at " + std::to_string(tickMs) +
