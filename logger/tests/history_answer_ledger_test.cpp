@@ -341,10 +341,13 @@ std::vector<std::vector<uint8_t>> FramesOf(const emu::LoggerEmulator& logger) {
     return frames;
 }
 
+// Wrong: Complete with records that are not the logger's (or an end that
+// no download here may have).
 enum class Outcome { Exact, Short, Error, Wrong, Hung };
 
-// Every request 12 ms into a chunk, so that the noise of the 12 ms before
-// it comes 4 ms after it: 11 bytes where the rate lets 2 + 3 through.
+// The download begins 12 ms into a chunk, so that the noise of the 12 ms
+// before its first request comes 4 ms after it: 11 bytes where the rate
+// lets 2 + 3 through.
 constexpr Noise kBurst{11, true};
 // The same noise, that the download stops reading at its first byte.
 constexpr Noise kNoise{11, false};
