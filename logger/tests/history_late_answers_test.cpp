@@ -14,8 +14,8 @@
 #include "logger/Comm.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/EmulatedLoggerTest.h"
 #include "tests/support/HistoryLateAnswers.h"
 #include "tests/support/StoppedClockHistories.h"
 
@@ -29,22 +29,17 @@ constexpr int kModemPort = 47;
 constexpr int kChannels = 4;
 constexpr int kPerPage = 20;
 
-class HistoryLateAnswersTest : public ::testing::Test {
+class HistoryLateAnswersTest : public testsupport::EmulatedLoggerTest {
 protected:
-    void SetUp() override {
-        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
-        gHistoryCount = 0;
-    }
     void TearDown() override {
         ClosePort();
         if (modem_) modem_->Stop();
-        if (logger_) logger_->Stop();
-        ::unsetenv("TAVIMO_COMPORTS");
-        platform::InjectLocale(std::nullopt);
+        EmulatedLoggerTest::TearDown();
         platform::SetTickLength(platform::kRealTickLength);
         gCommTimeout = 10;
     }
 
+    using EmulatedLoggerTest::StartLogger;
     // The logger with `records` records on a line paced at baud (0: at the
     // emulator's own pace, faster than any rate the port is set to).
     void StartLogger(long records, int baud) {
@@ -53,16 +48,12 @@ protected:
         options.pulse = 1;
         options.records = records;
         options.baud = baud;
-        logger_ = std::make_unique<emu::LoggerEmulator>(options);
-        std::string error;
-        ASSERT_TRUE(logger_->Start(&error)) << error;
+        StartLogger(options);
     }
     void ConnectDirect(long records, int baud = 38400, bool paced = true) {
         StartLogger(records, paced ? baud : 0);
-        ::setenv("TAVIMO_COMPORTS", ("COM" + std::to_string(kLoggerPort) + "=" + logger_->SlavePath()).c_str(), 1);
-        ASSERT_TRUE(OpenPort(kLoggerPort, std::to_string(baud) + ",N,8,1"));
-        gCommTimeout = 10;
-        ASSERT_TRUE(ReadLoggerInfo());
+        if (HasFatalFailure()) return;
+        OpenLoggerPort(kLoggerPort, std::to_string(baud) + ",N,8,1");
     }
     // The logger behind the modem emulator on a 9600 baud line, dialled,
     // with the modem's reply time-out of 4 ticks.
@@ -99,7 +90,6 @@ protected:
         ASSERT_TRUE(logger_->StopClock(first, count, &error)) << error;
     }
 
-    std::unique_ptr<emu::LoggerEmulator> logger_;
     std::unique_ptr<emu::ModemEmulator> modem_;
 };
 

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -18,8 +16,9 @@
 #include "logger/Protocol.h"
 #include "logger/cmd.h"
 #include "logger/config.h"
-#include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/EmulatedLoggerTest.h"
+#include "tests/support/HistoryRecords.h"
 #include "tests/support/StoppedClockHistories.h"
 
 namespace {
@@ -33,57 +32,18 @@ constexpr long kRecords = 600; // 30 full pages
 
 // The real tick: the reply time-out is a second, so that a busy machine
 // does not make a clean line's reply late.
-class HistoryStoppedClockTest : public ::testing::Test {
+class HistoryStoppedClockTest : public testsupport::EmulatedLoggerTest {
 protected:
-    void SetUp() override {
-        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
-        gHistoryCount = 0;
-    }
-    void TearDown() override {
-        ClosePort();
-        if (logger_) logger_->Stop();
-        ::unsetenv("TAVIMO_COMPORTS");
-        platform::InjectLocale(std::nullopt);
-    }
-
     void Start() {
         emu::LoggerOptions options;
         options.analog = kAnalog;
         options.pulse = kPulse;
         options.records = kRecords;
-        logger_ = std::make_unique<emu::LoggerEmulator>(options);
-        std::string error;
-        ASSERT_TRUE(logger_->Start(&error)) << error;
+        StartLogger(options);
     }
-    void Connect(const std::string& faults) {
-        const std::string map = "COM" + std::to_string(kPort) + "=" + logger_->SlavePath();
-        ::setenv("TAVIMO_COMPORTS", map.c_str(), 1);
-        ASSERT_TRUE(OpenPort(kPort, "38400,N,8,1"));
-        gCommTimeout = 10;
-        ASSERT_TRUE(ReadLoggerInfo());
-        ASSERT_TRUE(ReadLoggerStatus());
-        std::string error;
-        if (!faults.empty()) {
-            ASSERT_TRUE(logger_->AddFaults(faults, &error)) << error;
-        }
-    }
+    void Connect(const std::string& faults) { ConnectLogger(kPort, faults); }
 
     void StopClock(int first, int count) { testsupport::StopClockOf(*logger_, first, count); }
-
-protected:
-    // The download's records are the logger's, in order.
-    void ExpectTheLoggersRecords() {
-        ASSERT_EQ(gHistoryCount, kRecords);
-        for (long k = 0; k < kRecords; ++k) {
-            DataPoint expected;
-            ASSERT_TRUE(DecodeRecord(logger_->Record(k), 0, kAnalog + kPulse, expected));
-            const DataPoint& got = gHistory[static_cast<size_t>(k)];
-            ASSERT_EQ(got.TimeText, expected.TimeText) << "record " << k;
-            for (size_t c = 0; c < kAnalog + kPulse; ++c) ASSERT_EQ(got.Value[c], expected.Value[c]) << "record " << k;
-        }
-    }
-
-    std::unique_ptr<emu::LoggerEmulator> logger_;
 };
 
 TEST_F(HistoryStoppedClockTest, EveryHistoryComesWholeAndExact) {
@@ -101,7 +61,7 @@ TEST_F(HistoryStoppedClockTest, EveryHistoryComesWholeAndExact) {
             while ((end = d.Step()) == DownloadEnd::None) {
             }
             EXPECT_EQ(end, DownloadEnd::Complete);
-            ExpectTheLoggersRecords();
+            EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, kAnalog + kPulse));
             ClosePort();
             logger_->Stop();
             logger_.reset();

@@ -33,6 +33,7 @@
 #include "logger_app/frmHistoryOptions.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/EmulatedLoggerTest.h"
 #include "tests/support/HistoryRecords.h"
 
 namespace {
@@ -57,7 +58,7 @@ void When(std::function<bool()> check, std::function<void()> action) {
 
 std::string Text(const QLabel* l) { return l->text().toStdString(); }
 
-class DownloadWindowTest : public ::testing::Test {
+class DownloadWindowTest : public testsupport::EmulatedLoggerTest {
 protected:
     static void SetUpTestSuite() { platform::SetTickLength(5ms); }
     static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
@@ -68,30 +69,16 @@ protected:
         options.analog = analog;
         options.pulse = pulse;
         options.records = records;
-        logger_ = std::make_unique<emu::LoggerEmulator>(options);
-        std::string error;
-        ASSERT_TRUE(logger_->Start(&error)) << error;
-        const std::string map = "COM" + std::to_string(kPort) + "=" + logger_->SlavePath();
-        ::setenv("TAVIMO_COMPORTS", map.c_str(), 1);
-        ASSERT_TRUE(OpenPort(kPort, "38400,N,8,1"));
-        gCommTimeout = 10;
-        ASSERT_TRUE(ReadLoggerInfo());
-        ASSERT_TRUE(ReadLoggerStatus());
-        if (!faults.empty()) {
-            ASSERT_TRUE(logger_->AddFaults(faults, &error)) << error;
-        }
+        StartLogger(options);
+        if (!HasFatalFailure()) ConnectLogger(kPort, faults);
     }
     void SetUp() override {
-        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
+        EmulatedLoggerTest::SetUp();
         savedLanguage_ = Language;
         Language = 9;
-        gHistoryCount = 0;
     }
     void TearDown() override {
-        ClosePort();
-        if (logger_) logger_->Stop();
-        ::unsetenv("TAVIMO_COMPORTS");
-        platform::InjectLocale(std::nullopt);
+        EmulatedLoggerTest::TearDown();
         Language = savedLanguage_;
     }
 
@@ -104,7 +91,6 @@ protected:
         dlg.exec();
     }
 
-    std::unique_ptr<emu::LoggerEmulator> logger_;
     int savedLanguage_ = 9;
 };
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The simulated-line property of this tree's history download test run
+# against the download rule of another commit: a copy of HEAD whose
+# logger/History.h and History.cpp are REV's is built in DIR (default
+# /tmp/history-rule-REV), the property's tests (every cluster of up to three
+# faults, at turnarounds 0, 5, 50 and 300 ms, from requests 2 and 4) run in
+# three shards, and their tallies are summed per history over turnarounds
+# and first requests into one markdown table. The rule of REV runs as it
+# was: where it has no final status read, none is made. The build also
+# holds this tree's late-answer grids (logger and radio) against REV's rule,
+# to run by hand. REV = HEAD gives this tree's own figures. A DIR beside the
+# worktrees shares their compiler cache (CCACHE_BASEDIR).
+#   scripts/history-rule-figures.sh REV [DIR]    e.g. scripts/history-rule-figures.sh 84d2c9e
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 1 ] || { echo "usage: $0 REV [DIR]" >&2; exit 2; }
+rev=$1
+dir=${2:-/tmp/history-rule-$rev}
+mkdir -p "$dir"
+git archive HEAD | tar -x -C "$dir"
+for f in logger/History.h logger/History.cpp; do git show "$rev:$f" > "$dir/$f"; done
+cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > "$dir/configure.log"
+cmake --build "$dir/build" -j 4 --target history_simulated_line_test history_late_answers_test \
+  radio_history_late_answers_test > "$dir/build.log"
+for i in 0 1 2; do
+  GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=$i "$dir/build/logger/history_simulated_line_test" \
+    --gtest_filter='*EveryCluster*' > "$dir/property-$i.log" 2>&1 &
+done
+wait || true
+python3 - "$dir"/property-*.log <<'EOF'
+import re, sys
+pat = re.compile(r"Clusters of up to three faults from request \d+, (?:(.*?), )?turnaround \d+ ms: (\d+) schedules: "
+                 r"(\d+) Complete and exact, (\d+) Short, (\d+) Error, (\d+) Complete with a wrong record, "
+                 r"(\d+) without an end;.*?of them (\d+) Complete with a wrong record")
+sums = {}
+for path in sys.argv[1:]:
+    for line in open(path, errors="replace"):
+        m = pat.search(line)
+        if m:
+            row = sums.setdefault(m.group(1) or "a stopped run of five and a running clock's pages", [0] * 7)
+            for i in range(7):
+                row[i] += int(m.group(i + 2))
+print("| history | schedules | exact | Short | Error | wrong Complete | no end | excused (off by a stopped page) |")
+print("|---|---|---|---|---|---|---|---|")
+for name, row in sums.items():
+    print("| %s | %s |" % (name, " | ".join(f"{x:,}" for x in row)))
+EOF
