@@ -33,6 +33,7 @@
 #include "platform/Ticks.h"
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/StoppedClockHistories.h"
+#include "tests/support/UnderSanitizers.h"
 
 namespace {
 
@@ -438,10 +439,14 @@ TEST_F(HistoryChunkedLineTest, ABurstBeforeTheFirstRequestMakesNoWrongPage) {
         {Fault::TwiceWithAck, 0ms},     {Fault::TwiceWithAck, 50ms},
         {Fault::TwiceWithAck, 300ms},   {Fault::TwiceWithAck, 3000ms},
     };
+    // Every single fault and every pair; the checked build takes every
+    // fourth pair (tests/support/UnderSanitizers.h).
     std::vector<std::vector<RequestFault>> schedules;
+    size_t pair = 0;
     for (const RequestFault& a : menu) {
         schedules.push_back({a});
-        for (const RequestFault& b : menu) schedules.push_back({a, b});
+        for (const RequestFault& b : menu)
+            if (testsupport::SampledRow(pair++, 4)) schedules.push_back({a, b});
     }
     emu::LoggerOptions options;
     options.analog = kAnalog;
