@@ -249,12 +249,17 @@ DownloadEnd HistoryDownload::Decide() {
     const std::vector<uint8_t> reply = std::move(*run_.pending);
     run_.pending.reset();
     const ReplyFacts f = Facts(reply);
+    const ReplyAction action = ClassifyReply(f);
     // A frame after the copy is the answer of the request sent last: the
-    // copy answered an earlier one, and the page the logger is at is asked.
-    if (std::exchange(run_.pendingForUnheard, false) && run_.ledger.FramesAfterReply()) {
+    // copy answered an earlier one (or was sent twice), so it shows neither
+    // that the logger is at P nor, where the counts were even only for an
+    // x = 1 taken as unheard, the next page. The page the logger is at is
+    // asked (x = 2).
+    const bool forUnheard = std::exchange(run_.pendingForUnheard, false);
+    if ((forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) {
         return Act(ReplyAction::AskAgain, f, reply);
     }
-    return Act(ClassifyReply(f), f, reply);
+    return Act(action, f, reply);
 }
 
 DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::span<const uint8_t> reply) {

@@ -352,6 +352,12 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   after the line was quiet for AnswerGap: a frame after it is the answer
 //   of the request sent last, so the copy stood in for the unheard answer
 //   (an answer sent twice): x = 2.
+// - A copy followed by frames while the answers owed were waited for
+//   answered an earlier request than the one sent last (answers come in
+//   order), or was sent twice: it does not show the logger at P. Where it
+//   would be taken as the logger's repeat (x = 1), the page the logger is
+//   at is asked instead (x = 2). (A line that hands bytes on in chunks
+//   brings such a copy together with the answers held back behind it.)
 //   Where the x = 1 had been heard (its answer lost on the way back), the
 //   page it moved to is missed and the record count shows it: Short, with
 //   the cause named (DownloadCause::AnswerLost). Nothing on the line tells
@@ -378,10 +384,12 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   running, = page before P    | an answer sent again: x = 2
 //   a copy placed before the    | a late answer: x = 2
 //   last x = 1                  |
-//   running, = P                | x = 2 after an x = 1, else x = 1
+//   running, = P                | x = 2 after an x = 1, else x = 1 (x = 2
+//                               | when frames came after it)
 //   stopped, counts even        | the next page: stored
 //   stopped, clean x = 2        | = P: x = 1; else the next page: stored
-//   stopped, = P, otherwise     | the logger's repeat: x = 1 again; after an
+//   stopped, = P, otherwise     | the logger's repeat: x = 1 again (x = 2
+//                               | when frames came after it); after an
 //                               | x = 2, the x = 1 before it taken as unheard
 //   stopped, = earlier, other-  | x = 2, for a clean answer
 //   wise                        |

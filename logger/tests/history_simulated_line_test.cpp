@@ -1020,10 +1020,12 @@ TEST_F(HistorySimulatedLineTest, AnEarlyAnswerSentAgainAmongSixFaultsOnTheModem)
 
 // On a line that hands bytes on in 16 ms chunks, as a USB adapter does: one
 // whole answer (or its frame) sent again 3 s later, at the second request.
-// On the direct line a running clock's history ends exact; on the chunked
-// line, from a logger quick to answer, the copy has cost a running page
-// (Short). Neither line may end Complete with a wrong record, whatever the
-// history; on a clean line every history ends exact on both.
+// A running clock's history ends exact on both lines: on the chunked line,
+// from a logger quick to answer, the copy comes with the answers held back
+// behind it, and was taken as the logger's repeat of the page stored last,
+// which cost a running page (Short). Neither line may end Complete with a
+// wrong record, whatever the history; on a clean line every history ends
+// exact on both.
 TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunks) {
     std::vector<History> histories = LoggersHistories();
     histories.push_back(StoppedRun());
@@ -1044,7 +1046,7 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunk
                                              std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
                     tally.Add(o, false, what);
                     if (!h.stoppedClock) runningTally.Add(o, false, what);
-                    if (&f == &none || (!h.stoppedClock && line.chunk == 0ms)) EXPECT_EQ(o, Outcome::Exact) << what;
+                    if (&f == &none || !h.stoppedClock) EXPECT_EQ(o, Outcome::Exact) << what;
                     else EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
                 }
             std::printf("An answer sent again 3 s later at the second request, %s, turnaround %lld ms: %s; on a "
