@@ -360,6 +360,40 @@ TEST_F(DownloadWindowTest, AFinalCountBelowTheRecordsThatCameIsAnErrorThatSaysWh
     }
 }
 
+TEST_F(DownloadWindowTest, AnAnswerLostBesideEqualPagesIsAShortEndThatSaysWhy) {
+    // The first two pages are a stopped clock's, equal byte for byte; the
+    // answer for the second is cut on its way back after the logger moved
+    // to it. Its x = 2 brings a page equal to the first, taken as the logger
+    // still at the first: the second page is missed, and the end message
+    // says why, in the language of the program.
+    struct Case {
+        int language;
+        const char* cause;
+    } cases[] = {
+        {9, "An answer was lost where the logger's next page equals the one before: a page may be missing."},
+        {7, "Eine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann "
+            "fehlen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language = c.language;
+        Connect(3, 1, 60, "cut@0D#2");
+        std::string error;
+        ASSERT_TRUE(logger_->StopClock(0, 2, &error)) << error;
+        frmGetHistoryData dlg;
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        Run(dlg);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        const std::string& prompt = script.Asked()[0].prompt;
+        EXPECT_EQ(prompt.rfind(GetString(44) + "40" + GetString(45) + "60" + GetString(46), 0), 0u) << prompt;
+        EXPECT_NE(prompt.find(c.cause), std::string::npos) << prompt;
+        EXPECT_EQ(dlg.Tag().toStdString(), "Cancel");
+        ClosePort();
+        logger_->Stop();
+    }
+}
+
 TEST_F(DownloadWindowTest, GermanTexts) {
     Language = 7;
     Connect(3, 1, 60, "overfull@0D#2");
