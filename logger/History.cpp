@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "logger/Comm.h"
 #include "logger/LiveReadings.h"
@@ -105,6 +106,15 @@ void AnswerLedger::StartAgain() {
     surplus_ = false;
 }
 
+bool AnswerLedger::TakenAsUnheard() {
+    // The reply answers a request after the last x = 1, so every request up
+    // to that x = 1 has had the frames before the reply or never will.
+    const long owed = lastNext_ - (replyFrame_ - 1) - settled_ - unheard_;
+    if (owed <= 0) return false;
+    unheard_ += owed;
+    return true;
+}
+
 bool AnswerLedger::CleanRepeat() const {
     return lastRepeat_ && sentAlone_ && frames_ == framesAtSent_ + 1 && replyFrame_ == frames_ && lastAfterAck_ &&
            !surplus_;
@@ -125,7 +135,7 @@ AnswerLedger::Duration AnswerLedger::AckPlace() const {
 
 AnswerLedger::Time AnswerLedger::OwedDue() const {
     if (!Owed()) return Time{};
-    const auto oldest = std::clamp<long>(frames_ + settled_, 0, Requests() - 1);
+    const auto oldest = std::clamp<long>(Requests() + Balance(), 0, Requests() - 1);
     const Time sent = sentAt_[static_cast<size_t>(oldest)];
     return std::min(std::max(sent, lastFrameByte_) + AnswerGap(), sent + bound_);
 }
@@ -219,8 +229,14 @@ DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     // or after the last x = 1 is decided once the answers still owed have
     // come or are overdue: they are read off the line before the next
     // request, and they may even the counts.
-    if ((f.samePage || (f.earlierPage && f.oneTime)) && f.reachesNext && run_.ledger.Owed()) {
+    // Where the counts are even only for an x = 1 taken as unheard, the line
+    // is listened to as well: a frame after the copy shows that the copy
+    // took the place of that answer (an answer sent twice), not the answer
+    // of the request sent last.
+    if ((f.samePage || (f.earlierPage && f.oneTime)) && f.reachesNext &&
+        (run_.ledger.Owed() || run_.ledger.EvenForUnheard())) {
         run_.pending.emplace(reply.begin(), reply.end());
+        run_.pendingForUnheard = !run_.ledger.Owed();
         return run_.end;
     }
     return Act(ClassifyReply(f), f, reply);
@@ -232,7 +248,18 @@ DownloadEnd HistoryDownload::Decide() {
     if (!run_.pending) return Settle();
     const std::vector<uint8_t> reply = std::move(*run_.pending);
     run_.pending.reset();
-    return Act(ClassifyReply(Facts(reply)), Facts(reply), reply);
+    const ReplyFacts f = Facts(reply);
+    const ReplyAction action = ClassifyReply(f);
+    // A frame after the copy is the answer of the request sent last: the
+    // copy answered an earlier one (or was sent twice), so it shows neither
+    // that the logger is at P nor, where the counts were even only for an
+    // x = 1 taken as unheard, the next page. The page the logger is at is
+    // asked (x = 2).
+    const bool forUnheard = std::exchange(run_.pendingForUnheard, false);
+    if ((forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) {
+        return Act(ReplyAction::AskAgain, f, reply);
+    }
+    return Act(action, f, reply);
 }
 
 DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::span<const uint8_t> reply) {
@@ -242,6 +269,10 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
         if (f.samePage || f.earlierPage) l.CopyStored();
         return StorePage(reply);
     case ReplyAction::AskNext:
+        // An x = 2 answered with a stopped clock's P: the logger is at P, the
+        // x = 1 before it unheard. Its answer will never come, so that a loss
+        // no longer keeps the counts uneven for the rest of the download.
+        if (f.oneTime && l.LastWasRepeat() && l.TakenAsUnheard()) run_.answerTakenAsUnheard = true;
         ++run_.repeatedPages;
         CountFailure(false);
         return Settle();
@@ -341,6 +372,10 @@ DownloadEnd HistoryDownload::EndOfHistory() {
     if (gHistoryCount < recordCount_) {
         tag_ = DownloadTag::Cancel;
         run_.end = DownloadEnd::Short;
+        // An answer lost on its way back looks like an x = 1 never heard; where
+        // the logger's next page equals P nothing told them apart, and the
+        // count shows that a page was missed.
+        if (run_.answerTakenAsUnheard) run_.cause = DownloadCause::AnswerLost;
     } else {
         run_.end = DownloadEnd::Complete;
     }
@@ -441,9 +476,9 @@ bool HistoryDownload::WaitForOwedAnswers() {
     // Listens while a copy waits, an answer is owed, and nobody stopped the
     // download, the program or the port: each wait ends at the owed
     // answer's due time, which moves on as frames come.
-    while (run_.pending && run_.ledger.Owed() && tag_ == DownloadTag::Running && !platform::WaitsAborted() &&
-           MSComm1().port.IsOpen()) {
-        const auto due = run_.ledger.OwedDue();
+    while (run_.pending && (run_.ledger.Owed() || (run_.pendingForUnheard && !run_.ledger.FramesAfterReply())) &&
+           tag_ == DownloadTag::Running && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+        const auto due = run_.ledger.Owed() ? run_.ledger.OwedDue() : run_.ledger.QuietDue();
         // Overdue: the answer is not coming soon; the counts decide as they are.
         if (platform::Now() >= due) break;
         LineWatch::ListenUntil(due);

@@ -62,8 +62,9 @@ enum class DownloadEnd {
     Complete,   // the logger sent its last page, with at least the records of its status count and, where its
                 // count could be read again after that page, no more than it
     Short,      // the logger sent its last page with fewer records than its status count: an error, yet what
-                // arrived is shown (the tag is Cancel); also a stopped clock's copy stored and the logger's
-                // count not readable after the last page (DownloadCause::Unverified)
+                // arrived is shown (the tag is Cancel; DownloadCause::AnswerLost where an x = 1 whose answer did
+                // not come was taken as unheard); also a stopped clock's copy stored and the logger's count not
+                // readable after the last page (DownloadCause::Unverified)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
     Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, more
@@ -78,6 +79,8 @@ enum class DownloadCause {
     MoreThanTheLogger, // Error: more records than the logger's own count after the last page: a page stored twice
     Unverified,        // Short: a stopped clock's copy was stored and the logger's count could not be read
     AnswerSentTwice,   // Error: an answer came twice after a stopped clock's copy was stored as the next page
+    AnswerLost,        // Short: an x = 1 whose answer did not come was taken as never heard, where the page after
+                       // P may equal P: had the logger heard it, a page was missed
 };
 
 // The requests of a download and the whole frames seen, by count, fed by
@@ -152,18 +155,34 @@ public:
     // The reply was stored as the next page: it answered the last x = 1 or
     // a later request, so the answers of the requests before that x = 1
     // that have not come by now never will (answers come in order).
-    void PageStored() { settled_ = std::max(settled_, lastNext_ - replyFrame_); }
+    void PageStored() {
+        settled_ = std::max(settled_, lastNext_ - replyFrame_);
+        unheard_ = 0;
+    }
     // The logger's place is certain (a page that only the next page can be
     // was stored): a surplus shown before is spent, its frames having come,
     // so that it no longer keeps every later copy out. (A surplus frame
     // after a stopped clock's copy was stored still makes the error: such a
     // copy may have been an answer sent twice whatever came after it.)
     void StartAgain();
+    // The reply, a copy of P in answer to an x = 2, was taken as the
+    // logger's repeat of P: the x = 1 before it was never heard. Its answer
+    // and every other owed up to it will never come (the reply answers a
+    // request after them, and answers come in order): they are settled, so
+    // that one loss before or inside a stopped run does not keep every later
+    // copy of the run from being stored. Had the logger heard that x = 1
+    // after all (its answer lost on the way back), the page it moved to is
+    // missed, and the record count shows it. A frame that comes in the
+    // place of such an answer after all (sent twice, or late) takes it, as
+    // it would have without this. True when an answer was owed.
+    bool TakenAsUnheard();
     // A stopped clock's copy of P was stored as the next page.
     void CopyStored() { copyStored_ = true; }
 
     // ---- What the counts say ----
     long Requests() const { return static_cast<long>(sentAt_.size()); }
+    // The request sent last was an x = 2.
+    bool LastWasRepeat() const { return lastRepeat_; }
     // The request sent last was an x = 1.
     bool LastWasNext() const { return lastNext_ > 0 && lastNext_ == Requests(); }
     // Every request since the logger's place was certain has had exactly
@@ -174,6 +193,10 @@ public:
     // Fewer frames than requests not settled: an answer is owed (late,
     // unheard, or broken by noise and never to come).
     bool Owed() const { return Balance() < 0; }
+    // The counts are even only because an x = 1 was taken as unheard.
+    bool EvenForUnheard() const { return Balance() == 0 && frames_ + settled_ < Requests(); }
+    // Frames were counted after the reply.
+    bool FramesAfterReply() const { return frames_ > replyFrame_; }
     // The request sent last was an x = 2 sent when no answer was owed, and
     // its exchange brought exactly one frame, after its acknowledgement,
     // the reply: the page the logger is at.
@@ -181,7 +204,7 @@ public:
     // The reply may answer the last x = 1 or a later request: its place
     // among the frames, with the requests settled, reaches that x = 1.
     // Short of it, it answered an earlier request: a late answer.
-    bool ReplyAtOrAfterLastNext() const { return replyFrame_ + settled_ >= lastNext_; }
+    bool ReplyAtOrAfterLastNext() const { return replyFrame_ + settled_ + unheard_ >= lastNext_; }
     // A frame outnumbered the requests after a stopped clock's copy was
     // stored: an answer came twice, and that copy may have been one.
     bool Misled() const { return misled_; }
@@ -213,7 +236,12 @@ public:
 private:
     // Frames counted, and requests settled, less the requests sent:
     // negative while answers are owed, positive once frames outnumber them.
-    long Balance() const { return frames_ + settled_ - Requests(); }
+    // An answer owed of an x = 1 taken as unheard is not waited for; a frame
+    // that comes in its place after all is no surplus.
+    long Balance() const {
+        const long counted = frames_ + settled_ - Requests();
+        return counted < 0 ? std::min(0L, counted + unheard_) : counted;
+    }
 
     std::vector<Time> sentAt_; // every request of the download, in order
     Time lastHeard_{};         // the soonest the last one can have been heard
@@ -227,6 +255,9 @@ private:
     // place from falling short of that x = 1, so that each loss costs its
     // own exchange and no more.
     long settled_ = 0;
+    // x = 1 requests taken as unheard whose answers are owed
+    // (TakenAsUnheard), until the next page is stored.
+    long unheard_ = 0;
     Time lastFrameByte_{};
     bool sentAlone_ = false; // the request sent last was the only one owed
     bool lastRepeat_ = false; // the request sent last was an x = 2
@@ -322,10 +353,26 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   page again and again so is never refused.
 // - Otherwise, after the answers owed were waited for (within OwedDue): a
 //   copy of P cannot be told from the logger's repeat after an x = 1 it
-//   never heard. The x = 1 is taken as unheard and goes again. Where it
-//   had been heard after all (its answer lost on the way back), a page is
-//   missed and the record count shows it: Short. A copy of an earlier page: x = 2, whose clean answer
-//   then decides.
+//   never heard. The x = 1 is taken as unheard and goes again. Where the
+//   copy answered an x = 2, the x = 1 before it is unheard for the counts
+//   too (AnswerLedger::TakenAsUnheard): its answer is no longer owed, so
+//   that a request lost before or inside a run keeps no later copy of the
+//   run out. A frame that comes in its place after all takes it, as before.
+//   Where the counts are even only for such an x = 1, a copy is decided
+//   after the line was quiet for AnswerGap: a frame after it is the answer
+//   of the request sent last, so the copy stood in for the unheard answer
+//   (an answer sent twice): x = 2.
+// - A copy followed by frames while the answers owed were waited for
+//   answered an earlier request than the one sent last (answers come in
+//   order), or was sent twice: it does not show the logger at P. Where it
+//   would be taken as the logger's repeat (x = 1), the page the logger is
+//   at is asked instead (x = 2). (A line that hands bytes on in chunks
+//   brings such a copy together with the answers held back behind it.)
+//   Where the x = 1 had been heard (its answer lost on the way back), the
+//   page it moved to is missed and the record count shows it: Short, with
+//   the cause named (DownloadCause::AnswerLost). Nothing on the line tells
+//   the two apart where that page equals P. A copy of an earlier page:
+//   x = 2, whose clean answer then decides.
 // - A surplus frame after a stopped clock's copy was stored shows that the
 //   copy may have been the second sending: the download ends with the
 //   error. A download that stored a copy listens for such a frame before
@@ -347,10 +394,13 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   running, = page before P    | an answer sent again: x = 2
 //   a copy placed before the    | a late answer: x = 2
 //   last x = 1                  |
-//   running, = P                | x = 2 after an x = 1, else x = 1
+//   running, = P                | x = 2 after an x = 1, else x = 1 (x = 2
+//                               | when frames came after it)
 //   stopped, counts even        | the next page: stored
 //   stopped, clean x = 2        | = P: x = 1; else the next page: stored
-//   stopped, = P, otherwise     | the logger's repeat: x = 1 again
+//   stopped, = P, otherwise     | the logger's repeat: x = 1 again (x = 2
+//                               | when frames came after it); after an
+//                               | x = 2, the x = 1 before it taken as unheard
 //   stopped, = earlier, other-  | x = 2, for a clean answer
 //   wise                        |
 //
@@ -524,8 +574,14 @@ private:
         // x = 2 (x = 0 while no page has come).
         bool resync = false;
         AnswerLedger ledger;
+        // An x = 1 whose answer did not come was taken as unheard
+        // (AnswerLedger::TakenAsUnheard).
+        bool answerTakenAsUnheard = false;
         // A copy waiting for the answers owed before it is decided.
         std::optional<std::vector<uint8_t>> pending;
+        // The copy waits because the counts are even only for an x = 1 taken
+        // as unheard (AnswerLedger::EvenForUnheard).
+        bool pendingForUnheard = false;
         // The frames among the bytes the link hands on, across exchanges;
         // the byte before, and whether the frame under way began after an
         // acknowledgement.

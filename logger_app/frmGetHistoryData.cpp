@@ -192,6 +192,11 @@ std::string frmGetHistoryData::CauseText() const {
                         "gespeichert sein."
                       : "\n\nAn answer came twice where the records could not tell it: a page may have been stored "
                         "twice.";
+    case DownloadCause::AnswerLost:
+        return german ? "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine "
+                        "Seite kann fehlen. Bitte die Daten erneut abrufen."
+                      : "\n\nAn answer was lost where the logger's next page equals the one before: a page may be "
+                        "missing. Please get the history again.";
     case DownloadCause::None: break;
     }
     return {};

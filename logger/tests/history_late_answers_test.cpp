@@ -187,7 +187,7 @@ TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
 
 // One fault beside a run of pages equal byte for byte (a logger whose clock
 // stopped and whose readings held steady): each download complete and exact,
-// but beside a lost request, whose page is missed (Short, the error).
+// and so with requests lost at random inside the run.
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     platform::SetTickLength(5ms);
     ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
@@ -217,9 +217,9 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
 }
 
 // The smallest case: two equal pages of 25, the request for the second one
-// lost; on the direct line and through the modem, at both ticks. Its answer
-// never comes, so the copy that answers the request sent again cannot be
-// told from the logger's repeat: the second page is missed, Short.
+// lost; on the direct line and through the modem, at both ticks. The copy
+// that answers the request sent again (x = 2) places the logger at the
+// first, and the x = 1 after it brings the second: complete and exact.
 TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
     for (bool modem : {false, true})
         for (auto tick : {modem ? 10ms : 5ms, 100ms}) {
@@ -229,7 +229,7 @@ TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
             if (modem) ConnectModem(500);
             else ConnectDirect(500);
             StopClock(12, 2);
-            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Missed}});
+            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Exact}});
             ClosePort();
             if (modem_) modem_->Stop();
             logger_->Stop();

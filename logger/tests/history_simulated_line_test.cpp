@@ -501,7 +501,7 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
 // One download, its records compared with the logger's.
 // copyAfterX: ModelLine::CopyCameAfterX.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
-                    int* failures = nullptr, int* copyAfterX = nullptr) {
+                    int* failures = nullptr, int* copyAfterX = nullptr, DownloadCause* cause = nullptr) {
     ModelLine line(h.frames, h.records, schedule, timing);
     gLine = &line;
     gCommTimeout = timing.timeoutTicks;
@@ -522,6 +522,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     if (copyAfterX) *copyAfterX = line.CopyCameAfterX(gSimNow);
     gSimNow += 1h; // the next download starts on a quiet line
     if (failures) *failures = d.TotalFailures();
+    if (cause) *cause = d.Cause();
     switch (d.End()) {
     case DownloadEnd::Short: return Outcome::Short;
     case DownloadEnd::Error: return Outcome::Error;
@@ -924,29 +925,47 @@ TEST_F(HistorySimulatedLineTest, EveryHistoryALoggerMakesCompletesExactlyOnAClea
 
 TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEndsCompleteAndWrong) {
     // One fault on any request of the download, whatever the history: a
-    // late answer, a lost acknowledgement, a frame whose check fails and a
-    // stray byte beside it end exact. An answer broken or lost on its way
-    // back looks like an x = 1 the logger never heard, a lost request and
-    // an answer sent twice cannot always be placed beside equal pages: they
-    // may end Short or with the error, never Complete.
+    // late answer, a lost acknowledgement, a frame whose check fails, a
+    // stray byte and a lost request (but the download's first) end exact.
+    // An answer broken or lost on its way back looks like an x = 1 the
+    // logger never heard, and an answer sent twice cannot always be placed
+    // beside equal pages: they may end Short or with the error, never
+    // Complete; a Short end of a lost answer names it.
     std::vector<History> histories = LoggersHistories();
     histories.push_back(StoppedRun());
     for (const Timing& t : {kDirect, kModem, WithTurnaround(kDirect, 5ms)}) {
         for (const History& h : histories) {
             Tally tally;
+            const std::vector<PageRecords> pages = ExpectedPages(h);
             for (const LineFault& f : FaultMenu(t)) {
-                const bool mayEndShort = f.kind == FaultKind::DroppedByte || f.kind == FaultKind::CutShort ||
-                                         f.kind == FaultKind::UnackedLate || f.kind == FaultKind::LostRequest ||
-                                         f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
+                const bool answerLost = f.kind == FaultKind::DroppedByte || f.kind == FaultKind::CutShort ||
+                                        f.kind == FaultKind::UnackedLate;
+                const bool sentTwice = f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
                 for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
+                    // Two lost requests the rule does not place yet: the download's first (nothing has come to
+                    // place the x = 0 sent again), and an x = 1 from a running clock's page to a stopped page
+                    // equal to one stored before (the x = 2 after it brings the running page, and the loss stays
+                    // owed beside the stopped page).
+                    const auto k = static_cast<size_t>(first);
+                    const auto before = h.pages.begin() + std::max(first - 1, 0);
+                    const bool toAnEarlierStoppedPage = first >= 1 && k < h.pages.size() && !pages[k - 1].stopped &&
+                                                        pages[k].stopped &&
+                                                        std::find(h.pages.begin(), before, h.pages[k]) != before;
+                    const bool lostAndNotPlaced =
+                        f.kind == FaultKind::LostRequest && (first == 0 || toAnEarlierStoppedPage);
+                    const bool mayEndShort = answerLost || sentTwice || lostAndNotPlaced;
                     std::string why;
                     const Schedule s{first, {f}};
-                    const Outcome o = RunDownload(h, s, t, &why);
+                    DownloadCause cause = DownloadCause::None;
+                    const Outcome o = RunDownload(h, s, t, &why, nullptr, nullptr, &cause);
                     const std::string what = std::string(h.name) + ", " + t.name + ", turnaround " +
                                              std::to_string(t.turnaround.count()) + " ms, " + s.Text() + ": " + why;
                     tally.Add(o, false, what);
                     if (o != Outcome::Exact) {
                         EXPECT_TRUE(mayEndShort && (o == Outcome::Short || o == Outcome::Error)) << what;
+                    }
+                    if (o == Outcome::Short && answerLost && first > 0) {
+                        EXPECT_EQ(cause, DownloadCause::AnswerLost) << what;
                     }
                 }
             }
@@ -1001,10 +1020,12 @@ TEST_F(HistorySimulatedLineTest, AnEarlyAnswerSentAgainAmongSixFaultsOnTheModem)
 
 // On a line that hands bytes on in 16 ms chunks, as a USB adapter does: one
 // whole answer (or its frame) sent again 3 s later, at the second request.
-// On the direct line a running clock's history ends exact; on the chunked
-// line, from a logger quick to answer, the copy has cost a running page
-// (Short). Neither line may end Complete with a wrong record, whatever the
-// history; on a clean line every history ends exact on both.
+// A running clock's history ends exact on both lines: on the chunked line,
+// from a logger quick to answer, the copy comes with the answers held back
+// behind it, and was taken as the logger's repeat of the page stored last,
+// which cost a running page (Short). Neither line may end Complete with a
+// wrong record, whatever the history; on a clean line every history ends
+// exact on both.
 TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunks) {
     std::vector<History> histories = LoggersHistories();
     histories.push_back(StoppedRun());
@@ -1025,7 +1046,7 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunk
                                              std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
                     tally.Add(o, false, what);
                     if (!h.stoppedClock) runningTally.Add(o, false, what);
-                    if (&f == &none || (!h.stoppedClock && line.chunk == 0ms)) EXPECT_EQ(o, Outcome::Exact) << what;
+                    if (&f == &none || !h.stoppedClock) EXPECT_EQ(o, Outcome::Exact) << what;
                     else EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
                 }
             std::printf("An answer sent again 3 s later at the second request, %s, turnaround %lld ms: %s; on a "

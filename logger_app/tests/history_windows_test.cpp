@@ -316,29 +316,45 @@ TEST_F(DownloadWindowTest, AHistoryEndingBeforeTheStatusCountIsAnErrorThatShowsW
     }
 }
 
-TEST_F(DownloadWindowTest, AFinalCountBelowTheRecordsThatCameIsAnErrorThatSaysWhy) {
-    // The logger's count read after the last page is below the records that
-    // arrived: a page came twice. The end message says so, in the language
-    // of the program.
+TEST_F(DownloadWindowTest, AnEndTheRecordsCannotShowSaysWhy) {
+    // The end message names the cause, in the language of the program:
+    // - the logger's count read after the last page is below the records
+    //   that arrived: a page came twice (Error);
+    // - the first two pages are a stopped clock's, equal byte for byte, and
+    //   the answer for the second is cut on its way back after the logger
+    //   moved to it: its x = 2 brings a page equal to the first, taken as
+    //   the logger still at the first, so the second page is missed (Short).
     struct Case {
         int language;
+        const char* faults;
+        int stoppedPages;  // from the first page on
+        long loggerCount;  // after the last page (0: the logger's own)
+        const char* received;
         const char* cause;
     } cases[] = {
-        {9, "More records arrived than the logger holds: a page came twice."},
-        {7, "Es kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal."},
+        {9, "", 0, 40, "60", "More records arrived than the logger holds: a page came twice."},
+        {7, "", 0, 40, "60", "Es kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal."},
+        {9, "cut@0D#2", 2, 0, "40",
+         "An answer was lost where the logger's next page equals the one before: a page may be missing."},
+        {7, "cut@0D#2", 2, 0, "40",
+         "Eine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann fehlen."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(std::to_string(c.language) + ": " + c.cause);
         Language = c.language;
-        Connect(3, 1, 60);
-        logger_->SetRecordCountOverride(40);
+        Connect(3, 1, 60, c.faults);
+        if (c.loggerCount > 0) logger_->SetRecordCountOverride(c.loggerCount);
+        std::string error;
+        if (c.stoppedPages > 0) {
+            ASSERT_TRUE(logger_->StopClock(0, c.stoppedPages, &error)) << error;
+        }
         frmGetHistoryData dlg;
         MessageBoxScript script;
         script.Answer(msgbox::kOk);
         Run(dlg);
         ASSERT_EQ(script.Asked().size(), 1u);
         const std::string& prompt = script.Asked()[0].prompt;
-        EXPECT_EQ(prompt.rfind(GetString(44) + "60" + GetString(45) + "60" + GetString(46), 0), 0u) << prompt;
+        EXPECT_EQ(prompt.rfind(GetString(44) + c.received + GetString(45) + "60" + GetString(46), 0), 0u) << prompt;
         EXPECT_NE(prompt.find(c.cause), std::string::npos) << prompt;
         EXPECT_EQ(script.Asked()[0].style, 16);
         ClosePort();

@@ -177,10 +177,9 @@ inline std::vector<LateAnswerCase> StrayByteGrid(uint8_t value, int timeoutTicks
 // pages from `first` on, LoggerEmulator::StopClock): the request for the first
 // copy or for one inside the run lost, the acknowledgement of the page the
 // copies repeat or of one inside the run lost, an answer 2 s late (20
-// ticks), a reply with a bad check. Each must end complete and exact, but
-// for the lost requests: their answers never come, so no copy of the page
-// stored last can be taken as the next page, and the page missed that way
-// ends the download Short, with the error.
+// ticks), a reply with a bad check. Each must end complete and exact: a lost
+// request's x = 2 brings the page stored last, which places the logger there,
+// and its answer is no longer owed.
 inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(platform::TickLength()).count();
     const std::string late = "lateack=" + std::to_string(20 * tick) + "ms";
@@ -188,21 +187,22 @@ inline std::vector<LateAnswerCase> EqualPagesGrid(int first, int copies) {
     const std::string before = "@0D#" + std::to_string(first + 1);
     const std::string firstCopy = "@0D#" + std::to_string(first + 2);
     const std::string inside = "@0D#" + std::to_string(first + 2 + copies / 2);
-    const LateOutcome lost = LateOutcome::Missed;
+    const LateOutcome lost = LateOutcome::Exact;
     return {{"noack" + firstCopy, lost}, {"noack" + inside, lost}, {"lostack" + before},  {"lostack" + inside},
             {late + firstCopy},          {late + inside},          {"badcrc" + firstCopy}, {"badcrc" + inside}};
 }
 
 // Requests lost at random, `percent` in a hundred (seeded), the first seed
 // from `seed` on that loses at least one request for a page of the run of
-// copies (pages first + 1 .. first + copies): a page missed, Short.
+// copies (pages first + 1 .. first + copies): each placed by the x = 2 after
+// it, complete and exact.
 inline LateAnswerCase RandomLossInRun(int percent, unsigned seed, int first, int copies, int pages) {
     const int requests = 2 * pages + 20;
     for (;; ++seed) {
         const std::string list = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, percent, requests, seed);
         for (size_t at = list.find('#'); at != std::string::npos; at = list.find('#', at + 1)) {
             const int n = std::atoi(list.c_str() + at + 1);
-            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::Missed};
+            if (n >= first + 2 && n <= first + 1 + copies) return {list, LateOutcome::Exact};
         }
     }
 }
