@@ -34,6 +34,7 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/UnderSanitizers.h"
 
 namespace {
 
@@ -42,21 +43,10 @@ using platform::Clock;
 using std::chrono::milliseconds;
 
 // Which clusters of three faults a property test runs: every one in the
-// plain build; under the sanitizers (the checked build), where a download
-// costs four to five times as much and the whole suite must fit two cores,
-// every sixteenth, beside every cluster of one and two faults. The plain
-// build checks the rule over all of them; the checked build checks the
-// memory and arithmetic of the paths a sample of them takes.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVIMO_UNDER_SANITIZERS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TAVIMO_UNDER_SANITIZERS)
-constexpr int kThreeFaultStride = 16;
-#else
-constexpr int kThreeFaultStride = 1;
-#endif
+// plain build; in the checked build (tests/support/UnderSanitizers.h),
+// where the whole suite must fit two cores, every sixteenth, beside every
+// cluster of one and two faults.
+constexpr int kThreeFaultStride = testsupport::kUnderSanitizers ? 16 : 1;
 
 Clock::time_point gSimNow;
 Clock::time_point SimNow() { return gSimNow; }
