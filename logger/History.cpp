@@ -115,9 +115,19 @@ bool AnswerLedger::TakenAsUnheard() {
     return true;
 }
 
-bool AnswerLedger::CleanRepeat() const {
-    return lastRepeat_ && sentAlone_ && frames_ == framesAtSent_ + 1 && replyFrame_ == frames_ && lastAfterAck_ &&
-           !surplus_;
+bool AnswerLedger::CleanRepeat() const { return sentAlone_ && LoneRepeat(); }
+
+bool AnswerLedger::LoneRepeat() const {
+    return lastRepeat_ && frames_ == framesAtSent_ + 1 && replyFrame_ == frames_ && lastAfterAck_ && !surplus_;
+}
+
+bool AnswerLedger::TakenAsLost() {
+    // The reply is the frame counted last and answers the request sent
+    // last: every answer owed before it has come or never will.
+    const long owed = -Balance();
+    if (owed <= 0) return false;
+    lost_ += owed;
+    return true;
 }
 
 AnswerLedger::Duration AnswerLedger::AnswerGap() const {
@@ -156,6 +166,10 @@ ReplyAction ClassifyReply(const ReplyFacts& f) {
     if (!f.oneTime) return f.lastWasNext ? ReplyAction::AskAgain : ReplyAction::AskNext;
     if (f.even) return ReplyAction::Store;
     if (f.cleanRepeat) return f.samePage ? ReplyAction::AskNext : ReplyAction::Store;
+    // An x = 2 answered with a page other than P: the logger is not at P, so
+    // the x = 1 before it was heard and its answer lost on its way back. The
+    // reply is the page that x = 1 moved to.
+    if (!f.samePage && f.loneRepeat) return ReplyAction::Store;
     return f.samePage ? ReplyAction::AskNext : ReplyAction::AskAgain;
 }
 
@@ -205,6 +219,7 @@ ReplyFacts HistoryDownload::Facts(std::span<const uint8_t> reply) const {
     f.lastWasNext = l.LastWasNext();
     f.even = l.Even();
     f.cleanRepeat = l.CleanRepeat();
+    f.loneRepeat = l.LoneRepeat();
     return f;
 }
 
@@ -267,6 +282,10 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
     switch (action) {
     case ReplyAction::Store:
         if (f.samePage || f.earlierPage) l.CopyStored();
+        // A page other than P alone in answer to an x = 2 beside an answer
+        // owed: the x = 1 before it was heard and its answer lost, which no
+        // longer keeps the counts uneven.
+        if (!f.even && !f.cleanRepeat && f.loneRepeat) l.TakenAsLost();
         return StorePage(reply);
     case ReplyAction::AskNext:
         // An x = 2 answered with a stopped clock's P: the logger is at P, the

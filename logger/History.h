@@ -176,6 +176,15 @@ public:
     // place of such an answer after all (sent twice, or late) takes it, as
     // it would have without this. True when an answer was owed.
     bool TakenAsUnheard();
+    // The reply, a stopped clock's page other than P alone in answer to an
+    // x = 2, was stored as the next page: the logger was not at P, so the
+    // x = 1 before that x = 2 was heard and its answer lost on its way back.
+    // Every answer owed before the reply is no longer waited for. Unlike
+    // settled requests, a frame that comes in the place of one after all
+    // (a late answer) is no surplus; unlike an x = 1 taken as unheard, the
+    // answer stays forgiven past the page stored, until the frames even the
+    // counts again. True when an answer was owed.
+    bool TakenAsLost();
     // A stopped clock's copy of P was stored as the next page.
     void CopyStored() { copyStored_ = true; }
 
@@ -201,6 +210,10 @@ public:
     // its exchange brought exactly one frame, after its acknowledgement,
     // the reply: the page the logger is at.
     bool CleanRepeat() const;
+    // The same, but for an answer that was owed when the x = 2 went and has
+    // not come since: its exchange brought exactly one frame, after its
+    // acknowledgement, the reply, and nothing came after it.
+    bool LoneRepeat() const;
     // The reply may answer the last x = 1 or a later request: its place
     // among the frames, with the requests settled, reaches that x = 1.
     // Short of it, it answered an earlier request: a late answer.
@@ -240,7 +253,7 @@ private:
     // that comes in its place after all is no surplus.
     long Balance() const {
         const long counted = frames_ + settled_ - Requests();
-        return counted < 0 ? std::min(0L, counted + unheard_) : counted;
+        return counted < 0 ? std::min(0L, counted + unheard_ + lost_) : counted;
     }
 
     std::vector<Time> sentAt_; // every request of the download, in order
@@ -258,6 +271,9 @@ private:
     // x = 1 requests taken as unheard whose answers are owed
     // (TakenAsUnheard), until the next page is stored.
     long unheard_ = 0;
+    // Answers taken as lost on their way back (TakenAsLost), not waited for
+    // while frames are fewer than requests.
+    long lost_ = 0;
     Time lastFrameByte_{};
     bool sentAlone_ = false; // the request sent last was the only one owed
     bool lastRepeat_ = false; // the request sent last was an x = 2
@@ -286,6 +302,8 @@ struct ReplyFacts {
     bool lastWasNext = false;   // the request sent last was an x = 1
     bool even = false;          // the counts are even (AnswerLedger::Even)
     bool cleanRepeat = false;   // it is the one answer of a clean x = 2 (AnswerLedger::CleanRepeat)
+    bool loneRepeat = false;    // it is the one answer of an x = 2 sent beside an answer owed, nothing
+                                // after it (AnswerLedger::LoneRepeat)
 };
 // What becomes of a reply: stored as the next page; not stored, the page
 // the logger is at asked for (x = 2); not stored, the logger taken to be at
@@ -351,6 +369,16 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   brings the page the logger is at: P means the logger is at P (x = 1);
 //   any other page is the next page and is stored. A logger that sends one
 //   page again and again so is never refused.
+// - An x = 2 whose exchange brought one acknowledged frame and nothing
+//   after it, beside an answer owed since before it, that brings a page
+//   other than P (a stopped page equal to an earlier one): a logger that
+//   never heard the x = 1 before it would have sent P, so it heard it and
+//   that answer was lost on its way back. The reply is the page the x = 1
+//   moved to: stored. The answers owed before it are no longer waited for
+//   (AnswerLedger::TakenAsLost), so that the loss keeps no later copy
+//   undecided; a frame that comes in the place of one after all (a late
+//   answer) is no surplus. The same holds for a page equal to none stored
+//   that comes so.
 // - Otherwise, after the answers owed were waited for (within OwedDue): a
 //   copy of P cannot be told from the logger's repeat after an x = 1 it
 //   never heard. The x = 1 is taken as unheard and goes again. Where the
@@ -372,7 +400,7 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   page it moved to is missed and the record count shows it: Short, with
 //   the cause named (DownloadCause::AnswerLost). Nothing on the line tells
 //   the two apart where that page equals P. A copy of an earlier page:
-//   x = 2, whose clean answer then decides.
+//   x = 2, whose clean or lone answer then decides.
 // - A surplus frame after a stopped clock's copy was stored shows that the
 //   copy may have been the second sending: the download ends with the
 //   error. A download that stored a copy listens for such a frame before
@@ -398,10 +426,12 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //                               | when frames came after it)
 //   stopped, counts even        | the next page: stored
 //   stopped, clean x = 2        | = P: x = 1; else the next page: stored
+//   stopped, not P, alone after | the next page: stored; the answers owed
+//   an x = 2, an answer owed    | before it taken as lost
 //   stopped, = P, otherwise     | the logger's repeat: x = 1 again (x = 2
 //                               | when frames came after it); after an
 //                               | x = 2, the x = 1 before it taken as unheard
-//   stopped, = earlier, other-  | x = 2, for a clean answer
+//   stopped, = earlier, other-  | x = 2, for a clean or lone answer
 //   wise                        |
 //
 // What is left. With a running clock no copy is stored, so a fault can

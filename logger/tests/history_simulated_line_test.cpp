@@ -917,33 +917,32 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
     // One fault on any request of the download, whatever the history: a
     // late answer, a lost acknowledgement, a frame whose check fails, a
     // stray byte and a lost request (but the download's first) end exact.
-    // An answer broken or lost on its way back looks like an x = 1 the
-    // logger never heard, and an answer sent twice cannot always be placed
-    // beside equal pages: they may end Short or with the error, never
-    // Complete; a Short end of a lost answer names it.
+    // An answer broken or lost on its way back ends exact too where the
+    // page it carried differs from P: the x = 2 after it brings a page
+    // other than P (even one equal to an earlier page), so the logger was
+    // not at P. Where that page equals P it looks like an x = 1 the logger
+    // never heard: Short, the lost answer named. An answer sent twice
+    // cannot always be placed beside equal pages: it may end Short or with
+    // the error, never Complete.
     std::vector<History> histories = LoggersHistories();
     histories.push_back(StoppedRun());
     for (const Timing& t : {kDirect, kModem, WithTurnaround(kDirect, 5ms)}) {
         for (const History& h : histories) {
             Tally tally;
-            const std::vector<PageRecords> pages = ExpectedPages(h);
             for (const LineFault& f : FaultMenu(t)) {
                 const bool answerLost = f.kind == FaultKind::DroppedByte || f.kind == FaultKind::CutShort ||
                                         f.kind == FaultKind::UnackedLate;
                 const bool sentTwice = f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
                 for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
-                    // Two lost requests the rule does not place yet: the download's first (nothing has come to
-                    // place the x = 0 sent again), and an x = 1 from a running clock's page to a stopped page
-                    // equal to one stored before (the x = 2 after it brings the running page, and the loss stays
-                    // owed beside the stopped page).
-                    const auto k = static_cast<size_t>(first);
-                    const auto before = h.pages.begin() + std::max(first - 1, 0);
-                    const bool toAnEarlierStoppedPage = first >= 1 && k < h.pages.size() && !pages[k - 1].stopped &&
-                                                        pages[k].stopped &&
-                                                        std::find(h.pages.begin(), before, h.pages[k]) != before;
-                    const bool lostAndNotPlaced =
-                        f.kind == FaultKind::LostRequest && (first == 0 || toAnEarlierStoppedPage);
-                    const bool mayEndShort = answerLost || sentTwice || lostAndNotPlaced;
+                    // The case the line cannot tell: the answer lost carried a page equal to P, so the x = 2
+                    // after it brings P, as after an x = 1 never heard. At the download's first request the
+                    // page P is the first page, and it is the second page that equals it. A lost first
+                    // request is not placed yet either: nothing has come to place the x = 0 sent again.
+                    const auto k = static_cast<size_t>(std::max(first, 1));
+                    const bool nextEqualsP = k < h.pages.size() && h.pages[k] == h.pages[k - 1];
+                    const bool cannotTell =
+                        nextEqualsP && (answerLost || (f.kind == FaultKind::LostRequest && first == 0));
+                    const bool mayEndShort = cannotTell || sentTwice;
                     std::string why;
                     const Schedule s{first, {f}};
                     DownloadCause cause = DownloadCause::None;
@@ -954,7 +953,8 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
                     if (o != Outcome::Exact) {
                         EXPECT_TRUE(mayEndShort && (o == Outcome::Short || o == Outcome::Error)) << what;
                     }
-                    if (o == Outcome::Short && answerLost && first > 0) {
+                    if (o != Outcome::Exact && cannotTell) {
+                        EXPECT_EQ(o, Outcome::Short) << what;
                         EXPECT_EQ(cause, DownloadCause::AnswerLost) << what;
                     }
                 }

@@ -333,7 +333,8 @@ TEST_F(HistoryRulesTest, ACopyOfThePageStoredLastIsStoredOnlyWhenEveryRequestHad
 
 TEST(ClassifyReplyTest, TheHeadersTable) {
     // The facts: page, P, a page before P, one time, reaches the last x = 1,
-    // the last request an x = 1, even counts, a clean x = 2.
+    // the last request an x = 1, even counts, a clean x = 2 (and, set apart,
+    // the lone answer of an x = 2 sent beside an answer owed).
     struct Row {
         const char* name;
         ReplyFacts facts;
@@ -342,6 +343,11 @@ TEST(ClassifyReplyTest, TheHeadersTable) {
     const auto facts = [](bool samePage, bool earlierPage, bool oneTime, bool reachesNext, bool lastWasNext,
                           bool even, bool cleanRepeat) {
         return ReplyFacts{true, samePage, earlierPage, oneTime, reachesNext, lastWasNext, even, cleanRepeat};
+    };
+    // The one answer of an x = 2 sent beside an answer owed, nothing after it.
+    const auto lone = [](ReplyFacts f) {
+        f.loneRepeat = true;
+        return f;
     };
     const Row rows[] = {
         {"no page", ReplyFacts{}, ReplyAction::Failure},
@@ -368,6 +374,14 @@ TEST(ClassifyReplyTest, TheHeadersTable) {
          ReplyAction::AskNext},
         {"stopped, a page before P, an answer owed: x = 2 for a clean answer",
          facts(false, true, true, true, true, false, false), ReplyAction::AskAgain},
+        {"stopped, a page before P alone after an x = 2, an answer owed: the logger is not at P",
+         lone(facts(false, true, true, true, false, false, false)), ReplyAction::Store},
+        {"stopped, P alone after an x = 2, an answer owed: the x = 1 taken as unheard",
+         lone(facts(true, false, true, true, false, false, false)), ReplyAction::AskNext},
+        {"running, a page before P alone after an x = 2: sent again",
+         lone(facts(false, true, false, true, false, false, false)), ReplyAction::AskAgain},
+        {"stopped, a page before P alone after an x = 2 but placed before the last x = 1",
+         lone(facts(false, true, true, false, false, false, false)), ReplyAction::AskAgain},
     };
     for (const Row& r : rows) EXPECT_EQ(ClassifyReply(r.facts), r.action) << r.name;
 }
