@@ -435,6 +435,7 @@ public:
         Run& r = d_.run_;
         const auto now = platform::Now();
         r.ledger.Bytes(now, bytes.size());
+        r.lastByteAt = now;
         for (const uint8_t b : bytes) {
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
@@ -526,6 +527,17 @@ void HistoryDownload::ListenForSurplus() {
     }
 }
 
+void HistoryDownload::ListenForQuiet() {
+    // Until no byte has come for AnswerGap, at most the bound after the
+    // wait began: a line that never falls quiet does not hold the end.
+    const auto until = platform::Now() + AnswerOwedTime();
+    while (!platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+        const auto due = std::min(run_.lastByteAt + run_.ledger.AnswerGap(), until);
+        if (platform::Now() >= due) break;
+        LineWatch::ListenUntil(due);
+    }
+}
+
 DownloadEnd HistoryDownload::Step() {
     if (run_.end != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
     // A closing program makes every wait fail at once: no failures to count.
@@ -546,7 +558,13 @@ DownloadEnd HistoryDownload::Step() {
         // word on a Complete end; page frames still on their way are seen.
         if (Settle() == DownloadEnd::Complete) {
             long count = 0, status = 0;
-            const bool read = ReadStatusReply(count, status);
+            bool read = ReadStatusReply(count, status);
+            // A page frame sent again late can stand where the status reply
+            // was looked for: once the line has been quiet, one more try.
+            if (!read && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+                ListenForQuiet();
+                if (!platform::WaitsAborted() && MSComm1().port.IsOpen()) read = ReadStatusReply(count, status);
+            }
             if (platform::WaitsAborted()) {
                 run_.end = DownloadEnd::Aborted;
                 return run_.end;

@@ -586,6 +586,9 @@ private:
     // answer sent twice that a copy stood in for shows so: every reply
     // after it was one behind, and the last request's own answer is over.
     void ListenForSurplus();
+    // Over the link: until no byte has come for AnswerGap (at most
+    // AnswerOwedTime), every byte through the watch.
+    void ListenForQuiet();
 
     long recordCount_ = 0;
     Hooks hooks_;
@@ -618,6 +621,7 @@ private:
         frame::ShapeWatch watch{kHistoryPageBytes};
         uint8_t lastByte = 0;
         AnswerLedger::FrameStart frameStart{};
+        platform::Clock::time_point lastByteAt{}; // when the link last handed a byte on
         long progressMax = 0;
         // The reply whose records were stored last; empty before the first.
         std::vector<uint8_t> lastStored;

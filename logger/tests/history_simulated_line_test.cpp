@@ -921,7 +921,8 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
     // page it carried differs from P: the x = 2 after it brings a page
     // other than P (even one equal to an earlier page), so the logger was
     // not at P. Where that page equals P it looks like an x = 1 the logger
-    // never heard: Short, the lost answer named. An answer sent twice
+    // never heard: Short, the lost answer named. A frame sent again alone
+    // ends exact. A whole answer sent twice (its acknowledgement too)
     // cannot always be placed beside equal pages: it may end Short or with
     // the error, never Complete.
     std::vector<History> histories = LoggersHistories();
@@ -932,7 +933,10 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
             for (const LineFault& f : FaultMenu(t)) {
                 const bool answerLost = f.kind == FaultKind::DroppedByte || f.kind == FaultKind::CutShort ||
                                         f.kind == FaultKind::UnackedLate;
-                const bool sentTwice = f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
+                // A frame sent again without its acknowledgement counts as no answer, and where it comes
+                // while the logger's count is read after the last page, the count is read again once the
+                // line is quiet.
+                const bool sentTwice = f.kind == FaultKind::TwiceWithAck;
                 for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
                     // The case the line cannot tell: the answer lost carried a page equal to P, so the x = 2
                     // after it brings P, as after an x = 1 never heard. At the download's first request the
