@@ -410,10 +410,14 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // download. Where a download would end Complete, the logger's status is
 // read once more: more records than that count means a page was stored
 // twice, and the download ends with the error (DownloadCause::
-// MoreThanTheLogger). Where the status cannot be read and a stopped clock's
-// copy was stored, the end is Short (DownloadCause::Unverified): the
-// records are shown under the error message, which a doubled page would
-// deserve, rather than a Complete that nothing checked.
+// MoreThanTheLogger). A page frame sent again late can stand where the
+// status reply is looked for: a failed read is tried once more when the
+// line has been quiet for AnswerGap (ListenForQuiet), and a surplus frame
+// seen meanwhile ends the download as anywhere else. Where the status
+// cannot be read and a stopped clock's copy was stored, the end is Short
+// (DownloadCause::Unverified): the records are shown under the error
+// message, which a doubled page would deserve, rather than a Complete that
+// nothing checked.
 //
 //   reply                       | taken as
 //   ----------------------------+-------------------------------------------
