@@ -65,7 +65,7 @@ export TAVIMO_COMPORTS="COM9=$tmp/radio"
 if [ "$mode" = screenshot ]; then
   # English texts and dates in the month/day/year order.
   LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/tavimo-access-demo" snapshot "$out" | tee "$tmp/snapshot.txt"
+    scripts/on-virtual-display.sh --screen 1920x1200x24 "$build/tests/tavimo-access-demo" snapshot "$out" | tee "$tmp/snapshot.txt"
   # The three loggers listed and no message on the way.
   grep -q ", 3 loggers listed, 0 message boxes" "$tmp/snapshot.txt" ||
     { echo "access-demo: the picture does not show the program as it should be" >&2; exit 1; }

@@ -21,7 +21,7 @@
 #
 # The program needs a display. Without one the script says so at once,
 # before it builds anything, unless --xvfb runs the program on a virtual
-# display (xvfb-run), for instance to check that it starts;
+# display (Xvfb), for instance to check that it starts;
 # scripts/screenshot.sh takes a picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +35,7 @@ emulated logger (TavimoAccess: a radio emulator with three loggers).
 
   PROGRAM    TavimoDOMonitor (the default), TavimoLoggerII,
              TavimoFlowMonitor or TavimoAccess
-  --xvfb     start the program on a virtual display (xvfb-run)
+  --xvfb     start the program on a virtual display (Xvfb)
   --help     this text
 
 The program's switches, after its name:

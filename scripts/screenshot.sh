@@ -42,7 +42,7 @@ if [ "${1:-}" = "--all" ]; then
     # A window that is cut is reported by the check; the pictures are saved
     # all the same.
     TAVIMO_WINDOW_PICTURES="$dir" TAVIMO_SETTINGS_DIR="$settings" QT_QPA_PLATFORM=xcb \
-      xvfb-run -a -s "-screen 0 1600x1200x24" "$build/$c" || echo "screenshot: $c reported cut texts" >&2
+      scripts/on-virtual-display.sh --screen 1600x1200x24 "$build/$c" || echo "screenshot: $c reported cut texts" >&2
   done
   echo "screenshot: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
   exit 0
@@ -65,5 +65,5 @@ start_emulator screenshot "logger emulator" "$tmp/logger" - \
 mkdir -p "$tmp/settings"
 # English texts and dates in the month/day/year order.
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TAVIMO_SETTINGS_DIR="$tmp/settings" TAVIMO_COMPORTS="COM9=$tmp/logger" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/tavimo-demo-snapshot" "$out" "$@"
+  scripts/on-virtual-display.sh --screen 1280x1024x24 "$build/tests/tavimo-demo-snapshot" "$out" "$@"
 echo "screenshot: $out"

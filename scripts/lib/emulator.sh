@@ -26,14 +26,17 @@
 #
 #   run_on_virtual_display WHO PROGRAM [ARGUMENTS...]
 #
-# runs PROGRAM on a virtual X display (Xvfb) of its own, as run_program
-# does. Ctrl+C ends the program, then the display goes: the display runs in
+# runs PROGRAM on a virtual X display (Xvfb) of its own, of the size
+# virtual_screen (1280x1024x24 unless set), as run_program does. Xvfb takes
+# a display number no other server holds and says which (-displayfd), so
+# any number of these start side by side. Ctrl+C ends the program, then the display goes: the display runs in
 # a session of its own, out of the terminal's reach, so the program never
 # sees it die under it ("The X11 connection broke").
 tmp=$(mktemp -d)
 emulator_pid=""
 program_pid=""
 display_pid=""
+virtual_screen=${virtual_screen:-1280x1024x24}
 stop_process() {
   [ -n "$1" ] || return 0
   kill "$1" 2>/dev/null || true
@@ -111,7 +114,7 @@ run_on_virtual_display() {
   # Xvfb writes its display number to descriptor 3 once it takes
   # connections.
   : >"$tmp/display"
-  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" >"$tmp/xvfb.txt" 2>&1 &
+  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 "$virtual_screen" 3>"$tmp/display" >"$tmp/xvfb.txt" 2>&1 &
   display_pid=$!
   local _
   for _ in $(seq 600); do
