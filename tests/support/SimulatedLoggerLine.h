@@ -117,15 +117,16 @@ inline Timing WithTurnaround(Timing t, std::chrono::milliseconds turnaround) {
 // It keeps a page position and answers every request it hears, in order,
 // a turnaround after the request came or after its answer before left the
 // line (Timing::backToBack: the moment it left), with the acknowledgement
-// and the page at the position. While it
-// lives, SimulatedPump waits on it.
+// and the page at the position. SimulatedPump waits on the line made last,
+// while it lives.
 class SimulatedLoggerLine : public platform::PortLine {
 public:
     using Clock = platform::Clock;
 
-    // frames: each page's frame, then an empty page's for past the last;
-    // faults: those the page requests meet from request `first` on (0: the
-    // download's first request, retries counted), one each.
+    // frames (kept by reference): each page's frame, then an empty page's
+    // for past the last; faults: those the page requests meet from request
+    // `first` on (0: the download's first request, retries counted), one
+    // each.
     SimulatedLoggerLine(const std::vector<std::vector<uint8_t>>& frames, long records, int first,
                         std::vector<LineFault> faults, const Timing& timing)
         : frames_(frames), records_(records), first_(first), faults_(std::move(faults)), timing_(timing),
