@@ -58,11 +58,24 @@ def on_display(pid):
         return False
 
 
-def alive(pid):
+def start_time(pid):
+    """When the process began (clock ticks since boot), or None once it is gone."""
     try:
         with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
+            return int(f.read().rsplit(")", 1)[1].split()[19])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def alive(pid, began):
+    """Whether the process that began at `began` is still there: a number
+    the system has given to a new process or thread since is not it (with
+    many tests running, numbers come round again within seconds)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return fields[0] != "Z" and int(fields[19]) == began
+    except (OSError, IndexError, ValueError):
         return False
 
 
@@ -109,11 +122,13 @@ def run(source, build, ignore_sigint, display):
         time.sleep(0.1)
     if program is None:
         problems.append(f"{PROGRAM} did not come up on its display within 120 s")
+        began = {pid: start_time(pid) for pid in started}
         os.killpg(demo.pid, signal.SIGTERM)
     else:
         # Whatever the demo started, the display (in a session of its own)
         # too.
         started = children_of({demo.pid})
+        began = {pid: start_time(pid) for pid in started}
         os.killpg(demo.pid, signal.SIGINT)
     try:
         demo.wait(timeout=120)
@@ -122,7 +137,7 @@ def run(source, build, ignore_sigint, display):
         os.killpg(demo.pid, signal.SIGKILL)
         demo.wait()
     for pid in started - {demo.pid}:
-        if alive(pid):
+        if began.get(pid) is not None and alive(pid, began[pid]):
             problems.append(f"{name_of(pid) or pid} was left running")
             try:
                 os.kill(pid, signal.SIGKILL)
