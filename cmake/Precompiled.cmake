@@ -1,0 +1,66 @@
+# Precompiled headers. Most of a source's compile time goes to parsing the
+# same standard, Qt and gtest headers again: pch/core.h and pch/tests.h hold
+# those most sources share, each parsed once and reused by many targets.
+#
+# A reused precompiled header is only taken by a compile with the flags and
+# definitions it was made with: GCC warns (-Winvalid-pch, an error under
+# -Werror) and clang refuses it. Each owner therefore links only what all its
+# users link (Qt Core; for the tests gtest and Qt Widgets too, through
+# tavimo_test_main); a user's own further definitions (Qt Widgets', the
+# emulator paths) come on top, which both compilers accept as long as the
+# header does not use them.
+option(TAVIMO_PCH "Build with precompiled headers" ON)
+
+if(TAVIMO_PCH)
+  add_library(tavimo_core_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tavimo_core_pch PRIVATE Qt6::Core)
+  set_target_properties(tavimo_core_pch PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR}/pch/core.h)
+  if(TAVIMO_TESTS)
+    add_library(tavimo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_include_directories(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Widgets)
+    set_target_properties(tavimo_test_pch PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/pch/tests.h)
+  endif()
+endif()
+
+# A test program (tavimo_add_tests) takes the tests' precompiled header. Its
+# moc file is empty (the tests declare no Qt objects in headers of their
+# own): loading the header there would cost more than compiling it.
+function(tavimo_use_test_pch target)
+  if(TARGET tavimo_test_pch)
+    target_precompile_headers(${target} REUSE_FROM tavimo_test_pch)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# Every library and program of the folder dir and the folders below it that
+# links Qt takes the core's precompiled header: called once every folder has
+# been read. Those that link no Qt (the frame codec) compile without Qt's
+# definitions, so the header is not theirs; the test programs have their own.
+function(tavimo_use_core_pch dir)
+  if(NOT TARGET tavimo_core_pch)
+    return()
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR _t MATCHES "_pch$")
+      continue()
+    endif()
+    get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(_links ${_t} LINK_LIBRARIES)
+    if(_reuse OR NOT _links)
+      continue()
+    endif()
+    target_precompile_headers(${_t} REUSE_FROM tavimo_core_pch)
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tavimo_use_core_pch(${_sub})
+  endforeach()
+endfunction()
