@@ -26,14 +26,21 @@ if(TAVIMO_PCH)
   endif()
 endif()
 
-# A test program (tavimo_add_tests) takes the tests' precompiled header. Its
-# moc file is empty (the tests declare no Qt objects in headers of their
-# own): loading the header there would cost more than compiling it.
+# A target's moc file (AUTOMOC's mocs_compilation.cpp) compiles without the
+# precompiled header: in most targets it is empty, and even in those that
+# declare Qt objects it holds little, where loading the header costs GCC
+# more than the file itself.
+function(tavimo_skip_pch_in_moc_file target)
+  get_target_property(_bin ${target} BINARY_DIR)
+  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# A test program (tavimo_add_tests) takes the tests' precompiled header.
 function(tavimo_use_test_pch target)
   if(TARGET tavimo_test_pch)
     target_precompile_headers(${target} REUSE_FROM tavimo_test_pch)
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    tavimo_skip_pch_in_moc_file(${target})
   endif()
 endfunction()
 
@@ -58,6 +65,7 @@ function(tavimo_use_core_pch dir)
       continue()
     endif()
     target_precompile_headers(${_t} REUSE_FROM tavimo_core_pch)
+    tavimo_skip_pch_in_moc_file(${_t})
   endforeach()
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(_sub IN LISTS _subdirs)
