@@ -36,11 +36,36 @@ function(tavimo_skip_pch_in_moc_file target)
                               PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# Qt's headers define signals, slots, emit, foreach and forever as macros.
+# A source that uses one of those words as a name of its own (a variable
+# "signals", a count of "slots") and includes no Qt header compiles without
+# the precompiled header, which would bring the macros in ahead of it. A
+# source that only names them in a comment, or uses them as Qt's keywords,
+# merely loses the header.
+function(tavimo_skip_pch_where_qt_keywords_are_names target)
+  get_target_property(_srcdir ${target} SOURCE_DIR)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_src IN LISTS _sources)
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH _src BASE_DIRECTORY ${_srcdir} OUTPUT_VARIABLE _path)
+    if(NOT EXISTS ${_path})
+      continue()
+    endif()
+    file(STRINGS ${_path} _hits REGEX "(^|[^A-Za-z0-9_])(signals|slots|emit|foreach|forever)([^A-Za-z0-9_]|$)")
+    if(_hits)
+      set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
 # A test program (tavimo_add_tests) takes the tests' precompiled header.
 function(tavimo_use_test_pch target)
   if(TARGET tavimo_test_pch)
     target_precompile_headers(${target} REUSE_FROM tavimo_test_pch)
     tavimo_skip_pch_in_moc_file(${target})
+    tavimo_skip_pch_where_qt_keywords_are_names(${target})
   endif()
 endfunction()
 
@@ -66,6 +91,7 @@ function(tavimo_use_core_pch dir)
     endif()
     target_precompile_headers(${_t} REUSE_FROM tavimo_core_pch)
     tavimo_skip_pch_in_moc_file(${_t})
+    tavimo_skip_pch_where_qt_keywords_are_names(${_t})
   endforeach()
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(_sub IN LISTS _subdirs)
