@@ -9,9 +9,16 @@
 # tavimo_test_main); a user's own further definitions (Qt Widgets', the
 # emulator paths) come on top, which both compilers accept as long as the
 # header does not use them.
-option(TAVIMO_PCH "Build with precompiled headers" ON)
+#
+# Only clang builds (the checked build of scripts/test-sanitizers.sh) use
+# them. clang loads a precompiled header lazily and compiles a test source in
+# about half the time with it; GCC reads the whole header (140 to 160 MB
+# here) into every compile, which ate most of the gain (about a tenth), and
+# inlines differently after it, so that GCC 12's false -Warray-bounds
+# reports in std::string appear under -Werror.
+option(TAVIMO_PCH "Build with precompiled headers (clang)" ON)
 
-if(TAVIMO_PCH)
+if(TAVIMO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_library(tavimo_core_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(tavimo_core_pch PRIVATE Qt6::Core)
