@@ -1,5 +1,5 @@
 # Precompiled headers. Most of a source's compile time goes to parsing the
-# same standard, Qt and gtest headers again: pch/core.h and pch/tests.h hold
+# same standard, Qt and gtest headers again: cmake/pch/core.h and cmake/pch/tests.h hold
 # those most sources share, each parsed once and reused by many targets.
 #
 # A reused precompiled header is only taken by a compile with the flags and
@@ -23,13 +23,13 @@ if(TAVIMO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_include_directories(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(tavimo_core_pch PRIVATE Qt6::Core)
   set_target_properties(tavimo_core_pch PROPERTIES AUTOMOC OFF)
-  target_precompile_headers(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR}/pch/core.h)
+  target_precompile_headers(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/core.h)
   if(TAVIMO_TESTS)
     add_library(tavimo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     target_include_directories(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Widgets)
     set_target_properties(tavimo_test_pch PROPERTIES AUTOMOC OFF)
-    target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/pch/tests.h)
+    target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
   endif()
 endif()
 
