@@ -11,6 +11,7 @@ function(tavimo_add_tests dir)
     get_filename_component(_name "${_src}" NAME_WE)
     add_executable(${_name} ${_src})
     target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tavimo_test_main)
+    tavimo_use_test_pch(${_name})
     # The tests run in the build folder: a test that finds its golden files
     # beside its source through __FILE__ gets a path relative to it when
     # ccache (CCACHE_BASEDIR) has made the compiler's paths relative.
