@@ -8,9 +8,16 @@
 #
 #   scripts/test-sanitizers.sh            (build in build-sanitize)
 #   SANITIZE_BUILD_DIR=DIR FUZZ_SECONDS=N scripts/test-sanitizers.sh
+#   scripts/test-sanitizers.sh --build-only   (configure and build, no run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${SANITIZE_BUILD_DIR:-build-sanitize}
+build_only=0
+case "${1:-}" in
+  "") ;;
+  --build-only) build_only=1 ;;
+  *) echo "usage: scripts/test-sanitizers.sh [--build-only]" >&2; exit 2 ;;
+esac
 
 # Qt and the system libraries are not built with the sanitizers: the leak
 # reports from inside them are suppressed (scripts/sanitizers/), never ours.
@@ -22,6 +29,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTAVIMO_SANITIZE=ON -DTAVIMO_FUZZ=ON -DTAVIMO_BENCH=OFF \
   -DTAVIMO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
+[ $build_only -eq 0 ] || exit 0
 # Three tests per core: most of a test's time is spent waiting on a line
 # kept at its real rate, and scripts/stress-tests.sh shows the suite holds
 # at three per core with every core busy besides.
