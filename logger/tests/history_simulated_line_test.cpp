@@ -936,7 +936,6 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
                 // A frame sent again without its acknowledgement counts as no answer, and where it comes
                 // while the logger's count is read after the last page, the count is read again once the
                 // line is quiet.
-                const bool sentTwice = f.kind == FaultKind::TwiceWithAck;
                 for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
                     // The case the line cannot tell: the answer lost carried a page equal to P, so the x = 2
                     // after it brings P, as after an x = 1 never heard. At the download's first request the
@@ -946,7 +945,21 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
                     const bool nextEqualsP = k < h.pages.size() && h.pages[k] == h.pages[k - 1];
                     const bool cannotTell =
                         nextEqualsP && (answerLost || (f.kind == FaultKind::LostRequest && first == 0));
-                    const bool mayEndShort = cannotTell || sentTwice;
+                    // An answer sent twice at once, its copy beyond the requests, ends exact where every
+                    // copy of an earlier page before it is its own page with only that page since: one
+                    // request, two equal frames, one page. Elsewhere the frames do not show which was sent
+                    // twice (a copy stored before may have stood in for an answer).
+                    bool copiesBeforeAreItsPage = first < static_cast<int>(h.pages.size());
+                    for (int j = 1; copiesBeforeAreItsPage && j <= first; ++j) {
+                        const auto& page = h.pages[static_cast<size_t>(j)];
+                        const bool copy = std::find(h.pages.begin(), h.pages.begin() + j, page) != h.pages.begin() + j;
+                        if (copy)
+                            copiesBeforeAreItsPage = std::all_of(h.pages.begin() + j, h.pages.begin() + first + 1,
+                                                                 [&](const auto& p) { return p == h.pages[static_cast<size_t>(first)]; });
+                    }
+                    const bool sentTwiceTold = f.kind == FaultKind::TwiceWithAck && f.time == 0ms &&
+                                               copiesBeforeAreItsPage;
+                    const bool mayEndShort = cannotTell || (f.kind == FaultKind::TwiceWithAck && !sentTwiceTold);
                     std::string why;
                     const Schedule s{first, {f}};
                     DownloadCause cause = DownloadCause::None;
