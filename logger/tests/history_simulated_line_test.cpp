@@ -982,6 +982,69 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
     }
 }
 
+// An answer sent twice beside a stopped clock's equal pages. Where the frames
+// show which was sent twice, the download ends exact: inside a run of equal
+// pages (and on its first page) the whole answer sent again at once brings
+// one request two equal frames, and one page is stored. Where they do not,
+// it never ends Complete with a wrong record. Pages A, A, B, A, the answer
+// that brought B sent again at once, show the frames A, A, B, B; so does a
+// logger whose pages are A, B, B when the answer that brought the first A
+// comes again in place of the next answer, every answer after it one
+// behind. Both loggers count the same records: both end with the error,
+// the cause named. And a second equal frame is spent only where no other
+// frame came between it and the copy it may account for: two answers sent
+// twice in one run of A, A; an answer sent twice and the next one late.
+TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceBesideEqualPagesEndsExactWhereTheFramesShowIt) {
+    const PageSpec a{500, 7, true}, b{500, 9, true};
+    const History run = StoppedRun();
+    const History aaba = Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}});
+    const History abb = Built("pages A, B, B of a stopped clock", {{2, {a, b, b}}, {4, {}}});
+    const History aba = Built("pages A, B, A of a stopped clock", {{2, {a, b, a}}, {4, {}}});
+    const auto twiceWithAck = [](milliseconds t) { return LineFault{FaultKind::TwiceWithAck, t}; };
+    const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
+    enum class Want { Exact, SentTwice, NotWrong };
+    struct Row {
+        const char* name;
+        const History& h;
+        Schedule s;
+        Want want;
+    };
+    const Row rows[] = {
+        {"inside a run, at its first page", run, {2, {twiceWithAck(0ms)}}, Want::Exact},
+        {"inside a run, at a copy", run, {4, {twiceWithAck(0ms)}}, Want::Exact},
+        {"inside a run, at its last page", run, {6, {twiceWithAck(0ms)}}, Want::Exact},
+        {"a copy of a page before P", aba, {4, {twiceWithAck(0ms)}}, Want::Exact},
+        {"A, A, B, A: the answer that brought B", aaba, {4, {twiceWithAck(0ms)}}, Want::SentTwice},
+        {"A, B, B: the answer that brought the first A, one behind", abb, {2, {twiceWithAck(50ms)}}, Want::SentTwice},
+        {"two answers sent twice in a run of A, A", aaba, {2, {twiceWithAck(50ms), twiceWithAck(0ms)}},
+         Want::NotWrong},
+        {"an answer sent twice, the next late", aba, {2, {twiceWithAck(50ms), late(1600ms)}}, Want::NotWrong},
+        {"the same, and the one after late too", aaba, {4, {twiceWithAck(50ms), late(1600ms), late(2300ms)}},
+         Want::NotWrong},
+    };
+    for (const Timing& base : {kDirect, kModem})
+        for (const milliseconds turnaround : {0ms, 5ms, 20ms}) {
+            const Timing t = WithTurnaround(base, turnaround);
+            for (const Row& r : rows) {
+                std::string why;
+                DownloadCause cause = DownloadCause::None;
+                const Outcome o = RunDownload(r.h, r.s, t, &why, nullptr, nullptr, &cause);
+                const std::string what = std::string(r.name) + ", " + t.name + ", turnaround " +
+                                         std::to_string(turnaround.count()) + " ms, " + r.s.Text() + ": " + why;
+                switch (r.want) {
+                case Want::Exact: EXPECT_EQ(o, Outcome::Exact) << what; break;
+                case Want::SentTwice:
+                    EXPECT_EQ(o, Outcome::Error) << what;
+                    EXPECT_EQ(cause, DownloadCause::AnswerSentTwice) << what;
+                    break;
+                case Want::NotWrong:
+                    EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
+                    break;
+                }
+            }
+        }
+}
+
 // Two cases a search over schedules found. On the modem, with two stopped
 // pages at the end (running, running, A, A): request 0's answer sent again
 // 3 s later comes while the download asks a page again (x = 2), five more
