@@ -1019,8 +1019,9 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceBesideEqualPagesEndsExactWhere
         {"two answers sent twice in a run of A, A", aaba, {2, {twiceWithAck(50ms), twiceWithAck(0ms)}},
          Want::NotWrong},
         {"an answer sent twice, the next late", aba, {2, {twiceWithAck(50ms), late(1600ms)}}, Want::NotWrong},
-        {"the same, and the one after late too", aaba, {4, {twiceWithAck(50ms), late(1600ms), late(2300ms)}},
+        {"the same, and the one after late too", aba, {2, {twiceWithAck(50ms), late(1600ms), late(2300ms)}},
          Want::NotWrong},
+        {"the same on A, A, B, A", aaba, {4, {twiceWithAck(50ms), late(1600ms), late(2300ms)}}, Want::NotWrong},
     };
     for (const Timing& base : {kDirect, kModem})
         for (const milliseconds turnaround : {0ms, 5ms, 20ms}) {
