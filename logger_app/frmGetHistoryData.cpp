@@ -175,9 +175,11 @@ void frmGetHistoryData::ShowEnd(DownloadEnd end) {
     ShowEndMessage(end, std::to_string(gHistoryCount), std::to_string(RecordCount));
 }
 
-std::string frmGetHistoryData::CauseText() const {
+std::string frmGetHistoryData::CauseText() const { return CauseText(download_.Cause()); }
+
+std::string frmGetHistoryData::CauseText(DownloadCause cause) {
     const bool german = Language == 7;
-    switch (download_.Cause()) {
+    switch (cause) {
     case DownloadCause::MoreThanTheLogger:
         return german ? "\n\nEs kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal. Bitte die Daten "
                         "erneut abrufen."

@@ -45,6 +45,10 @@ public:
     void cmdCancel_Click(); // Stop
     void cmdOkay_Click();
 
+    // The paragraph that an end message adds for a cause, in the program's
+    // language ("" for none).
+    static std::string CauseText(DownloadCause cause);
+
 signals:
     // The completion texts are shown; the dialog waits for Okay.
     void completed();

@@ -12,14 +12,15 @@
 // wrong record that the same faults without the burst do not make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -30,8 +31,8 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 #include "platform/SerialPort.h"
-#include "platform/Ticks.h"
 #include "tests/support/HistoryRecords.h"
+#include "tests/support/SimulatedLoggerLine.h"
 #include "tests/support/StoppedClockHistories.h"
 #include "tests/support/UnderSanitizers.h"
 
@@ -40,6 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Clock;
 using std::chrono::milliseconds;
+using namespace testsupport;
 
 constexpr int kBaud = 9600;
 // Ten bits a byte, as the download reckons it.
@@ -176,11 +178,9 @@ TEST(AnswerLedgerTest, WhatTheFastLineMarkChanges) {
 // ---- Downloads on a chunked line ----
 // The smallest model that makes the burst: a logger answering at 9600 baud
 // on a direct line whose adapter hands bytes on at the end of each 16 ms
-// chunk, in simulated time. Its pages are a logger emulator's memory (not
-// started: only its pages and record count are used).
-
-Clock::time_point gNow;
-Clock::time_point SimNow() { return gNow; }
+// chunk (kChunkedLine), in simulated time. Its pages are a logger
+// emulator's memory (not started: only its pages and record count are
+// used).
 
 // What the adapter holds when the first request goes out: `bytes` bytes
 // of noise that crossed before it. When the first is an acknowledgement's
@@ -193,136 +193,43 @@ struct Noise {
     bool ackFirst = false;
 };
 
-enum class Fault { None, LostRequest, LostAck, Late, UnackedLate, Changed, Cut, Stray, Twice, TwiceWithAck };
-struct RequestFault {
-    Fault kind = Fault::None;
-    milliseconds time{0}; // Late, UnackedLate: how late; Twice, TwiceWithAck: the second sending after the first;
-                          // Stray: after the request
-    uint8_t value = 0;    // Stray: the byte
-};
-
-class ChunkedLine final : public platform::PortLine {
+// The chunked line with that noise: it crossed the line just before the
+// first page request and is handed on in the chunk after it.
+class NoisyChunkedLine final : public SimulatedLoggerLine {
 public:
     // frames: each page's frame, then the frame of the empty page past the
-    // last; noise: what crossed the line just before the first page
-    // request, handed on in the chunk after it; faults: on page requests
-    // from `first` on (0: the first).
-    ChunkedLine(const std::vector<std::vector<uint8_t>>& frames, long records, Noise noise, int first,
-                const std::vector<RequestFault>& faults, milliseconds turnaround)
-        : frames_(frames), records_(records), noise_(noise), first_(first), faults_(faults),
-          turnaround_(turnaround) {}
+    // last; faults: on page requests from `first` on (0: the first).
+    NoisyChunkedLine(const std::vector<std::vector<uint8_t>>& frames, long records, Noise noise, int first,
+                     std::vector<LineFault> faults, milliseconds turnaround)
+        : SimulatedLoggerLine(frames, records, first, std::move(faults), Timed(turnaround)), noise_(noise) {}
 
-    void Arrived(std::vector<uint8_t>& into) override {
-        while (next_ < wire_.size() && wire_[next_].at <= gNow) into.push_back(wire_[next_++].byte);
-    }
-    void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
-    void Sent(std::span<const uint8_t> bytes) override {
-        const frame::Decoded d = frame::Decode(bytes);
-        if (d.error != frame::DecodeError::None) return;
-        const auto heard = gNow + static_cast<long>(bytes.size()) * kByteTime;
-        if (d.payload.size() == 1 && d.payload[0] == protocol::kCmdStatus) {
-            std::vector<uint8_t> answer{protocol::kReplyAck};
-            const std::vector<uint8_t> count{static_cast<uint8_t>(records_ & 0xFF),
-                                             static_cast<uint8_t>(records_ >> 8 & 0xFF),
-                                             static_cast<uint8_t>(records_ >> 16 & 0xFF), 0x80, 0};
-            const auto status = frame::Encode(count);
-            answer.insert(answer.end(), status.begin(), status.end());
-            Put(heard + turnaround_, answer);
-            return;
-        }
-        if (d.payload.size() != 2 || d.payload[0] != protocol::kCmdHistoryPage) return;
-        const int request = requests_++;
-        if (request == 0 && noise_.bytes > 0) PutNoise();
-        const int k = request - first_;
-        const RequestFault f = k >= 0 && k < static_cast<int>(faults_.size()) ? faults_[static_cast<size_t>(k)]
-                                                                             : RequestFault{};
-        if (f.kind == Fault::Stray) Put(heard + f.time, {f.value});
-        if (f.kind == Fault::LostRequest) return;
-        const uint8_t x = d.payload[1];
-        position_ = x == 0 ? 0 : x == 1 ? position_ + 1 : position_;
-        const std::vector<uint8_t>& page = frames_[std::min(position_, frames_.size() - 1)];
-        std::vector<uint8_t> answer;
-        if (f.kind != Fault::LostAck && f.kind != Fault::UnackedLate) answer.push_back(protocol::kReplyAck);
-        std::vector<uint8_t> sent = page;
-        if (f.kind == Fault::Changed) sent[100] ^= 0x01;
-        if (f.kind == Fault::Cut) sent.resize(sent.size() / 2);
-        answer.insert(answer.end(), sent.begin(), sent.end());
-        const milliseconds late = f.kind == Fault::Late || f.kind == Fault::UnackedLate ? f.time : 0ms;
-        const auto end = Put(heard + turnaround_ + late, answer);
-        if (f.kind == Fault::Twice) Put(end + f.time, page);
-        if (f.kind == Fault::TwiceWithAck) Put(end + f.time, answer);
-    }
-
-    // When a wait for bytes wakes: once as many as it waits for are handed
-    // on, and at least one after now.
-    Clock::time_point NextWake(Clock::time_point now) const {
-        size_t i = next_;
-        while (i < wire_.size() && wire_[i].at <= now) ++i;
-        if (i == wire_.size()) return Clock::time_point::max();
-        return wire_[std::min(std::max(i, next_ + wakeCount_ - 1), wire_.size() - 1)].at;
-    }
+    // The noise outnumbered what the rate lets through since the request.
+    bool Burst() const { return burst_; }
 
 private:
-    struct Timed {
-        Clock::time_point at; // handed on
-        uint8_t byte;
-    };
-    // The end of the chunk a byte that arrived at `at` is handed on with.
-    static Clock::time_point HandedOn(Clock::time_point at) {
-        return Clock::time_point((at.time_since_epoch() + kChunk - Clock::duration(1)) / kChunk * kChunk);
+    // The chunked line, its logger answering back to back.
+    static testsupport::Timing Timed(milliseconds turnaround) {
+        testsupport::Timing t = WithTurnaround(kChunkedLine, turnaround);
+        t.backToBack = true;
+        return t;
     }
-    // Bytes on the logger's line from `ready` on, behind what it sends
-    // already; returns when the last arrived.
-    Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes) {
-        auto at = std::max(ready, lineFree_);
-        for (const uint8_t b : bytes) {
-            at += kByteTime;
-            wire_.push_back({HandedOn(at), b});
-        }
-        lineFree_ = at;
-        return at;
+    void PageRequestHeard(int request) override {
+        if (request == 0 && noise_.bytes > 0) PutNoise();
     }
     // The noise, byte after byte up to the request: what came since the
     // chunk began the adapter still holds, and hands on at its end.
     void PutNoise() {
-        const auto end = HandedOn(gNow + Clock::duration(1));
-        const auto held = static_cast<size_t>((gNow - (end - kChunk)) / kByteTime);
+        const auto chunk = std::chrono::duration_cast<Clock::duration>(LineTiming().chunk);
+        const auto end = HandedOn(gSimNow + Clock::duration(1));
+        const auto held = static_cast<size_t>((gSimNow - (end - chunk)) / ByteTime());
         const size_t n = std::min(noise_.bytes, held);
-        for (size_t k = 0; k < n; ++k)
-            wire_.push_back({end, k == 0 && noise_.ackFirst ? protocol::kReplyAck : uint8_t{0x55}});
-        burst_ = n > AnswerLedger::kBytesOnTheirWay + static_cast<size_t>((end - gNow) / kByteTime);
+        for (size_t k = 0; k < n; ++k) Hand(end, k == 0 && noise_.ackFirst ? protocol::kReplyAck : uint8_t{0x55});
+        burst_ = n > AnswerLedger::kBytesOnTheirWay + static_cast<size_t>((end - gSimNow) / ByteTime());
     }
 
-    const std::vector<std::vector<uint8_t>>& frames_;
-    long records_;
     Noise noise_;
-    int first_;
-    std::vector<RequestFault> faults_;
-    milliseconds turnaround_;
-    std::vector<Timed> wire_;
-    size_t next_ = 0;
-    size_t wakeCount_ = 1;
-    Clock::time_point lineFree_{};
-    int requests_ = 0;
-    size_t position_ = 0;
     bool burst_ = false;
-
-public:
-    // The noise outnumbered what the rate lets through since the request.
-    bool Burst() const { return burst_; }
 };
-
-ChunkedLine* gLine = nullptr;
-
-bool Pump(const std::function<bool()>& done, const platform::Deadline& deadline,
-          const std::function<bool()>& onReadable) {
-    for (;;) {
-        if (done()) return true;
-        if (platform::WaitsAborted() || gNow >= deadline.When()) return done();
-        gNow = onReadable ? std::min(deadline.When(), gLine->NextWake(gNow)) : deadline.When();
-        if (onReadable) onReadable();
-    }
-}
 
 // A history page of the logger's memory as its answer: the record count,
 // then the 240-byte record area.
@@ -356,18 +263,17 @@ const Clock::time_point kStart = Clock::time_point(1000h) + 12ms;
 
 // burst: whether the noise outnumbered what the rate lets through.
 Outcome Download(const emu::LoggerEmulator& logger, const std::vector<std::vector<uint8_t>>& frames, Noise noise,
-                 int first, const std::vector<RequestFault>& faults, milliseconds turnaround,
+                 int first, const std::vector<LineFault>& faults, milliseconds turnaround,
                  bool* burst = nullptr) {
-    ChunkedLine line(frames, logger.RecordCount(), noise, first, faults, turnaround);
-    gLine = &line;
-    gNow = kStart;
+    NoisyChunkedLine line(frames, logger.RecordCount(), noise, first, faults, turnaround);
+    gSimNow = kStart;
     gHistoryCount = 0;
     Outcome o = Outcome::Hung;
     {
-        const platform::SimulatedTime simulated(&SimNow, &Pump, MSComm1().port, line, kBaud);
+        const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, kChunkedLine.baud);
         HistoryDownload d(logger.RecordCount());
         d.Begin();
-        for (int steps = 0; steps < 2000 && gNow - kStart < 1h; ++steps) {
+        for (int steps = 0; steps < 2000 && gSimNow - kStart < 1h; ++steps) {
             const DownloadEnd end = d.Step();
             if (end == DownloadEnd::None) continue;
             o = end == DownloadEnd::Short   ? Outcome::Short
@@ -379,17 +285,7 @@ Outcome Download(const emu::LoggerEmulator& logger, const std::vector<std::vecto
         }
     }
     if (burst) *burst = line.Burst();
-    gLine = nullptr;
     return o;
-}
-
-std::string FaultText(const RequestFault& f) {
-    static const char* const names[] = {"none",   "lost",  "noack", "late", "noack, late", "changed",
-                                        "cut",    "stray", "twice", "twice with its acknowledgement"};
-    std::string text = names[static_cast<int>(f.kind)];
-    if (f.time > 0ms) text += " " + std::to_string(f.time.count()) + "ms";
-    if (f.kind == Fault::Stray) text += " " + std::to_string(f.value);
-    return text;
 }
 
 const char* OutcomeText(Outcome o) {
@@ -427,25 +323,25 @@ TEST_F(HistoryChunkedLineTest, ABurstBeforeTheFirstRequestMakesNoWrongPage) {
     // same noise read a byte at a time (kNoise): the same exchanges, no
     // mark. The burst does change some ends, both ways between exact,
     // Short and the error: the count of those shows that it took effect.
-    gCommTimeout = 10;
-    const std::vector<RequestFault> menu = {
-        {Fault::LostRequest},           {Fault::LostAck},
-        {Fault::Late, 500ms},           {Fault::Late, 1600ms},
-        {Fault::Late, 2300ms},          {Fault::Late, 16000ms},
-        {Fault::UnackedLate, 250ms},    {Fault::Changed},
-        {Fault::Cut},                   {Fault::Stray, 1ms, protocol::kFrameStart},
-        {Fault::Stray, 1ms, protocol::kReplyAck},
-        {Fault::Twice, 0ms},            {Fault::Twice, 500ms},
-        {Fault::TwiceWithAck, 0ms},     {Fault::TwiceWithAck, 50ms},
-        {Fault::TwiceWithAck, 300ms},   {Fault::TwiceWithAck, 3000ms},
+    gCommTimeout = kChunkedLine.timeoutTicks;
+    const std::vector<LineFault> menu = {
+        {FaultKind::LostRequest},           {FaultKind::LostAck},
+        {FaultKind::Late, 500ms},           {FaultKind::Late, 1600ms},
+        {FaultKind::Late, 2300ms},          {FaultKind::Late, 16000ms},
+        {FaultKind::UnackedLate, 250ms},    {FaultKind::ChangedByte},
+        {FaultKind::CutShort},              {FaultKind::Stray, 1ms, protocol::kFrameStart},
+        {FaultKind::Stray, 1ms, protocol::kReplyAck},
+        {FaultKind::Twice, 0ms},            {FaultKind::Twice, 500ms},
+        {FaultKind::TwiceWithAck, 0ms},     {FaultKind::TwiceWithAck, 50ms},
+        {FaultKind::TwiceWithAck, 300ms},   {FaultKind::TwiceWithAck, 3000ms},
     };
     // Every single fault and every pair; the checked build takes every
     // fourth pair (tests/support/UnderSanitizers.h).
-    std::vector<std::vector<RequestFault>> schedules;
+    std::vector<std::vector<LineFault>> schedules;
     size_t pair = 0;
-    for (const RequestFault& a : menu) {
+    for (const LineFault& a : menu) {
         schedules.push_back({a});
-        for (const RequestFault& b : menu)
+        for (const LineFault& b : menu)
             if (testsupport::SampledRow(pair++, 4)) schedules.push_back({a, b});
     }
     emu::LoggerOptions options;
@@ -483,7 +379,7 @@ TEST_F(HistoryChunkedLineTest, ABurstBeforeTheFirstRequestMakesNoWrongPage) {
                     if (!harm) continue;
                     std::string what = shape.name + ", turnaround " + std::to_string(turnaround.count()) +
                                        " ms, faults from request " + std::to_string(first) + ":";
-                    for (const RequestFault& f : faults) what += " " + FaultText(f);
+                    for (const LineFault& f : faults) what += " " + FaultText(f);
                     ADD_FAILURE() << what << ": with the burst " << OutcomeText(with) << ", without "
                                   << OutcomeText(without);
                 }

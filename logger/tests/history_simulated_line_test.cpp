@@ -19,9 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <random>
-#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -30,10 +28,9 @@
 #include "logger/Comm.h"
 #include "logger/Frame.h"
 #include "logger/History.h"
-#include "logger/Protocol.h"
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
-#include "platform/Ticks.h"
+#include "tests/support/SimulatedLoggerLine.h"
 #include "tests/support/UnderSanitizers.h"
 
 namespace {
@@ -41,6 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Clock;
 using std::chrono::milliseconds;
+using namespace testsupport;
 
 // Which clusters of three faults a property test runs: every one in the
 // plain build; in the checked build (tests/support/UnderSanitizers.h),
@@ -48,65 +46,11 @@ using std::chrono::milliseconds;
 // cluster of one and two faults.
 constexpr int kThreeFaultStride = testsupport::kUnderSanitizers ? 16 : 1;
 
-Clock::time_point gSimNow;
-Clock::time_point SimNow() { return gSimNow; }
-
-// ---- The line's faults ----
-// Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
-// as a link that repeats a whole transmission sends them.
-// UnackedLate: the acknowledgement lost and the frame late.
-enum class FaultKind {
-    LostRequest,
-    LostAck,
-    Late,
-    UnackedLate,
-    ChangedByte,
-    DroppedByte,
-    CutShort,
-    Stray,
-    Twice,
-    TwiceWithAck
-};
-
-struct LineFault {
-    FaultKind kind = FaultKind::LostRequest;
-    milliseconds time{0}; // Late, UnackedLate: how late; Twice, TwiceWithAck: the second sending after the first
-                          // has left the line; Stray: after the request
-    uint8_t value = 0;    // Stray: the byte
-};
-
-std::string FaultText(const LineFault& f) {
-    char text[48];
-    switch (f.kind) {
-    case FaultKind::LostRequest: return "lost";
-    case FaultKind::LostAck: return "noack";
-    case FaultKind::Late: std::snprintf(text, sizeof text, "late %lldms", static_cast<long long>(f.time.count())); return text;
-    case FaultKind::UnackedLate:
-        std::snprintf(text, sizeof text, "noack, late %lldms", static_cast<long long>(f.time.count()));
-        return text;
-    case FaultKind::ChangedByte: return "changed";
-    case FaultKind::DroppedByte: return "dropped";
-    case FaultKind::CutShort: return "cut";
-    case FaultKind::Stray:
-        std::snprintf(text, sizeof text, "stray %02X/%lldms", f.value, static_cast<long long>(f.time.count()));
-        return text;
-    case FaultKind::Twice: std::snprintf(text, sizeof text, "twice +%lldms", static_cast<long long>(f.time.count())); return text;
-    case FaultKind::TwiceWithAck:
-        std::snprintf(text, sizeof text, "twice with its acknowledgement +%lldms", static_cast<long long>(f.time.count()));
-        return text;
-    }
-    return "?";
-}
-
 // Faults on neighbouring requests: the first on request `first` (0: the
 // download's first request, retries counted), the next on the one after.
 struct Schedule {
     int first = 0;
     std::vector<LineFault> faults;
-    const LineFault* At(int request) const {
-        const int k = request - first;
-        return k >= 0 && k < static_cast<int>(faults.size()) ? &faults[static_cast<size_t>(k)] : nullptr;
-    }
     // Inside a stopped clock's run the counts alone decide, and they agree
     // where an answer sent twice is counted and another answer is not: one
     // lost with its request, broken by noise or by a stray byte, come
@@ -131,182 +75,6 @@ struct Schedule {
         return s;
     }
 };
-
-// How the line and the logger take their time.
-struct Timing {
-    const char* name;
-    int timeoutTicks;        // the reply time-out the windows set
-    int baud;                // the port's rate
-    milliseconds latency;    // each way (a modem's buffers)
-    milliseconds turnaround; // the logger takes up a request
-    int lineBaud = 0;        // the rate the bytes really cross at, when not the port's
-    // Bytes handed on only at the end of each such stretch of time (a USB
-    // adapter's latency timer); zero: as they arrive.
-    milliseconds chunk{0};
-};
-const Timing kDirect{"direct line", 10, 9600, 0ms, 20ms};
-const Timing kModem{"modem", 4, 9600, 40ms, 20ms};
-// A logger that reads its flash before each answer: the answer after a late
-// one comes well after it.
-const Timing kSlowLogger{"direct line, logger slow to answer", 10, 9600, 0ms, 300ms};
-// A line faster than its rate (a USB port or a pseudo-terminal that ignores
-// it), with a logger quick to answer: every answer begins before the
-// request could have crossed a line at the port's rate.
-const Timing kFastLine{"line faster than its rate", 10, 9600, 0ms, 1ms, 1'000'000};
-// A direct line whose adapter hands bytes on in 16 ms chunks.
-const Timing kChunkedLine{"line handing bytes on in 16 ms chunks", 10, 9600, 0ms, 20ms, 0, 16ms};
-
-Timing WithTurnaround(Timing t, milliseconds turnaround) {
-    t.turnaround = turnaround;
-    return t;
-}
-
-// ---- The model logger and its line ----
-// It keeps a page position and answers every request it hears, in order,
-// a turnaround after the request came or after its answer before left the
-// line, with the acknowledgement and the page at the position.
-class ModelLine final : public platform::PortLine {
-public:
-    // frames: each page's frame, then an empty page's for past the last.
-    ModelLine(const std::vector<std::vector<uint8_t>>& frames, long records, const Schedule& schedule,
-              const Timing& timing)
-        : frames_(frames), records_(records), schedule_(schedule), timing_(timing),
-          byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) /
-                    (timing.lineBaud > 0 ? timing.lineBaud : timing.baud)) {}
-
-    void Arrived(std::vector<uint8_t>& into) override {
-        while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
-    }
-    void Sent(std::span<const uint8_t> bytes) override {
-        const frame::Decoded d = frame::Decode(bytes);
-        const auto heardAt = gSimNow + static_cast<long>(bytes.size()) * byteTime_ + timing_.latency;
-        // The status: the logger's own record count, on a clean line.
-        if (d.error == frame::DecodeError::None && d.payload.size() == 1 && d.payload[0] == protocol::kCmdStatus) {
-            std::vector<uint8_t> answer{protocol::kReplyAck};
-            const std::vector<uint8_t> payload{static_cast<uint8_t>(records_ & 0xFF),
-                                               static_cast<uint8_t>(records_ >> 8 & 0xFF),
-                                               static_cast<uint8_t>(records_ >> 16 & 0xFF), 0x80, 0};
-            const auto status = frame::Encode(payload);
-            answer.insert(answer.end(), status.begin(), status.end());
-            Put(heardAt + timing_.turnaround, answer, timing_.turnaround);
-            return;
-        }
-        const int request = requests_++;
-        if (d.error == frame::DecodeError::None && d.payload.size() == 2 && d.payload[0] == protocol::kCmdHistoryPage)
-            sentAt_.push_back({gSimNow, d.payload[1]});
-        if (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
-            d.payload[0] != protocol::kCmdHistoryPage)
-            return;
-        const LineFault* fault = schedule_.At(request);
-        const auto heard = heardAt;
-        if (fault && fault->kind == FaultKind::Stray) Put(heard + fault->time, {fault->value});
-        if (fault && fault->kind == FaultKind::LostRequest) return;
-        const uint8_t x = d.payload[1];
-        if (x == 0) position_ = 0;
-        else if (x == 1) ++position_;
-        const std::vector<uint8_t>& frameBytes = position_ < frames_.size() ? frames_[position_] : frames_.back();
-        std::vector<uint8_t> answer;
-        if (!fault || (fault->kind != FaultKind::LostAck && fault->kind != FaultKind::UnackedLate))
-            answer.push_back(protocol::kReplyAck);
-        std::vector<uint8_t> sent = frameBytes;
-        if (fault && fault->kind == FaultKind::ChangedByte) sent[100] ^= 0x01;
-        if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
-        if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
-        answer.insert(answer.end(), sent.begin(), sent.end());
-        const milliseconds late =
-            fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate) ? fault->time : 0ms;
-        const auto end = Put(heard + timing_.turnaround + late, answer, timing_.turnaround);
-        if (fault && (fault->kind == FaultKind::Twice || fault->kind == FaultKind::TwiceWithAck)) {
-            const size_t first = wire_.size();
-            Put(end + fault->time, fault->kind == FaultKind::Twice ? frameBytes : answer);
-            copies_.push_back(wire_[first].at);
-        }
-    }
-
-    // The x of the page request the download had sent last when the first
-    // byte of the first answer sent again came (-1: none came before `end`,
-    // the download's end, or it came before any request).
-    int CopyCameAfterX(Clock::time_point end) const {
-        if (copies_.empty() || copies_.front() >= end) return -1;
-        int x = -1;
-        for (const auto& [at, sentX] : sentAt_)
-            if (at < copies_.front()) x = sentX;
-        return x;
-    }
-
-    void SetWakeCount(int count) override { wakeCount_ = static_cast<size_t>(count); }
-
-    // The moment a wait for bytes wakes: when as many bytes as it waits for
-    // have arrived after those handed on, and at least one after now.
-    Clock::time_point NextWake(Clock::time_point now) const {
-        // The line's bytes are in the order of their times.
-        const auto after = std::upper_bound(wire_.begin() + static_cast<std::ptrdiff_t>(next_), wire_.end(), now,
-                                            [](Clock::time_point t, const Timed& b) { return t < b.at; });
-        if (after == wire_.end()) return Clock::time_point::max();
-        const size_t woken = std::max(static_cast<size_t>(after - wire_.begin()), next_ + wakeCount_ - 1);
-        return woken < wire_.size() ? wire_[woken].at : wire_.back().at;
-    }
-
-private:
-    struct Timed {
-        Clock::time_point at;
-        uint8_t byte;
-    };
-    // Puts bytes on the logger's line from `ready` on, `after` behind what
-    // it sends already; returns when the last leaves it.
-    Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes,
-                          Clock::duration after = Clock::duration::zero()) {
-        auto at = std::max(ready, lineFree_ + after);
-        for (const uint8_t b : bytes) {
-            at += byteTime_;
-            wire_.push_back({HandedOn(at + timing_.latency), b});
-        }
-        lineFree_ = at;
-        return at;
-    }
-
-    // When the line hands on a byte that arrived at `at`: at once, or at
-    // the end of its chunk.
-    Clock::time_point HandedOn(Clock::time_point at) const {
-        if (timing_.chunk == 0ms) return at;
-        const auto chunk = std::chrono::duration_cast<Clock::duration>(timing_.chunk);
-        const auto since = at.time_since_epoch();
-        return Clock::time_point((since + chunk - Clock::duration(1)) / chunk * chunk);
-    }
-
-    const std::vector<std::vector<uint8_t>>& frames_;
-    long records_;
-    const Schedule& schedule_;
-    Timing timing_;
-    Clock::duration byteTime_;
-    std::vector<Timed> wire_;
-    size_t next_ = 0;
-    size_t wakeCount_ = 1;
-    Clock::time_point lineFree_{};
-    int requests_ = 0;
-    size_t position_ = 0;
-    std::vector<std::pair<Clock::time_point, uint8_t>> sentAt_; // each page request: when, its x
-    std::vector<Clock::time_point> copies_;                     // each answer sent again: its first byte
-};
-
-ModelLine* gLine = nullptr;
-
-// Every wait of the download: the clock moves on to the deadline or, for a
-// wait that takes input, to the moment the line's bytes wake it, whichever
-// comes first.
-bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline,
-                   const std::function<bool()>& onReadable) {
-    for (;;) {
-        if (done()) return true;
-        if (platform::WaitsAborted() || gSimNow >= deadline.When()) return done();
-        if (!onReadable) {
-            gSimNow = deadline.When();
-            continue;
-        }
-        gSimNow = std::min(deadline.When(), gLine->NextWake(gSimNow));
-        onReadable();
-    }
-}
 
 // ---- Histories ----
 constexpr int kAnalog = 8, kPulse = 2; // 24-byte records, 10 to a page
@@ -489,11 +257,10 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
 }
 
 // One download, its records compared with the logger's.
-// copyAfterX: ModelLine::CopyCameAfterX.
+// copyAfterX: SimulatedLoggerLine::CopyCameAfterX.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
                     int* failures = nullptr, int* copyAfterX = nullptr, DownloadCause* cause = nullptr) {
-    ModelLine line(h.frames, h.records, schedule, timing);
-    gLine = &line;
+    SimulatedLoggerLine line(h.frames, h.records, schedule.first, schedule.faults, timing);
     gCommTimeout = timing.timeoutTicks;
     const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
     const auto start = gSimNow;
@@ -570,7 +337,6 @@ protected:
     void TearDown() override {
         platform::InjectLocale(std::nullopt);
         gCommTimeout = 10;
-        gLine = nullptr;
     }
 
     // residualAllowed: a wrong end of the case that is left (a stopped

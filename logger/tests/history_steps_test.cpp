@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 #include <tuple>
@@ -19,6 +17,7 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
+#include "tests/support/EmulatedLoggerTest.h"
 
 namespace {
 
@@ -605,41 +604,25 @@ TEST(HistoryTagTest, Texts) {
 
 // ---- Against the logger emulator ----
 
-class HistoryEmulatorTest : public ::testing::Test {
+class HistoryEmulatorTest : public testsupport::EmulatedLoggerTest {
 protected:
     static void SetUpTestSuite() { platform::SetTickLength(5ms); }
     static void TearDownTestSuite() { platform::SetTickLength(platform::kRealTickLength); }
 
+    // The logger with these channels and records, connected on COM`kPort`
+    // with the faults given, its counters zero.
     void Connect(int analog, int pulse, long records, const std::string& faults = "") {
         emu::LoggerOptions options;
         options.analog = analog;
         options.pulse = pulse;
         options.records = records;
-        logger_ = std::make_unique<emu::LoggerEmulator>(options);
-        std::string error;
-        ASSERT_TRUE(logger_->Start(&error)) << error;
-        const std::string map = "COM" + std::to_string(kPort) + "=" + logger_->SlavePath();
-        ::setenv("TAVIMO_COMPORTS", map.c_str(), 1);
-        ASSERT_TRUE(OpenPort(kPort, "38400,N,8,1"));
-        gCommTimeout = 10;
-        ASSERT_TRUE(ReadLoggerInfo());
+        StartLogger(options);
+        if (HasFatalFailure()) return;
+        ConnectLogger(kPort, faults);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(NumAnalogChannels, analog);
         ASSERT_EQ(NumDigitalChannels, pulse);
-        ASSERT_TRUE(ReadLoggerStatus());
-        if (!faults.empty()) {
-            ASSERT_TRUE(logger_->AddFaults(faults, &error)) << error;
-        }
         logger_->ResetCounters();
-    }
-    void SetUp() override {
-        platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
-        gHistoryCount = 0;
-    }
-    void TearDown() override {
-        ClosePort();
-        if (logger_) logger_->Stop();
-        ::unsetenv("TAVIMO_COMPORTS");
-        platform::InjectLocale(std::nullopt);
     }
 
     DownloadEnd Download(HistoryDownload& d) {
@@ -671,8 +654,6 @@ protected:
                 ASSERT_EQ(got.Value[static_cast<size_t>(c)], expected.Value[static_cast<size_t>(c)]) << "record " << k;
         }
     }
-
-    std::unique_ptr<emu::LoggerEmulator> logger_;
 };
 
 TEST_F(HistoryEmulatorTest, WholeHistoriesArriveInOrder) {

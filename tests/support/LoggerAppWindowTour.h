@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logger/Localize.h"
@@ -211,7 +212,10 @@ public:
             w.mnuAbout->trigger();
         }
         SmallWindows(report);
-        if (build_.stringTableMessages) CheckLongestMessages(report, Name(QString()), 6);
+        if (build_.stringTableMessages) {
+            CheckLongestMessages(report, Name(QString()), 6);
+            DownloadEndMessages(report);
+        }
     }
 
 private:
@@ -283,6 +287,22 @@ private:
         EXPECT_EQ(donePictures, 1) << "download window looked at once it had completed";
         EXPECT_EQ(viewer.Count(), 1) << "history viewer opened";
         EXPECT_EQ(chart.Count(), 1) << "history chart opened";
+    }
+
+    // The message of a download that ended short or with the error, with
+    // each paragraph that names what the records could not show.
+    void DownloadEndMessages(TextRoomReport& report) {
+        const std::pair<DownloadCause, const char*> causes[] = {
+            {DownloadCause::MoreThanTheLogger, "MoreThanTheLogger"},
+            {DownloadCause::Unverified, "Unverified"},
+            {DownloadCause::AnswerSentTwice, "AnswerSentTwice"},
+            {DownloadCause::AnswerLost, "AnswerLost"},
+        };
+        for (const auto& [cause, name] : causes)
+            CheckMessage(report, Name(QStringLiteral("download end %1").arg(QLatin1String(name))),
+                         GetString(44) + "5880" + GetString(45) + "6000" + GetString(46) +
+                             frmGetHistoryData::CauseText(cause),
+                         GetString(41), {msgbox::kOkOnly | msgbox::kCritical});
     }
 
     void SmallWindows(TextRoomReport& report) {
