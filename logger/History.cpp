@@ -77,8 +77,13 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
     // answer would begin so: there the wire time is not used.
     const bool early = start && !fastLine_ && start->at < lastHeard_;
     if (start && !start->afterAck &&
-        !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace()))
+        !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace())) {
+        // After a frame spent as held, a frame that is no answer may be the
+        // one whose place the spent frame took, and a copy stored since may
+        // have stood in for it.
+        if (spentOpen_ && copyStored_) misled_ = true;
         return false;
+    }
     const long answerable = early ? Requests() - 1 : Requests();
     const bool beyond = frames_ + 1 + settled_ > answerable;
     ++frames_;
@@ -89,6 +94,7 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
     if (held) {
         --settled_;
         ++spent_;
+        spentOpen_ = true;
         return true;
     }
     surplus_ = true;
@@ -111,6 +117,11 @@ void AnswerLedger::StartAgain() {
     // The frames beyond the requests have come: they are spent.
     if (Balance() > 0) settled_ = Requests() - frames_;
     surplus_ = false;
+    spentOpen_ = false;
+}
+
+void AnswerLedger::BrokenFrame() {
+    if (spentOpen_ && copyStored_) misled_ = true;
 }
 
 bool AnswerLedger::TakenAsUnheard() {
@@ -355,14 +366,24 @@ void HistoryDownload::FrameCame(platform::Clock::time_point at, const AnswerLedg
     const bool held = Held(page);
     const long spentBefore = run_.ledger.SpentFrames();
     // A frame that is not P, or whose bytes are not known, may be the
-    // answer a copy stood in for: its page was not stored.
-    if (run_.ledger.Frame(at, start, held) && !std::ranges::equal(page, run_.lastStored)) {
+    // answer a copy stood in for: its page was not stored. So may one that
+    // is not counted (come without its acknowledgement away from the place
+    // of one).
+    run_.ledger.Frame(at, start, held);
+    if (!std::ranges::equal(page, run_.lastStored)) {
         run_.sameSinceCandidate = false;
         run_.onlyPSinceStored = false;
     }
     // P spent: whichever frame was sent twice, the pages held are right,
     // and the frame beyond accounts for the copies stored before it.
     if (run_.ledger.SpentFrames() > spentBefore) run_.dupCandidate = false;
+}
+
+void HistoryDownload::FrameBroke() {
+    // A frame whose page is not known may be the answer a copy stood in for.
+    run_.sameSinceCandidate = false;
+    run_.onlyPSinceStored = false;
+    run_.ledger.BrokenFrame();
 }
 
 bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {
@@ -487,8 +508,10 @@ public:
             }
             r.lastByte = b;
             firstAfterRequest_ = false;
+            const bool inFrame = r.watch.InFrame();
             if (r.watch.Feed(b)) d_.FrameCame(now, r.frameStart, r.watch.SoundPayload());
             else if (r.watch.InFrame()) r.ledger.FrameByte(now);
+            else if (inFrame) d_.FrameBroke();
         }
     }
     void Written(std::span<const uint8_t> bytes) override {

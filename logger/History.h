@@ -228,6 +228,12 @@ public:
     bool CopyWasStored() const { return copyStored_; }
     // Frames beyond the requests spent as held (Frame).
     long SpentFrames() const { return spent_; }
+    // A frame under way broke (a byte lost or cut short, noise inside it):
+    // its page is not known. After a frame was spent as held, and before the
+    // place is certain again, it may be the answer whose place the spent
+    // frame took (two answers sent twice): then, as a frame that is no
+    // answer, it makes the download misled.
+    void BrokenFrame();
 
     // ---- How long to listen ----
     // Twice the slowest reply the logger began in an exchange where its
@@ -296,6 +302,7 @@ private:
     bool copyStored_ = false;
     bool misled_ = false;
     long spent_ = 0;
+    bool spentOpen_ = false; // a frame was spent as held since the place was last certain
 };
 
 // What a page reply shows, for ClassifyReply.
@@ -416,8 +423,15 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   (the frame beyond, or a copy that stood in for an answer that came
 //   after it), the pages held are the same and the logger is at P: one
 //   request, two equal frames, one page. A frame with another page, or with
-//   bytes not known, between them may have been that answer, its page never
-//   stored: then nothing is spent. Neither is a frame equal to a page stored
+//   bytes not known (one that broke under way: a byte lost, cut short),
+//   between them may have been that answer, its page never stored: then
+//   nothing is spent. Where two answers were sent twice, the equal frames
+//   can outnumber the requests while an answer is still on its way; a frame
+//   spent so took that answer's place. So after a frame was spent, until a
+//   page equal to none stored makes the place certain, a frame that breaks
+//   under way or that is no answer (come without its acknowledgement away
+//   from the place of one) may be that answer: the download ends with the
+//   error, as for a surplus frame. Neither is a frame equal to a page stored
 //   before P: a stopped clock's page may come back, and a running clock's
 //   P, sent again for an x = 2, is an answer, however the counts stand.
 // - A surplus frame not so spent after a stopped clock's copy was stored
@@ -607,6 +621,8 @@ private:
     bool Held(std::span<const uint8_t> page) const;
     // A whole frame came, its page when its CRC holds: counted, held or not.
     void FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start, std::span<const uint8_t> page);
+    // A frame under way broke: its page is not known.
+    void FrameBroke();
     // Every record of the page carries the time of the first: a stopped
     // clock, the one case in which a page may equal one before it.
     bool OneTime(std::span<const uint8_t> page) const;

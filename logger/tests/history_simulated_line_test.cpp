@@ -788,6 +788,18 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceBesideEqualPagesEndsExactWhere
         {"the same, and the one after late too", aba, {2, {twiceWithAck(50ms), late(1600ms), late(2300ms)}},
          Want::NotWrong},
         {"the same on A, A, B, A", aaba, {4, {twiceWithAck(50ms), late(1600ms), late(2300ms)}}, Want::NotWrong},
+        // Two answers sent twice and an answer broken: the frames A, A, A, A come for three requests
+        // whether the logger was at A for all three or the third answer (B) is still on its way, and a
+        // broken frame, before the spare A or after it, is the only trace of B.
+        {"two answers sent twice on A, A, the next broken", aaba,
+         {2, {twiceWithAck(50ms), twiceWithAck(0ms), {FaultKind::DroppedByte}}}, Want::NotWrong},
+        {"an answer sent twice, the next broken, the one after sent twice", aba,
+         {2, {twiceWithAck(50ms), {FaultKind::DroppedByte}, twiceWithAck(0ms)}}, Want::NotWrong},
+        // The same where the third answer comes without its acknowledgement: a frame not counted.
+        {"two answers sent twice on A, A, the next without its acknowledgement", aaba,
+         {2, {twiceWithAck(50ms), twiceWithAck(0ms), {FaultKind::LostAck}}}, Want::NotWrong},
+        {"an answer sent twice, the next without its acknowledgement, the one after sent twice", aba,
+         {2, {twiceWithAck(50ms), {FaultKind::LostAck}, twiceWithAck(0ms)}}, Want::NotWrong},
     };
     for (const Timing& base : {kDirect, kModem})
         for (const milliseconds turnaround : {0ms, 5ms, 20ms}) {
@@ -895,3 +907,4 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunk
 }
 
 } // namespace
+
