@@ -38,6 +38,10 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> payload) {
     return out;
 }
 
+bool BodyDecoder::CrcHolds(std::span<const uint8_t> payload) const {
+    return taken_ == size_ + 2 && payload.size() >= size_ && Crc16(payload.first(size_)) == (crc_[0] | (crc_[1] << 8));
+}
+
 size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload) {
     auto fail = [this](DecodeError e) {
         state_ = State::Failed;
@@ -98,6 +102,11 @@ bool ShapeWatch::Feed(uint8_t b) {
         return false;
     }
     return false;
+}
+
+std::span<const uint8_t> ShapeWatch::SoundPayload() const {
+    if (body_.state() != BodyDecoder::State::Done || !body_.CrcHolds(payload_)) return {};
+    return payload_;
 }
 
 Decoded Decode(std::span<const uint8_t> bytes, int expectedPayload) {

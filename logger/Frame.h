@@ -43,6 +43,8 @@ public:
     // The fewest bytes that can still complete the frame: one for each byte
     // of payload and CRC not yet taken, and the end byte.
     size_t Due() const { return size_ + 2 - taken_ + 1; }
+    // The CRC taken matches the payload (checked or not while decoding).
+    bool CrcHolds(std::span<const uint8_t> payload) const;
 
 private:
     size_t size_;
@@ -69,6 +71,9 @@ public:
     bool Feed(uint8_t b);
     // A start and a LEN that fits have come, and not yet the frame's end.
     bool InFrame() const { return state_ == State::Body; }
+    // The payload of the frame that ended last, when its CRC holds (what
+    // the frame says can then be compared); empty otherwise.
+    std::span<const uint8_t> SoundPayload() const;
     void Reset() { state_ = State::Idle; }
 
 private:

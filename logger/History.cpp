@@ -67,7 +67,7 @@ void AnswerLedger::Bytes(Time at, size_t count) {
         fastLine_ = true;
 }
 
-bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
+bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
     lastFrameByte_ = at;
     // An answer to a download stopped before this one began is no answer
     // of this download.
@@ -77,13 +77,26 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start) {
     // answer would begin so: there the wire time is not used.
     const bool early = start && !fastLine_ && start->at < lastHeard_;
     if (start && !start->afterAck &&
-        !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace()))
+        !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace())) {
+        // After a frame spent as held, a frame that is no answer may be the
+        // one whose place the spent frame took, and a copy stored since may
+        // have stood in for it.
+        if (spentOpen_ && copyStored_) misled_ = true;
         return false;
+    }
     const long answerable = early ? Requests() - 1 : Requests();
     const bool beyond = frames_ + 1 + settled_ > answerable;
     ++frames_;
     lastAfterAck_ = !start || start->afterAck;
     if (!beyond) return true;
+    // A frame beyond the requests that repeats what the download holds in
+    // its place is no answer: spent at once, it takes no answer's place.
+    if (held) {
+        --settled_;
+        ++spent_;
+        spentOpen_ = true;
+        return true;
+    }
     surplus_ = true;
     if (copyStored_) misled_ = true;
     return true;
@@ -104,6 +117,11 @@ void AnswerLedger::StartAgain() {
     // The frames beyond the requests have come: they are spent.
     if (Balance() > 0) settled_ = Requests() - frames_;
     surplus_ = false;
+    spentOpen_ = false;
+}
+
+void AnswerLedger::BrokenFrame() {
+    if (spentOpen_ && copyStored_) misled_ = true;
 }
 
 bool AnswerLedger::TakenAsUnheard() {
@@ -281,7 +299,15 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
     AnswerLedger& l = run_.ledger;
     switch (action) {
     case ReplyAction::Store:
-        if (f.samePage || f.earlierPage) l.CopyStored();
+        if (f.samePage || f.earlierPage) {
+            l.CopyStored();
+            if (!run_.dupCandidate) {
+                run_.dupCandidate = true;
+                run_.sameSinceCandidate = true;
+            } else if (!f.samePage) {
+                run_.sameSinceCandidate = false;
+            }
+        }
         // A page other than P alone in answer to an x = 2 beside an answer
         // owed: the x = 1 before it was heard and its answer lost, which no
         // longer keeps the counts uneven.
@@ -325,6 +351,41 @@ DownloadEnd HistoryDownload::Verify(std::optional<long> loggerCount) {
     return run_.end;
 }
 
+bool HistoryDownload::Held(std::span<const uint8_t> page) const {
+    if (page.size() != static_cast<size_t>(kHistoryPageBytes) || run_.lastStored.empty()) return false;
+    // P again, every frame since P was stored P too, and no copy stored that
+    // may have stood in for an answer, or that copy, every page stored and
+    // every frame since it P: whichever of the equal frames was sent twice,
+    // the pages held are the same.
+    return std::ranges::equal(page, run_.lastStored) && run_.onlyPSinceStored &&
+           (!run_.dupCandidate || run_.sameSinceCandidate);
+}
+
+void HistoryDownload::FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start,
+                                std::span<const uint8_t> page) {
+    const bool held = Held(page);
+    const long spentBefore = run_.ledger.SpentFrames();
+    // A frame that is not P, or whose bytes are not known, may be the
+    // answer a copy stood in for: its page was not stored. So may one that
+    // is not counted (come without its acknowledgement away from the place
+    // of one).
+    run_.ledger.Frame(at, start, held);
+    if (!std::ranges::equal(page, run_.lastStored)) {
+        run_.sameSinceCandidate = false;
+        run_.onlyPSinceStored = false;
+    }
+    // P spent: whichever frame was sent twice, the pages held are right,
+    // and the frame beyond accounts for the copies stored before it.
+    if (run_.ledger.SpentFrames() > spentBefore) run_.dupCandidate = false;
+}
+
+void HistoryDownload::FrameBroke() {
+    // A frame whose page is not known may be the answer a copy stood in for.
+    run_.sameSinceCandidate = false;
+    run_.onlyPSinceStored = false;
+    run_.ledger.BrokenFrame();
+}
+
 bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {
     const int n = page[0];
     const auto size = static_cast<size_t>(run_.geometry.recordSize);
@@ -359,9 +420,13 @@ DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply) {
     // at it, and the counts start again.
     const bool certain = !std::ranges::equal(reply, run_.lastStored) &&
                          !run_.storedBefore.contains(std::string(reply.begin(), reply.end()));
-    if (certain) l.StartAgain();
+    if (certain) {
+        l.StartAgain();
+        run_.sameSinceCandidate = false;
+    }
     if (!run_.lastStored.empty()) run_.storedBefore.emplace(run_.lastStored.begin(), run_.lastStored.end());
     run_.lastStored.assign(reply.begin(), reply.end());
+    run_.onlyPSinceStored = true;
     for (int j = 0; j < n; ++j) {
         DecodeRecord(reply, 1 + j * run_.geometry.recordSize, run_.geometry.channels,
                      gHistory[static_cast<size_t>(gHistoryCount)]);
@@ -443,8 +508,10 @@ public:
             }
             r.lastByte = b;
             firstAfterRequest_ = false;
-            if (r.watch.Feed(b)) r.ledger.Frame(now, r.frameStart);
+            const bool inFrame = r.watch.InFrame();
+            if (r.watch.Feed(b)) d_.FrameCame(now, r.frameStart, r.watch.SoundPayload());
             else if (r.watch.InFrame()) r.ledger.FrameByte(now);
+            else if (inFrame) d_.FrameBroke();
         }
     }
     void Written(std::span<const uint8_t> bytes) override {

@@ -149,7 +149,10 @@ public:
     // is faster than its rate). A frame before the download's first
     // request is not counted: it answered a download stopped before.
     // True when it counts.
-    bool Frame(Time at, std::optional<FrameStart> start = std::nullopt);
+    // held: the frame repeats, byte for byte, a page the download holds in
+    // the place it would take (HistoryDownload::Held). Beyond the requests
+    // such a frame is spent at once: it is no answer, and no surplus.
+    bool Frame(Time at, std::optional<FrameStart> start = std::nullopt, bool held = false);
     // The exchange's reply is the frame counted last.
     void Replied();
     // The reply was stored as the next page: it answered the last x = 1 or
@@ -223,6 +226,14 @@ public:
     bool Misled() const { return misled_; }
     // A stopped clock's copy was stored in this download.
     bool CopyWasStored() const { return copyStored_; }
+    // Frames beyond the requests spent as held (Frame).
+    long SpentFrames() const { return spent_; }
+    // A frame under way broke (a byte lost or cut short, noise inside it):
+    // its page is not known. After a frame was spent as held, and before the
+    // place is certain again, it may be the answer whose place the spent
+    // frame took (two answers sent twice): then, as a frame that is no
+    // answer, it makes the download misled.
+    void BrokenFrame();
 
     // ---- How long to listen ----
     // Twice the slowest reply the logger began in an exchange where its
@@ -290,6 +301,8 @@ private:
     bool surplus_ = false;  // frames have outnumbered requests since the place was last certain
     bool copyStored_ = false;
     bool misled_ = false;
+    long spent_ = 0;
+    bool spentOpen_ = false; // a frame was spent as held since the place was last certain
 };
 
 // What a page reply shows, for ClassifyReply.
@@ -401,10 +414,36 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   the cause named (DownloadCause::AnswerLost). Nothing on the line tells
 //   the two apart where that page equals P. A copy of an earlier page:
 //   x = 2, whose clean or lone answer then decides.
-// - A surplus frame after a stopped clock's copy was stored shows that the
-//   copy may have been the second sending: the download ends with the
-//   error. A download that stored a copy listens for such a frame before
-//   it ends (ListenForSurplus).
+// - A frame beyond the requests whose CRC holds and whose page is P, where
+//   every frame counted since P was stored is P, is spent at once (Held):
+//   no answer, no surplus. Where a stopped clock's copy stored before may
+//   have stood in for an answer (the first since the last frame so spent),
+//   that copy, every page stored and every frame counted since it must be
+//   P as well. Then whichever of the equal frames was the one sent twice
+//   (the frame beyond, or a copy that stood in for an answer that came
+//   after it), the pages held are the same and the logger is at P: one
+//   request, two equal frames, one page. A frame with another page, or with
+//   bytes not known (one that broke under way: a byte lost, cut short),
+//   between them may have been that answer, its page never stored: then
+//   nothing is spent. Where two answers were sent twice, the equal frames
+//   can outnumber the requests while an answer is still on its way; a frame
+//   spent so took that answer's place. So after a frame was spent, until a
+//   page equal to none stored makes the place certain, a frame that breaks
+//   under way or that is no answer (come without its acknowledgement away
+//   from the place of one) may be that answer: the download ends with the
+//   error, as for a surplus frame. Neither is a frame equal to a page stored
+//   before P: a stopped clock's page may come back, and a running clock's
+//   P, sent again for an x = 2, is an answer, however the counts stand.
+// - A surplus frame not so spent after a stopped clock's copy was stored
+//   shows that the copy may have been the second sending: the download ends
+//   with the error (DownloadCause::AnswerSentTwice). A download that stored
+//   a copy listens for such a frame before it ends (ListenForSurplus). This
+//   is where an answer sent twice beside a stopped run ends when the frames
+//   do not show which was sent twice: pages A, A, B, A with the answer that
+//   brought B sent again at once show the frames A, A, B, B, as a logger
+//   whose pages are A, B, B shows them when the answer that brought the
+//   first A comes again in place of the next answer, every answer after it
+//   one behind; the logger's count is the same in both.
 //
 // What the final count catches. A logger's history only grows during a
 // download. Where a download would end Complete, the logger's status is
@@ -575,6 +614,15 @@ private:
     // none yet, or a Complete or Short that the copy may have made wrong.
     // Stopped, BufferFull, Error and Aborted stand: nothing was claimed by them.
     DownloadEnd Settle();
+    // A whole frame's page (empty: its bytes not known) repeats what the
+    // download holds wherever the frame sent twice was: it is P, every frame
+    // since P was stored is P, and every page stored and frame seen since a
+    // copy that may have stood in for an answer (dupCandidate) is P.
+    bool Held(std::span<const uint8_t> page) const;
+    // A whole frame came, its page when its CRC holds: counted, held or not.
+    void FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start, std::span<const uint8_t> page);
+    // A frame under way broke: its page is not known.
+    void FrameBroke();
     // Every record of the page carries the time of the first: a stopped
     // clock, the one case in which a page may equal one before it.
     bool OneTime(std::span<const uint8_t> page) const;
@@ -627,6 +675,14 @@ private:
         AnswerLedger::FrameStart frameStart{};
         platform::Clock::time_point lastByteAt{}; // when the link last handed a byte on
         long progressMax = 0;
+        // A stopped clock's copy was stored that may have stood in for an
+        // answer (one sent twice), not yet accounted for by a frame spent
+        // as held; and whether every page stored and every frame counted
+        // since the first such copy is that copy.
+        bool dupCandidate = false;
+        bool sameSinceCandidate = true;
+        // Every frame counted since the page stored last is that page.
+        bool onlyPSinceStored = true;
         // The reply whose records were stored last; empty before the first.
         std::vector<uint8_t> lastStored;
         // Every page stored before it.

@@ -333,3 +333,34 @@ TEST(FrameShapeWatch, CountsWholeFramesOnlyHoweverTheBytesArrive) {
     EXPECT_TRUE(watch.Feed(whole.back()));
     EXPECT_FALSE(watch.InFrame());
 }
+
+// What a frame says is compared only when its check holds: the payload of
+// the frame that ended last, else nothing.
+TEST(FrameShapeWatch, ShowsThePayloadOnlyWhenItsCheckHolds) {
+    Bytes payload(241);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(0xF0 + i);
+    const Bytes whole = frame::Encode(payload);
+    Bytes badCheck = whole;
+    badCheck[60] ^= 0x01;
+    Bytes cutThenWhole(whole.begin(), whole.begin() + 100);
+    cutThenWhole.insert(cutThenWhole.end(), whole.begin(), whole.end());
+    Bytes wholeThenBad = whole;
+    wholeThenBad.insert(wholeThenBad.end(), badCheck.begin(), badCheck.end());
+    const struct {
+        const char* name;
+        Bytes line;
+        bool shown;
+    } cases[] = {
+        {"a whole frame", whole, true},
+        {"a frame whose check fails", badCheck, false},
+        {"a frame cut short by a whole one", cutThenWhole, true},
+        {"a whole frame, then one whose check fails", wholeThenBad, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::ShapeWatch watch(241);
+        for (const uint8_t b : c.line) watch.Feed(b);
+        const std::span<const uint8_t> shown = watch.SoundPayload();
+        EXPECT_EQ(Bytes(shown.begin(), shown.end()), c.shown ? payload : Bytes{});
+    }
+}

@@ -702,7 +702,6 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
                 // A frame sent again without its acknowledgement counts as no answer, and where it comes
                 // while the logger's count is read after the last page, the count is read again once the
                 // line is quiet.
-                const bool sentTwice = f.kind == FaultKind::TwiceWithAck;
                 for (int first = 0; first < static_cast<int>(h.pages.size()) + 2; ++first) {
                     // The case the line cannot tell: the answer lost carried a page equal to P, so the x = 2
                     // after it brings P, as after an x = 1 never heard. At the download's first request the
@@ -712,7 +711,21 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
                     const bool nextEqualsP = k < h.pages.size() && h.pages[k] == h.pages[k - 1];
                     const bool cannotTell =
                         nextEqualsP && (answerLost || (f.kind == FaultKind::LostRequest && first == 0));
-                    const bool mayEndShort = cannotTell || sentTwice;
+                    // An answer sent twice at once, its copy beyond the requests, ends exact where every
+                    // copy of an earlier page before it is its own page with only that page since: one
+                    // request, two equal frames, one page. Elsewhere the frames do not show which was sent
+                    // twice (a copy stored before may have stood in for an answer).
+                    bool copiesBeforeAreItsPage = first < static_cast<int>(h.pages.size());
+                    for (int j = 1; copiesBeforeAreItsPage && j <= first; ++j) {
+                        const auto& page = h.pages[static_cast<size_t>(j)];
+                        const bool copy = std::find(h.pages.begin(), h.pages.begin() + j, page) != h.pages.begin() + j;
+                        if (copy)
+                            copiesBeforeAreItsPage = std::all_of(h.pages.begin() + j, h.pages.begin() + first + 1,
+                                                                 [&](const auto& p) { return p == h.pages[static_cast<size_t>(first)]; });
+                    }
+                    const bool sentTwiceTold = f.kind == FaultKind::TwiceWithAck && f.time == 0ms &&
+                                               copiesBeforeAreItsPage;
+                    const bool mayEndShort = cannotTell || (f.kind == FaultKind::TwiceWithAck && !sentTwiceTold);
                     std::string why;
                     const Schedule s{first, {f}};
                     DownloadCause cause = DownloadCause::None;
@@ -733,6 +746,82 @@ TEST_F(HistorySimulatedLineTest, OneFaultBeforeAfterOrInsideAStoppedRunNeverEnds
             Expect(tally);
         }
     }
+}
+
+// An answer sent twice beside a stopped clock's equal pages. Where the frames
+// show which was sent twice, the download ends exact: inside a run of equal
+// pages (and on its first page) the whole answer sent again at once brings
+// one request two equal frames, and one page is stored. Where they do not,
+// it never ends Complete with a wrong record. Pages A, A, B, A, the answer
+// that brought B sent again at once, show the frames A, A, B, B; so does a
+// logger whose pages are A, B, B when the answer that brought the first A
+// comes again in place of the next answer, every answer after it one
+// behind. Both loggers count the same records: both end with the error,
+// the cause named. And a second equal frame is spent only where no other
+// frame came between it and the copy it may account for: two answers sent
+// twice in one run of A, A; an answer sent twice and the next one late.
+TEST_F(HistorySimulatedLineTest, AnAnswerSentTwiceBesideEqualPagesEndsExactWhereTheFramesShowIt) {
+    const PageSpec a{500, 7, true}, b{500, 9, true};
+    const History run = StoppedRun();
+    const History aaba = Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}});
+    const History abb = Built("pages A, B, B of a stopped clock", {{2, {a, b, b}}, {4, {}}});
+    const History aba = Built("pages A, B, A of a stopped clock", {{2, {a, b, a}}, {4, {}}});
+    const auto twiceWithAck = [](milliseconds t) { return LineFault{FaultKind::TwiceWithAck, t}; };
+    const auto late = [](milliseconds t) { return LineFault{FaultKind::Late, t}; };
+    enum class Want { Exact, SentTwice, NotWrong };
+    struct Row {
+        const char* name;
+        const History& h;
+        Schedule s;
+        Want want;
+    };
+    const Row rows[] = {
+        {"inside a run, at its first page", run, {2, {twiceWithAck(0ms)}}, Want::Exact},
+        {"inside a run, at a copy", run, {4, {twiceWithAck(0ms)}}, Want::Exact},
+        {"inside a run, at its last page", run, {6, {twiceWithAck(0ms)}}, Want::Exact},
+        {"a copy of a page before P", aba, {4, {twiceWithAck(0ms)}}, Want::Exact},
+        {"A, A, B, A: the answer that brought B", aaba, {4, {twiceWithAck(0ms)}}, Want::SentTwice},
+        {"A, B, B: the answer that brought the first A, one behind", abb, {2, {twiceWithAck(50ms)}}, Want::SentTwice},
+        {"two answers sent twice in a run of A, A", aaba, {2, {twiceWithAck(50ms), twiceWithAck(0ms)}},
+         Want::NotWrong},
+        {"an answer sent twice, the next late", aba, {2, {twiceWithAck(50ms), late(1600ms)}}, Want::NotWrong},
+        {"the same, and the one after late too", aba, {2, {twiceWithAck(50ms), late(1600ms), late(2300ms)}},
+         Want::NotWrong},
+        {"the same on A, A, B, A", aaba, {4, {twiceWithAck(50ms), late(1600ms), late(2300ms)}}, Want::NotWrong},
+        // Two answers sent twice and an answer broken: the frames A, A, A, A come for three requests
+        // whether the logger was at A for all three or the third answer (B) is still on its way, and a
+        // broken frame, before the spare A or after it, is the only trace of B.
+        {"two answers sent twice on A, A, the next broken", aaba,
+         {2, {twiceWithAck(50ms), twiceWithAck(0ms), {FaultKind::DroppedByte}}}, Want::NotWrong},
+        {"an answer sent twice, the next broken, the one after sent twice", aba,
+         {2, {twiceWithAck(50ms), {FaultKind::DroppedByte}, twiceWithAck(0ms)}}, Want::NotWrong},
+        // The same where the third answer comes without its acknowledgement: a frame not counted.
+        {"two answers sent twice on A, A, the next without its acknowledgement", aaba,
+         {2, {twiceWithAck(50ms), twiceWithAck(0ms), {FaultKind::LostAck}}}, Want::NotWrong},
+        {"an answer sent twice, the next without its acknowledgement, the one after sent twice", aba,
+         {2, {twiceWithAck(50ms), {FaultKind::LostAck}, twiceWithAck(0ms)}}, Want::NotWrong},
+    };
+    for (const Timing& base : {kDirect, kModem})
+        for (const milliseconds turnaround : {0ms, 5ms, 20ms}) {
+            const Timing t = WithTurnaround(base, turnaround);
+            for (const Row& r : rows) {
+                std::string why;
+                DownloadCause cause = DownloadCause::None;
+                const Outcome o = RunDownload(r.h, r.s, t, &why, nullptr, nullptr, &cause);
+                const std::string what = std::string(r.name) + ", " + t.name + ", turnaround " +
+                                         std::to_string(turnaround.count()) + " ms, " + r.s.Text() + ": " + why;
+                switch (r.want) {
+                case Want::Exact: EXPECT_EQ(o, Outcome::Exact) << what; break;
+                case Want::SentTwice:
+                    EXPECT_EQ(o, Outcome::Error) << what;
+                    EXPECT_EQ(cause, DownloadCause::AnswerSentTwice) << what;
+                    break;
+                case Want::NotWrong:
+                    EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
+                    break;
+                }
+            }
+        }
 }
 
 // Two cases a search over schedules found. On the modem, with two stopped
@@ -818,3 +907,4 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunk
 }
 
 } // namespace
+
