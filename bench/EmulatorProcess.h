@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -74,8 +75,23 @@ inline int Arg(int argc, char** argv, std::string_view name, int fallback) {
 // The fields of /proc/PID/stat after the command name, the state first;
 // none when there is no such process.
 inline std::vector<std::string> ProcStatFields(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read with read(2): a process that ends while its line is read fails
+    // the read (ESRCH), which the stream library reports by an exception.
+    std::string stat;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) stat.clear(); // gone while read: no such process
+                break;
+            }
+            stat.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fd);
+    }
     const auto close = stat.rfind(')');
     std::vector<std::string> f;
     if (close == std::string::npos) return f;
