@@ -148,6 +148,9 @@ def run(source, build, ignore_sigint, display):
     text = out.decode(errors="replace")
     if "X11 connection broke" in text or "X11 server" in text:
         problems.append("the program saw its display die")
+    for line in text.splitlines():
+        if "did not end within 10 s of SIGTERM" in line:
+            problems.append(line)
     if demo.returncode not in (-signal.SIGINT, 128 + signal.SIGINT):
         problems.append(f"the demo ended with {demo.returncode}, not by the interrupt")
     if problems:

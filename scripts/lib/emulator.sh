@@ -37,16 +37,37 @@ emulator_pid=""
 program_pid=""
 display_pid=""
 virtual_screen=${virtual_screen:-1280x1024x24}
+# Asks a process that the script started to end (SIGTERM) and waits for it;
+# one still there 10 s later is ended (SIGKILL), and the message names it,
+# so that the script itself always ends.
 stop_process() {
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
+  local pid=$1 what=$2
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  local end=$((SECONDS + 10)) running=1 stat
+  while :; do
+    # Still running: there, not ended (Z), and still this script's child
+    # (not a new process given the number of one already reaped).
+    running=0
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || stat=""
+    if [ -n "$stat" ]; then
+      set -- ${stat##*) }
+      [ "$1" = Z ] || [ "$2" != "$$" ] || running=1
+    fi
+    [ $running -eq 1 ] && [ $SECONDS -lt $end ] || break
+    sleep 0.05
+  done
+  if [ $running -eq 1 ]; then
+    echo "$(basename "$0"): the $what did not end within 10 s of SIGTERM; ending it with SIGKILL" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
 }
 emulator_cleanup() {
   # The program first: its display and its emulator outlive it.
-  stop_process "$program_pid"
-  stop_process "$emulator_pid"
-  stop_process "$display_pid"
+  stop_process "$program_pid" program
+  stop_process "$emulator_pid" emulator
+  stop_process "$display_pid" "virtual display (Xvfb)"
   rm -rf "$tmp"
 }
 trap emulator_cleanup EXIT
