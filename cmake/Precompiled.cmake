@@ -35,8 +35,8 @@ endif()
 
 # A target's moc file (AUTOMOC's mocs_compilation.cpp) compiles without the
 # precompiled header: in most targets it is empty, and even in those that
-# declare Qt objects it holds little, where loading the header costs GCC
-# more than the file itself.
+# declare Qt objects it holds little, where loading the header costs more
+# than the file itself.
 function(tavimo_skip_pch_in_moc_file target)
   get_target_property(_bin ${target} BINARY_DIR)
   set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
