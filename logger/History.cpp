@@ -130,6 +130,7 @@ bool AnswerLedger::TakenAsUnheard() {
     const long owed = lastNext_ - (replyFrame_ - 1) - settled_ - unheard_;
     if (owed <= 0) return false;
     unheard_ += owed;
+    anyUnheard_ = true;
     return true;
 }
 
@@ -191,6 +192,32 @@ ReplyAction ClassifyReply(const ReplyFacts& f) {
     return f.samePage ? ReplyAction::AskNext : ReplyAction::AskAgain;
 }
 
+// ---- The pages held ----
+
+void HeldPages::CopyStored(bool ofP) {
+    if (!copyMayStand_) {
+        copyMayStand_ = true;
+        sameSinceCopy_ = true;
+    } else if (!ofP) {
+        sameSinceCopy_ = false;
+    }
+}
+
+bool HeldPages::Store(std::span<const uint8_t> page) {
+    const bool certain = !IsP(page) && !before_.contains(std::string(page.begin(), page.end()));
+    if (certain) sameSinceCopy_ = false;
+    if (!last_.empty()) before_.emplace(last_.begin(), last_.end());
+    last_.assign(page.begin(), page.end());
+    onlyPSinceStored_ = true;
+    return certain;
+}
+
+void HeldPages::FrameSeen(std::span<const uint8_t> page) {
+    if (IsP(page)) return;
+    sameSinceCopy_ = false;
+    onlyPSinceStored_ = false;
+}
+
 // ---- The download ----
 
 bool HistoryDownload::Begin() {
@@ -230,8 +257,8 @@ ReplyFacts HistoryDownload::Facts(std::span<const uint8_t> reply) const {
     const AnswerLedger& l = run_.ledger;
     ReplyFacts f;
     f.page = true;
-    f.samePage = !run_.lastStored.empty() && std::ranges::equal(reply, run_.lastStored);
-    f.earlierPage = !f.samePage && run_.storedBefore.contains(std::string(reply.begin(), reply.end()));
+    f.samePage = run_.pages.IsP(reply);
+    f.earlierPage = run_.pages.IsEarlier(reply);
     f.oneTime = OneTime(reply);
     f.reachesNext = l.ReplyAtOrAfterLastNext();
     f.lastWasNext = l.LastWasNext();
@@ -268,8 +295,7 @@ DownloadEnd HistoryDownload::Take(std::span<const uint8_t> reply) {
     // of the request sent last.
     if ((f.samePage || (f.earlierPage && f.oneTime)) && f.reachesNext &&
         (run_.ledger.Owed() || run_.ledger.EvenForUnheard())) {
-        run_.pending.emplace(reply.begin(), reply.end());
-        run_.pendingForUnheard = !run_.ledger.Owed();
+        run_.pending = PendingCopy{{reply.begin(), reply.end()}, !run_.ledger.Owed()};
         return run_.end;
     }
     return Act(ClassifyReply(f), f, reply);
@@ -279,8 +305,9 @@ DownloadEnd HistoryDownload::Decide() {
     // Nothing left to decide: only a surplus frame seen while listening may
     // still change the end.
     if (!run_.pending) return Settle();
-    const std::vector<uint8_t> reply = std::move(*run_.pending);
+    const PendingCopy copy = std::move(*run_.pending);
     run_.pending.reset();
+    const std::span<const uint8_t> reply = copy.page;
     const ReplyFacts f = Facts(reply);
     const ReplyAction action = ClassifyReply(f);
     // A frame after the copy is the answer of the request sent last: the
@@ -288,8 +315,7 @@ DownloadEnd HistoryDownload::Decide() {
     // that the logger is at P nor, where the counts were even only for an
     // x = 1 taken as unheard, the next page. The page the logger is at is
     // asked (x = 2).
-    const bool forUnheard = std::exchange(run_.pendingForUnheard, false);
-    if ((forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) {
+    if ((copy.forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) {
         return Act(ReplyAction::AskAgain, f, reply);
     }
     return Act(action, f, reply);
@@ -301,12 +327,7 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
     case ReplyAction::Store:
         if (f.samePage || f.earlierPage) {
             l.CopyStored();
-            if (!run_.dupCandidate) {
-                run_.dupCandidate = true;
-                run_.sameSinceCandidate = true;
-            } else if (!f.samePage) {
-                run_.sameSinceCandidate = false;
-            }
+            run_.pages.CopyStored(f.samePage);
         }
         // A page other than P alone in answer to an x = 2 beside an answer
         // owed: the x = 1 before it was heard and its answer lost, which no
@@ -317,7 +338,7 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
         // An x = 2 answered with a stopped clock's P: the logger is at P, the
         // x = 1 before it unheard. Its answer will never come, so that a loss
         // no longer keeps the counts uneven for the rest of the download.
-        if (f.oneTime && l.LastWasRepeat() && l.TakenAsUnheard()) run_.answerTakenAsUnheard = true;
+        if (f.oneTime && l.LastWasRepeat()) l.TakenAsUnheard();
         ++run_.repeatedPages;
         CountFailure(false);
         return Settle();
@@ -351,38 +372,16 @@ DownloadEnd HistoryDownload::Verify(std::optional<long> loggerCount) {
     return run_.end;
 }
 
-bool HistoryDownload::Held(std::span<const uint8_t> page) const {
-    if (page.size() != static_cast<size_t>(kHistoryPageBytes) || run_.lastStored.empty()) return false;
-    // P again, every frame since P was stored P too, and no copy stored that
-    // may have stood in for an answer, or that copy, every page stored and
-    // every frame since it P: whichever of the equal frames was sent twice,
-    // the pages held are the same.
-    return std::ranges::equal(page, run_.lastStored) && run_.onlyPSinceStored &&
-           (!run_.dupCandidate || run_.sameSinceCandidate);
-}
-
 void HistoryDownload::FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start,
                                 std::span<const uint8_t> page) {
-    const bool held = Held(page);
     const long spentBefore = run_.ledger.SpentFrames();
-    // A frame that is not P, or whose bytes are not known, may be the
-    // answer a copy stood in for: its page was not stored. So may one that
-    // is not counted (come without its acknowledgement away from the place
-    // of one).
-    run_.ledger.Frame(at, start, held);
-    if (!std::ranges::equal(page, run_.lastStored)) {
-        run_.sameSinceCandidate = false;
-        run_.onlyPSinceStored = false;
-    }
-    // P spent: whichever frame was sent twice, the pages held are right,
-    // and the frame beyond accounts for the copies stored before it.
-    if (run_.ledger.SpentFrames() > spentBefore) run_.dupCandidate = false;
+    run_.ledger.Frame(at, start, run_.pages.Repeats(page));
+    run_.pages.FrameSeen(page);
+    if (run_.ledger.SpentFrames() > spentBefore) run_.pages.Spent();
 }
 
 void HistoryDownload::FrameBroke() {
-    // A frame whose page is not known may be the answer a copy stood in for.
-    run_.sameSinceCandidate = false;
-    run_.onlyPSinceStored = false;
+    run_.pages.FrameBroke();
     run_.ledger.BrokenFrame();
 }
 
@@ -418,15 +417,7 @@ DownloadEnd HistoryDownload::StorePage(std::span<const uint8_t> reply) {
     }
     // A page equal to none stored can only be the next page: the logger is
     // at it, and the counts start again.
-    const bool certain = !std::ranges::equal(reply, run_.lastStored) &&
-                         !run_.storedBefore.contains(std::string(reply.begin(), reply.end()));
-    if (certain) {
-        l.StartAgain();
-        run_.sameSinceCandidate = false;
-    }
-    if (!run_.lastStored.empty()) run_.storedBefore.emplace(run_.lastStored.begin(), run_.lastStored.end());
-    run_.lastStored.assign(reply.begin(), reply.end());
-    run_.onlyPSinceStored = true;
+    if (run_.pages.Store(reply)) l.StartAgain();
     for (int j = 0; j < n; ++j) {
         DecodeRecord(reply, 1 + j * run_.geometry.recordSize, run_.geometry.channels,
                      gHistory[static_cast<size_t>(gHistoryCount)]);
@@ -459,7 +450,7 @@ DownloadEnd HistoryDownload::EndOfHistory() {
         // An answer lost on its way back looks like an x = 1 never heard; where
         // the logger's next page equals P nothing told them apart, and the
         // count shows that a page was missed.
-        if (run_.answerTakenAsUnheard) run_.cause = DownloadCause::AnswerLost;
+        if (run_.ledger.AnyTakenAsUnheard()) run_.cause = DownloadCause::AnswerLost;
     } else {
         run_.end = DownloadEnd::Complete;
     }
@@ -500,17 +491,18 @@ public:
         Run& r = d_.run_;
         const auto now = platform::Now();
         r.ledger.Bytes(now, bytes.size());
-        r.lastByteAt = now;
+        LineFrames& line = r.line;
+        line.lastByteAt = now;
         for (const uint8_t b : bytes) {
             // A frame's start byte is the last bare one before its end.
             if (b == protocol::kFrameStart) {
-                r.frameStart = {now, r.lastByte == protocol::kReplyAck, firstAfterRequest_};
+                line.start = {now, line.lastByte == protocol::kReplyAck, firstAfterRequest_};
             }
-            r.lastByte = b;
+            line.lastByte = b;
             firstAfterRequest_ = false;
-            const bool inFrame = r.watch.InFrame();
-            if (r.watch.Feed(b)) d_.FrameCame(now, r.frameStart, r.watch.SoundPayload());
-            else if (r.watch.InFrame()) r.ledger.FrameByte(now);
+            const bool inFrame = line.watch.InFrame();
+            if (line.watch.Feed(b)) d_.FrameCame(now, line.start, line.watch.SoundPayload());
+            else if (line.watch.InFrame()) r.ledger.FrameByte(now);
             else if (inFrame) d_.FrameBroke();
         }
     }
@@ -563,7 +555,7 @@ bool HistoryDownload::WaitForOwedAnswers() {
     // Listens while a copy waits, an answer is owed, and nobody stopped the
     // download, the program or the port: each wait ends at the owed
     // answer's due time, which moves on as frames come.
-    while (run_.pending && (run_.ledger.Owed() || (run_.pendingForUnheard && !run_.ledger.FramesAfterReply())) &&
+    while (run_.pending && (run_.ledger.Owed() || (run_.pending->forUnheard && !run_.ledger.FramesAfterReply())) &&
            tag_ == DownloadTag::Running && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
         const auto due = run_.ledger.Owed() ? run_.ledger.OwedDue() : run_.ledger.QuietDue();
         // Overdue: the answer is not coming soon; the counts decide as they are.
@@ -599,10 +591,26 @@ void HistoryDownload::ListenForQuiet() {
     // wait began: a line that never falls quiet does not hold the end.
     const auto until = platform::Now() + AnswerOwedTime();
     while (!platform::WaitsAborted() && MSComm1().port.IsOpen()) {
-        const auto due = std::min(run_.lastByteAt + run_.ledger.AnswerGap(), until);
+        const auto due = std::min(run_.line.lastByteAt + run_.ledger.AnswerGap(), until);
         if (platform::Now() >= due) break;
         LineWatch::ListenUntil(due);
     }
+}
+
+void HistoryDownload::VerifyWithTheLogger() {
+    long count = 0, status = 0;
+    bool read = ReadStatusReply(count, status);
+    // A page frame sent again late can stand where the status reply was
+    // looked for: once the line has been quiet, one more try.
+    if (!read && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+        ListenForQuiet();
+        if (!platform::WaitsAborted() && MSComm1().port.IsOpen()) read = ReadStatusReply(count, status);
+    }
+    if (platform::WaitsAborted()) {
+        run_.end = DownloadEnd::Aborted;
+        return;
+    }
+    Verify(read ? std::optional<long>(count) : std::nullopt);
 }
 
 DownloadEnd HistoryDownload::Step() {
@@ -623,21 +631,7 @@ DownloadEnd HistoryDownload::Step() {
             ListenForSurplus();
         // The logger's own count, read after its last page, has the last
         // word on a Complete end; page frames still on their way are seen.
-        if (Settle() == DownloadEnd::Complete) {
-            long count = 0, status = 0;
-            bool read = ReadStatusReply(count, status);
-            // A page frame sent again late can stand where the status reply
-            // was looked for: once the line has been quiet, one more try.
-            if (!read && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
-                ListenForQuiet();
-                if (!platform::WaitsAborted() && MSComm1().port.IsOpen()) read = ReadStatusReply(count, status);
-            }
-            if (platform::WaitsAborted()) {
-                run_.end = DownloadEnd::Aborted;
-                return run_.end;
-            }
-            Verify(read ? std::optional<long>(count) : std::nullopt);
-        }
+        if (Settle() == DownloadEnd::Complete) VerifyWithTheLogger();
     }
     if (Settle() != DownloadEnd::None) return run_.end;
     if (run_.totalFailures > failuresBefore && hooks_.exchangeFailed) hooks_.exchangeFailed();

@@ -150,7 +150,7 @@ public:
     // request is not counted: it answered a download stopped before.
     // True when it counts.
     // held: the frame repeats, byte for byte, a page the download holds in
-    // the place it would take (HistoryDownload::Held). Beyond the requests
+    // the place it would take (HeldPages::Repeats). Beyond the requests
     // such a frame is spent at once: it is no answer, and no surplus.
     bool Frame(Time at, std::optional<FrameStart> start = std::nullopt, bool held = false);
     // The exchange's reply is the frame counted last.
@@ -179,6 +179,9 @@ public:
     // place of such an answer after all (sent twice, or late) takes it, as
     // it would have without this. True when an answer was owed.
     bool TakenAsUnheard();
+    // An x = 1 was taken as unheard in this download: had the logger heard
+    // it after all, a page was missed (DownloadCause::AnswerLost).
+    bool AnyTakenAsUnheard() const { return anyUnheard_; }
     // The reply, a stopped clock's page other than P alone in answer to an
     // x = 2, was stored as the next page: the logger was not at P, so the
     // x = 1 before that x = 2 was heard and its answer lost on its way back.
@@ -303,6 +306,58 @@ private:
     bool misled_ = false;
     long spent_ = 0;
     bool spentOpen_ = false; // a frame was spent as held since the place was last certain
+    bool anyUnheard_ = false;
+};
+
+// The pages the download holds, by their bytes: the page stored last (P)
+// and every page before it; and, for a frame beyond the requests, whether
+// it repeats what the download holds wherever the answer sent twice was.
+class HeldPages {
+public:
+    // P byte for byte (false before the first page).
+    bool IsP(std::span<const uint8_t> page) const { return !last_.empty() && std::ranges::equal(page, last_); }
+    // Byte for byte a page stored before P, and not P.
+    bool IsEarlier(std::span<const uint8_t> page) const {
+        return !IsP(page) && before_.contains(std::string(page.begin(), page.end()));
+    }
+    // A stopped clock's copy (of P, or of a page before it) is about to be
+    // stored as the next page: it may stand in for an answer sent twice.
+    void CopyStored(bool ofP);
+    // page is stored as the next page, the new P. True when it equals no
+    // page held: only the next page can be it, so the logger's place is
+    // certain.
+    bool Store(std::span<const uint8_t> page);
+    // A whole frame came: its page when its CRC holds, else empty (its
+    // bytes not known). Counted or not, one that is not P may be the answer
+    // a copy stood in for.
+    void FrameSeen(std::span<const uint8_t> page);
+    // A frame under way broke: its page is not known.
+    void FrameBroke() { FrameSeen({}); }
+    // A whole frame's page repeats what the download holds wherever the
+    // frame sent twice was: it is P, every frame since P was stored is P,
+    // and, where a copy stored may have stood in for an answer (the first
+    // since a frame was last spent), that copy and every page stored and
+    // frame seen since it are P too.
+    bool Repeats(std::span<const uint8_t> page) const {
+        return page.size() == static_cast<size_t>(kHistoryPageBytes) && IsP(page) && onlyPSinceStored_ &&
+               (!copyMayStand_ || sameSinceCopy_);
+    }
+    // A frame that Repeats was spent as no answer: whichever frame was sent
+    // twice, the pages held are right, and it accounts for the copies
+    // stored before it.
+    void Spent() { copyMayStand_ = false; }
+
+private:
+    std::vector<uint8_t> last_;              // P; empty before the first page
+    std::unordered_set<std::string> before_; // every page stored before P
+    // A stopped clock's copy was stored that may have stood in for an
+    // answer sent twice, not yet accounted for by a frame spent; and whether
+    // every page stored and every frame seen since the first such copy is
+    // that copy.
+    bool copyMayStand_ = false;
+    bool sameSinceCopy_ = true;
+    // Every frame seen since P was stored is P.
+    bool onlyPSinceStored_ = true;
 };
 
 // What a page reply shows, for ClassifyReply.
@@ -415,10 +470,10 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   the two apart where that page equals P. A copy of an earlier page:
 //   x = 2, whose clean or lone answer then decides.
 // - A frame beyond the requests whose CRC holds and whose page is P, where
-//   every frame counted since P was stored is P, is spent at once (Held):
+//   every frame seen since P was stored is P, is spent at once (Repeats):
 //   no answer, no surplus. Where a stopped clock's copy stored before may
 //   have stood in for an answer (the first since the last frame so spent),
-//   that copy, every page stored and every frame counted since it must be
+//   that copy, every page stored and every frame seen since it must be
 //   P as well. Then whichever of the equal frames was the one sent twice
 //   (the frame beyond, or a copy that stood in for an answer that came
 //   after it), the pages held are the same and the logger is at P: one
@@ -614,11 +669,6 @@ private:
     // none yet, or a Complete or Short that the copy may have made wrong.
     // Stopped, BufferFull, Error and Aborted stand: nothing was claimed by them.
     DownloadEnd Settle();
-    // A whole frame's page (empty: its bytes not known) repeats what the
-    // download holds wherever the frame sent twice was: it is P, every frame
-    // since P was stored is P, and every page stored and frame seen since a
-    // copy that may have stood in for an answer (dupCandidate) is P.
-    bool Held(std::span<const uint8_t> page) const;
     // A whole frame came, its page when its CRC holds: counted, held or not.
     void FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start, std::span<const uint8_t> page);
     // A frame under way broke: its page is not known.
@@ -641,52 +691,48 @@ private:
     // Over the link: until no byte has come for AnswerGap (at most
     // AnswerOwedTime), every byte through the watch.
     void ListenForQuiet();
+    // Over the link, where the download would end Complete: the logger's
+    // status, its record count for Verify; a failed read is tried once more
+    // when the line has been quiet. The Aborted end when the program is
+    // closing.
+    void VerifyWithTheLogger();
 
     long recordCount_ = 0;
     Hooks hooks_;
     DownloadTag tag_ = DownloadTag::Starting;
+    // A stopped clock's copy left by Take for Decide: it waits for the
+    // answers owed before it.
+    struct PendingCopy {
+        std::vector<uint8_t> page;
+        // The counts are even only for an x = 1 taken as unheard
+        // (AnswerLedger::EvenForUnheard): it waits for the line to be quiet.
+        bool forUnheard = false;
+    };
+    // The frames among the bytes the link hands on, across exchanges.
+    struct LineFrames {
+        frame::ShapeWatch watch{kHistoryPageBytes};
+        uint8_t lastByte = 0;                     // the byte before
+        AnswerLedger::FrameStart start{};         // how the frame under way began
+        platform::Clock::time_point lastByteAt{}; // when the link last handed a byte on
+    };
     // Everything one download changes, reset whole by Begin.
     struct Run {
         DownloadEnd end = DownloadEnd::None;
         DownloadCause cause = DownloadCause::None;
         HistoryPageGeometry geometry;
         bool firstPending = true;
+        // The next exchange follows a failed or stale one: its request is
+        // x = 2 (x = 0 while no page has come).
+        bool resync = false;
         int consecutiveFailures = 0;
         int totalFailures = 0;
         int repeatedPages = 0;
         int stalePages = 0;
-        // The next exchange follows a failed or stale one: its request is
-        // x = 2 (x = 0 while no page has come).
-        bool resync = false;
-        AnswerLedger ledger;
-        // An x = 1 whose answer did not come was taken as unheard
-        // (AnswerLedger::TakenAsUnheard).
-        bool answerTakenAsUnheard = false;
-        // A copy waiting for the answers owed before it is decided.
-        std::optional<std::vector<uint8_t>> pending;
-        // The copy waits because the counts are even only for an x = 1 taken
-        // as unheard (AnswerLedger::EvenForUnheard).
-        bool pendingForUnheard = false;
-        // The frames among the bytes the link hands on, across exchanges;
-        // the byte before, and whether the frame under way began after an
-        // acknowledgement.
-        frame::ShapeWatch watch{kHistoryPageBytes};
-        uint8_t lastByte = 0;
-        AnswerLedger::FrameStart frameStart{};
-        platform::Clock::time_point lastByteAt{}; // when the link last handed a byte on
         long progressMax = 0;
-        // A stopped clock's copy was stored that may have stood in for an
-        // answer (one sent twice), not yet accounted for by a frame spent
-        // as held; and whether every page stored and every frame counted
-        // since the first such copy is that copy.
-        bool dupCandidate = false;
-        bool sameSinceCandidate = true;
-        // Every frame counted since the page stored last is that page.
-        bool onlyPSinceStored = true;
-        // The reply whose records were stored last; empty before the first.
-        std::vector<uint8_t> lastStored;
-        // Every page stored before it.
-        std::unordered_set<std::string> storedBefore;
+        AnswerLedger ledger;
+        HeldPages pages;
+        std::optional<PendingCopy> pending;
+        LineFrames line;
     };
     Run run_;
 };
