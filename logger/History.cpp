@@ -34,11 +34,56 @@ const char* DownloadTagText(DownloadTag tag) {
     return "";
 }
 
+// ---- The pace of the answers ----
+
+void AnswerPace::Sent(Time at, Duration onTheLine, Duration byteTime) {
+    sentAt_ = at;
+    heardAt_ = at + onTheLine;
+    byteTime_ = byteTime;
+    bytesSinceSent_ = 0;
+    firstByte_.reset();
+}
+
+void AnswerPace::Bytes(Time at, size_t count) {
+    if (!firstByte_) firstByte_ = at;
+    // Bytes cross a line no faster than its rate, whatever they answer and
+    // however late they are read: more of them since the request than its
+    // rate lets through show a line faster than its rate (a USB port or a pseudo-terminal that
+    // ignores it). There the wire time tells nothing.
+    bytesSinceSent_ += count;
+    if (byteTime_ > Duration::zero() &&
+        bytesSinceSent_ > kBytesOnTheirWay + static_cast<size_t>((at - sentAt_) / byteTime_))
+        fastLine_ = true;
+}
+
+void AnswerPace::Replied(bool alone) {
+    // The slowest reply in an exchange of its own sets how long an answer
+    // owed is waited for.
+    if (alone && firstByte_) {
+        const Duration latency = *firstByte_ - sentAt_;
+        slowest_ = std::max(slowest_, latency);
+        fastest_ = std::min(fastest_.value_or(latency), latency);
+    }
+}
+
+AnswerPace::Duration AnswerPace::AnswerGap() const {
+    const Duration least = 2 * platform::TickLength();
+    return std::clamp<Duration>(2 * slowest_, least, std::max(least, window_));
+}
+
+AnswerPace::Duration AnswerPace::AckPlace() const {
+    // Never under two ticks of the real length: a reader on a busy machine
+    // may wake that late after the frame's first byte, whatever tick a test
+    // has set.
+    const Duration least = std::max<Duration>(2 * platform::TickLength(), 2 * kAckPlaceTick);
+    return std::clamp<Duration>(2 * fastest_.value_or(Duration::zero()), least, std::max(least, AnswerGap()));
+}
+
 // ---- The ledger of requests and answers ----
 
 void AnswerLedger::Reset(Duration window, Duration bound) {
     *this = AnswerLedger{};
-    window_ = window;
+    pace_ = AnswerPace(window);
     bound_ = bound;
 }
 
@@ -47,24 +92,12 @@ void AnswerLedger::Sent(PageRequest x, Time at, Duration onTheLine, Duration byt
     lastRepeat_ = x == PageRequest::Repeat;
     framesAtSent_ = frames_;
     sentAt_.push_back(at);
-    lastHeard_ = at + onTheLine;
-    byteTime_ = byteTime;
-    bytesSinceSent_ = 0;
+    pace_.Sent(at, onTheLine, byteTime);
     if (x == PageRequest::Next) lastNext_ = Requests();
-    firstByte_.reset();
 }
 
 void AnswerLedger::Bytes(Time at, size_t count) {
-    if (sentAt_.empty()) return;
-    if (!firstByte_) firstByte_ = at;
-    // Bytes cross a line no faster than its rate, whatever they answer and
-    // however late they are read: more of them since the request than its
-    // rate lets through show a line faster than its rate (a USB port or a pseudo-terminal that
-    // ignores it). There the wire time tells nothing.
-    bytesSinceSent_ += count;
-    if (byteTime_ > Duration::zero() &&
-        bytesSinceSent_ > kBytesOnTheirWay + static_cast<size_t>((at - sentAt_.back()) / byteTime_))
-        fastLine_ = true;
+    if (!sentAt_.empty()) pace_.Bytes(at, count);
 }
 
 bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
@@ -73,9 +106,8 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
     // of this download.
     if (sentAt_.empty()) return false;
     // Begun before the logger can have heard the request sent last, it
-    // answers one of those before it. On a line faster than its rate every
-    // answer would begin so: there the wire time is not used.
-    const bool early = start && !fastLine_ && start->at < lastHeard_;
+    // answers one of those before it.
+    const bool early = start && pace_.Early(start->at);
     if (start && !start->afterAck &&
         !(start->inPlaceOfAck && !early && start->at - sentAt_.back() <= AckPlace())) {
         // After a frame spent as held, a frame that is no answer may be the
@@ -104,13 +136,7 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
 
 void AnswerLedger::Replied() {
     replyFrame_ = frames_;
-    // The slowest reply in an exchange of its own sets how long an answer
-    // owed is waited for.
-    if (sentAlone_ && firstByte_ && !sentAt_.empty()) {
-        const Duration latency = *firstByte_ - sentAt_.back();
-        slowest_ = std::max(slowest_, latency);
-        fastest_ = std::min(fastest_.value_or(latency), latency);
-    }
+    if (!sentAt_.empty()) pace_.Replied(sentAlone_);
 }
 
 void AnswerLedger::StartAgain() {
@@ -147,19 +173,6 @@ bool AnswerLedger::TakenAsLost() {
     if (owed <= 0) return false;
     lost_ += owed;
     return true;
-}
-
-AnswerLedger::Duration AnswerLedger::AnswerGap() const {
-    const Duration least = 2 * platform::TickLength();
-    return std::clamp<Duration>(2 * slowest_, least, std::max(least, window_));
-}
-
-AnswerLedger::Duration AnswerLedger::AckPlace() const {
-    // Never under two ticks of the real length: a reader on a busy machine
-    // may wake that late after the frame's first byte, whatever tick a test
-    // has set.
-    const Duration least = std::max<Duration>(2 * platform::TickLength(), 2 * kAckPlaceTick);
-    return std::clamp<Duration>(2 * fastest_.value_or(Duration::zero()), least, std::max(least, AnswerGap()));
 }
 
 AnswerLedger::Time AnswerLedger::OwedDue() const {

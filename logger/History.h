@@ -83,6 +83,80 @@ enum class DownloadCause {
                        // P may equal P: had the logger heard it, a page was missed
 };
 
+// How soon the logger begins its answers and how fast the line runs,
+// learnt from the bytes of a download: how long an answer is listened for,
+// and whether a frame began too soon to answer the request sent last.
+class AnswerPace {
+public:
+    using Time = platform::Clock::time_point;
+    using Duration = platform::Clock::duration;
+
+    // window: the most AnswerGap may be.
+    explicit AnswerPace(Duration window = {}) : window_(window) {}
+
+    // A request went out at `at`; the logger can have heard the whole of it
+    // no sooner than onTheLine later; a byte takes byteTime on the line at
+    // the port's rate (zero: not known).
+    void Sent(Time at, Duration onTheLine, Duration byteTime);
+    // count bytes were handed on: the first after a request tells how long
+    // the logger took to begin answering it; more than the rate lets
+    // through since the request show a line faster than its rate. Bytes
+    // cross the wire no faster than the rate, however late they are read.
+    // The send empties the input just before it writes; kBytesOnTheirWay
+    // allows for one byte that came meanwhile and one under way. A port with
+    // a buffer of its own (a USB adapter hands bytes on in chunks, every
+    // 16 ms by default) may hold more that crossed before the request. They
+    // count as the download takes them, so a burst of them sets the mark
+    // when it is read at once soon after the request (an acknowledgement's
+    // byte, then the rest while a frame's start is looked for); the mark
+    // then stays for the download. It only turns the wire-time guard of
+    // AnswerLedger::Frame off, as on a line that is faster than its rate: a frame begun
+    // before the request can have been heard may then count as its answer,
+    // and a surplus shows one frame later, when that answer comes. It never
+    // makes a frame count that did not come, so the rule stays where a fast
+    // line puts it: a copy so counted is caught by the surplus frame after
+    // it or by the logger's final count, unless an answer is also lost (the
+    // case left open below). On such a port the guard is weak anyway: a
+    // frame whose start the adapter held past the request's own time on
+    // the line counts, mark or none. Downloads on a chunked line with a
+    // burst before the first request, then every single fault and pair of
+    // faults after it, end no worse than with the same bytes read without
+    // the mark: some ends move between exact, Short and the error, both
+    // ways; none becomes a wrong Complete (history_answer_ledger_test).
+    static constexpr size_t kBytesOnTheirWay = 2;
+    void Bytes(Time at, size_t count);
+    // The exchange's reply came. alone: its request was the only one owed,
+    // so the first byte after it began its answer.
+    void Replied(bool alone);
+    // A frame whose start byte came at `start` began before the logger can
+    // have heard the request sent last. On a line faster than its rate every
+    // answer would begin so: there the wire time is not used.
+    bool Early(Time start) const { return !fastLine_ && start < heardAt_; }
+
+    // Twice the slowest reply the logger began in an exchange where its
+    // request was the only one owed, at least 2 ticks, at most the window.
+    Duration AnswerGap() const;
+    // How soon after its request a frame in the place of the request's
+    // acknowledgement must begin to count: twice the fastest reply the
+    // logger began in an exchange of its own, at least 2 ticks (and never
+    // less than 2 ticks of kAckPlaceTick, the real tick, when a test has
+    // shortened it), at most AnswerGap or that least. A late answer has its
+    // acknowledgement.
+    static constexpr std::chrono::milliseconds kAckPlaceTick = platform::kRealTickLength;
+    Duration AckPlace() const;
+
+private:
+    Time sentAt_{};                 // the request sent last
+    Time heardAt_{};                // the soonest it can have been heard
+    std::optional<Time> firstByte_; // the first byte handed on after it
+    Duration slowest_{};
+    std::optional<Duration> fastest_;
+    Duration window_{};
+    Duration byteTime_{};
+    size_t bytesSinceSent_ = 0;
+    bool fastLine_ = false; // more bytes came than the port's rate lets through
+};
+
 // The requests of a download and the whole frames seen, by count, fed by
 // events that carry their time: a request sent, a byte of a frame, a whole
 // frame, the exchange's reply. It holds no wait of its own: it says how long
@@ -101,32 +175,8 @@ public:
     // no sooner than onTheLine later; a byte takes byteTime on the line at
     // the port's rate (zero: not known).
     void Sent(PageRequest x, Time at, Duration onTheLine = {}, Duration byteTime = {});
-    // count bytes were handed on: the first after a request tells how long
-    // the logger took to begin answering it; more than the rate lets
-    // through since the request show a line faster than its rate. Bytes
-    // cross the wire no faster than the rate, however late they are read.
-    // The send empties the input just before it writes; kBytesOnTheirWay
-    // allows for one byte that came meanwhile and one under way. A port with
-    // a buffer of its own (a USB adapter hands bytes on in chunks, every
-    // 16 ms by default) may hold more that crossed before the request. They
-    // count as the download takes them, so a burst of them sets the mark
-    // when it is read at once soon after the request (an acknowledgement's
-    // byte, then the rest while a frame's start is looked for); the mark
-    // then stays for the download. It only turns the wire-time guard of
-    // Frame off, as on a line that is faster than its rate: a frame begun
-    // before the request can have been heard may then count as its answer,
-    // and a surplus shows one frame later, when that answer comes. It never
-    // makes a frame count that did not come, so the rule stays where a fast
-    // line puts it: a copy so counted is caught by the surplus frame after
-    // it or by the logger's final count, unless an answer is also lost (the
-    // case left open below). On such a port the guard is weak anyway: a
-    // frame whose start the adapter held past the request's own time on
-    // the line counts, mark or none. Downloads on a chunked line with a
-    // burst before the first request, then every single fault and pair of
-    // faults after it, end no worse than with the same bytes read without
-    // the mark: some ends move between exact, Short and the error, both
-    // ways; none becomes a wrong Complete (history_answer_ledger_test).
-    static constexpr size_t kBytesOnTheirWay = 2;
+    // count bytes were handed on (AnswerPace::Bytes); before the first
+    // request they tell nothing.
     void Bytes(Time at, size_t count = 1);
     // A byte of a frame under way came.
     void FrameByte(Time at) { lastFrameByte_ = at; }
@@ -239,17 +289,9 @@ public:
     void BrokenFrame();
 
     // ---- How long to listen ----
-    // Twice the slowest reply the logger began in an exchange where its
-    // request was the only one owed, at least 2 ticks, at most the window.
-    Duration AnswerGap() const;
-    // How soon after its request a frame in the place of the request's
-    // acknowledgement must begin to count: twice the fastest reply the
-    // logger began in an exchange of its own, at least 2 ticks (and never
-    // less than 2 ticks of kAckPlaceTick, the real tick, when a test has
-    // shortened it), at most AnswerGap or that least. A late answer has its
-    // acknowledgement.
-    static constexpr std::chrono::milliseconds kAckPlaceTick = platform::kRealTickLength;
-    Duration AckPlace() const;
+    // The pace this download's answers have shown (AnswerPace).
+    Duration AnswerGap() const { return pace_.AnswerGap(); }
+    Duration AckPlace() const { return pace_.AckPlace(); }
     // The end of the wait for the oldest answer owed: AnswerGap after its
     // request and after the last frame byte, never past the bound after the
     // request. Answers come in order, each soon after
@@ -271,7 +313,6 @@ private:
     }
 
     std::vector<Time> sentAt_; // every request of the download, in order
-    Time lastHeard_{};         // the soonest the last one can have been heard
     long frames_ = 0;
     long lastNext_ = 0;   // requests sent up to and including the last x = 1
     long replyFrame_ = 0; // frames counted when the reply came
@@ -289,18 +330,12 @@ private:
     // while frames are fewer than requests.
     long lost_ = 0;
     Time lastFrameByte_{};
+    AnswerPace pace_;
     bool sentAlone_ = false; // the request sent last was the only one owed
     bool lastRepeat_ = false; // the request sent last was an x = 2
     long framesAtSent_ = 0;   // frames counted when it went
     bool lastAfterAck_ = false; // the frame counted last followed its acknowledgement
-    std::optional<Time> firstByte_; // the first byte handed on after it
-    Duration slowest_{};
-    std::optional<Duration> fastest_;
-    Duration window_{};
     Duration bound_{};
-    Duration byteTime_{};
-    size_t bytesSinceSent_ = 0;
-    bool fastLine_ = false; // more bytes came than the port's rate lets through
     bool surplus_ = false;  // frames have outnumbered requests since the place was last certain
     bool copyStored_ = false;
     bool misled_ = false;

@@ -224,7 +224,7 @@ private:
         const auto held = static_cast<size_t>((gSimNow - (end - chunk)) / ByteTime());
         const size_t n = std::min(noise_.bytes, held);
         for (size_t k = 0; k < n; ++k) Hand(end, k == 0 && noise_.ackFirst ? protocol::kReplyAck : uint8_t{0x55});
-        burst_ = n > AnswerLedger::kBytesOnTheirWay + static_cast<size_t>((end - gSimNow) / ByteTime());
+        burst_ = n > AnswerPace::kBytesOnTheirWay + static_cast<size_t>((end - gSimNow) / ByteTime());
     }
 
     Noise noise_;
