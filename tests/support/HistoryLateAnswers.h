@@ -41,17 +41,14 @@ enum class LateOutcome {
     Exact, // Complete, every record once and in order
     Short, // the logger ended early: the error end, the records before it shown
     Error, // the logger stopped answering: the error end
-    // A page missed in the middle (an answer went missing beside equal
-    // pages, so a copy of the page stored last could not be told from the
-    // logger's repeat): the error end Short, fewer records than stored.
-    Missed,
     // Answers later than AnswerOwedTime on every page: no exactness is
     // promised, and the machine's load decides. Complete with every record
     // once and in order, or an error end, Short or Error.
     ExactOrFailed,
-    // Answers later than AnswerOwedTime inside a run of equal pages: Missed
-    // where the copies came while those answers were still missing, as on an
-    // idle machine; Complete with every record once and in order where a
+    // Answers later than AnswerOwedTime inside a run of equal pages: a page
+    // missed in the middle (the error end Short, fewer records than stored)
+    // where the copies came while those answers were still missing, as on
+    // an idle machine; Complete with every record once and in order where a
     // loaded machine decided on the copies only after the late answers had
     // come. Nothing else.
     ExactOrMissed,
@@ -445,11 +442,6 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
             EXPECT_EQ(d.End(), DownloadEnd::Error);
             EXPECT_LE(gHistoryCount, c.records);
             break;
-        case LateOutcome::Missed:
-            EXPECT_EQ(d.End(), DownloadEnd::Short);
-            EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
-            EXPECT_LT(gHistoryCount, stored);
-            break;
         case LateOutcome::ExactOrMissed:
             if (d.End() == DownloadEnd::Complete) break; // checked below, as a Complete
             EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
@@ -466,7 +458,7 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
         // and in order (a page missed leaves a gap that the error end owns up
         // to); and never a short or doubled history called complete.
         const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
-        if (c.outcome != LateOutcome::Missed && (!mayMiss || d.End() == DownloadEnd::Complete)) {
+        if (!mayMiss || d.End() == DownloadEnd::Complete) {
             EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
         }
         if (d.End() == DownloadEnd::Complete) {
