@@ -194,7 +194,8 @@ std::vector<History> LoggersHistories() {
 }
 
 // OffByAStoppedPage: Complete with the logger's count of records, one page
-// of a stopped clock stored twice and another stopped page missed.
+// of a stopped clock stored twice and another page of its run, or one after
+// the run, missed.
 enum class Outcome { Exact, Short, Error, Wrong, OffByAStoppedPage, Hung };
 
 // Each page's records as the buffer holds their raw values, and whether its
@@ -240,14 +241,17 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
     *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
            " records, not the logger's";
     if (k != gHistoryCount || gHistoryCount != h.records) return Outcome::Wrong;
-    // Some stopped page stored once more at one place, and some page of
-    // the logger's missed at another (the same bytes, or another page).
+    // Some stopped page stored once more at one place, and a page of the
+    // logger's missed at another, near it: one of its stopped run (the same
+    // bytes, or another page) or a page after that run, never one before.
     for (size_t j = 0; j < stored.size(); ++j) {
         std::vector<PageRecords> without = stored;
         without.erase(without.begin() + static_cast<long>(j));
         const auto it = std::find(expected.begin(), expected.end(), stored[j]);
         if (it == expected.end() || !it->stopped) continue;
-        for (size_t i = 0; i < expected.size(); ++i) {
+        auto runStart = static_cast<size_t>(it - expected.begin());
+        while (runStart > 0 && expected[runStart - 1].stopped) --runStart;
+        for (size_t i = runStart; i < expected.size(); ++i) {
             std::vector<PageRecords> shorter = expected;
             shorter.erase(shorter.begin() + static_cast<long>(i));
             if (shorter == without) return Outcome::OffByAStoppedPage;
