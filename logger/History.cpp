@@ -48,8 +48,8 @@ void AnswerPace::Bytes(Time at, size_t count) {
     if (!firstByte_) firstByte_ = at;
     // Bytes cross a line no faster than its rate, whatever they answer and
     // however late they are read: more of them since the request than its
-    // rate lets through show a line faster than its rate (a USB port or a pseudo-terminal that
-    // ignores it). There the wire time tells nothing.
+    // rate lets through show a line faster than its rate (a USB port or a
+    // pseudo-terminal that ignores it). There the wire time tells nothing.
     bytesSinceSent_ += count;
     if (byteTime_ > Duration::zero() &&
         bytesSinceSent_ > kBytesOnTheirWay + static_cast<size_t>((at - sentAt_) / byteTime_))

@@ -98,31 +98,30 @@ public:
     // no sooner than onTheLine later; a byte takes byteTime on the line at
     // the port's rate (zero: not known).
     void Sent(Time at, Duration onTheLine, Duration byteTime);
-    // count bytes were handed on: the first after a request tells how long
-    // the logger took to begin answering it; more than the rate lets
-    // through since the request show a line faster than its rate. Bytes
-    // cross the wire no faster than the rate, however late they are read.
-    // The send empties the input just before it writes; kBytesOnTheirWay
-    // allows for one byte that came meanwhile and one under way. A port with
-    // a buffer of its own (a USB adapter hands bytes on in chunks, every
-    // 16 ms by default) may hold more that crossed before the request. They
-    // count as the download takes them, so a burst of them sets the mark
-    // when it is read at once soon after the request (an acknowledgement's
-    // byte, then the rest while a frame's start is looked for); the mark
-    // then stays for the download. It only turns the wire-time guard of
-    // AnswerLedger::Frame off, as on a line that is faster than its rate: a frame begun
-    // before the request can have been heard may then count as its answer,
-    // and a surplus shows one frame later, when that answer comes. It never
-    // makes a frame count that did not come, so the rule stays where a fast
-    // line puts it: a copy so counted is caught by the surplus frame after
-    // it or by the logger's final count, unless an answer is also lost (the
-    // case left open below). On such a port the guard is weak anyway: a
-    // frame whose start the adapter held past the request's own time on
-    // the line counts, mark or none. Downloads on a chunked line with a
-    // burst before the first request, then every single fault and pair of
-    // faults after it, end no worse than with the same bytes read without
-    // the mark: some ends move between exact, Short and the error, both
-    // ways; none becomes a wrong Complete (history_answer_ledger_test).
+    // count bytes were handed on: the first after a request tells how long the
+    // logger took to begin answering it; more than the rate lets through since
+    // the request show a line faster than its rate. Bytes cross the wire no
+    // faster than the rate, however late they are read. The send empties the
+    // input just before it writes; kBytesOnTheirWay allows for one byte that
+    // came meanwhile and one under way. A port with a buffer of its own (a USB
+    // adapter hands bytes on in chunks, every 16 ms by default) may hold more
+    // that crossed before the request. They count as the download takes them,
+    // so a burst of them sets the mark when it is read at once soon after the
+    // request (an acknowledgement's byte, then the rest while a frame's start
+    // is looked for); the mark then stays for the download. It only turns the
+    // wire-time guard of AnswerLedger::Frame off, as on a line that is faster
+    // than its rate: a frame begun before the request can have been heard may
+    // then count as its answer, and a surplus shows one frame later, when that
+    // answer comes. It never makes a frame count that did not come, so the
+    // rule stays where a fast line puts it: a copy so counted is caught by the
+    // surplus frame after it or by the logger's final count, unless an answer
+    // is also lost (the case left open below). On such a port the guard is
+    // weak anyway: a frame whose start the adapter held past the request's own
+    // time on the line counts, mark or none. Downloads on a chunked line with
+    // a burst before the first request, then every single fault and pair of
+    // faults after it, end no worse than with the same bytes read without the
+    // mark: some ends move between exact, Short and the error, both ways; none
+    // becomes a wrong Complete (history_answer_ledger_test).
     static constexpr size_t kBytesOnTheirWay = 2;
     void Bytes(Time at, size_t count);
     // The exchange's reply came. alone: its request was the only one owed,
