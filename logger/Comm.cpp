@@ -43,23 +43,33 @@ long Crc16(const std::vector<uint8_t>& buffer, int first, int last) {
     return frame::Crc16(std::span<const uint8_t>(buffer.data() + first, static_cast<size_t>(last - first + 1)));
 }
 
+bool ReadMemoryExchange(std::vector<uint8_t>& data, int count, long address, int retries, bool* acknowledged) {
+    if (acknowledged) *acknowledged = false;
+    // A reply holds the address echo and the data in one frame of at most
+    // 253 payload bytes: more than 242 data bytes cannot be framed.
+    if (address < 0 || address >= (1L << 24) || count < 0 || count > 242) return false;
+    const std::vector<uint8_t> request{kCmdReadMemory, static_cast<uint8_t>(address & 0xFF),
+                                       static_cast<uint8_t>((address >> 8) & 0xFF),
+                                       static_cast<uint8_t>((address >> 16) & 0xFF), static_cast<uint8_t>(count)};
+    if (!SendFrame(request, retries)) return false;
+    if (acknowledged) *acknowledged = true;
+    std::vector<uint8_t> reply(static_cast<size_t>(count + 3));
+    if (!ReceiveFrame(reply)) return false;
+    if (!std::equal(reply.begin(), reply.begin() + 3, request.begin() + 1)) return false;
+    data.assign(reply.begin() + 3, reply.end());
+    return true;
+}
+
 bool ReadMemory(std::vector<uint8_t>& buffer, int offset, int count, long address) {
     if (offset < 0 || count < 0) return false;
     // The buffer takes its new size before the exchange, so it has it also
     // when the read fails.
     buffer.resize(static_cast<size_t>(offset + count));
-    // A reply holds the address echo and the data in one frame of at most
-    // 253 payload bytes: more than 242 data bytes cannot be framed.
     if (address < 0 || address >= (1L << 24) || count > 242) return false;
-    std::vector<uint8_t> request{kCmdReadMemory, static_cast<uint8_t>(address & 0xFF),
-                                 static_cast<uint8_t>((address >> 8) & 0xFF),
-                                 static_cast<uint8_t>((address >> 16) & 0xFF), static_cast<uint8_t>(count)};
+    std::vector<uint8_t> data;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!SendFrame(request, 2)) continue;
-        std::vector<uint8_t> reply(static_cast<size_t>(count + 3));
-        if (!ReceiveFrame(reply)) continue;
-        if (!std::equal(reply.begin(), reply.begin() + 3, request.begin() + 1)) continue;
-        std::copy(reply.begin() + 3, reply.end(), buffer.begin() + offset);
+        if (!ReadMemoryExchange(data, count, address, 2)) continue;
+        std::copy(data.begin(), data.end(), buffer.begin() + offset);
         return true;
     }
     return false;

@@ -51,6 +51,12 @@ long Crc16(const std::vector<uint8_t>& buffer, int first, int last);
 // Command 08: reads count bytes at address into buffer[offset..]. The buffer
 // is resized to offset + count before the exchange.
 bool ReadMemory(std::vector<uint8_t>& buffer, int offset, int count, long address);
+// One exchange of command 08: the request sent with SendFrame(request,
+// retries), its reply received and its address echo checked; then data
+// holds the count bytes read. ReadMemory makes two attempts of it.
+// acknowledged: whether the request was acknowledged.
+bool ReadMemoryExchange(std::vector<uint8_t>& data, int count, long address, int retries,
+                        bool* acknowledged = nullptr);
 // Command 07: writes buffer[offset..offset+count-1] at address.
 bool WriteMemory(const std::vector<uint8_t>& buffer, int offset, int count, long address);
 

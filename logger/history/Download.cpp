@@ -54,6 +54,13 @@ DownloadEnd HistoryDownload::Continue() {
     return run_.end;
 }
 
+DownloadEnd HistoryDownload::Step() {
+    if (run_.end != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
+    if (run_.way == Way::Undecided && !ReadableByAddress(recordCount_, run_.geometry, DataWrapAroundFlag != 0))
+        run_.way = Way::Pages;
+    return run_.way == Way::Pages ? PageStep() : AddressStep();
+}
+
 void HistoryDownload::Stop() {
     if (tag_ == DownloadTag::Running) tag_ = DownloadTag::Cancel;
 }

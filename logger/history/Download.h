@@ -53,6 +53,37 @@ enum class DownloadCause {
 // line, or feed it hand-made exchanges; the dialog runs it with
 // RunHistoryDownload.
 //
+// Every page read by its own address
+// ----------------------------------
+// The logger's memory holds the history where an image file has it: memory
+// page 8 + k holds history page k, its records from offset 0, one after the
+// other; address a is on page a / 256 at offset a mod 256. Command 08 reads
+// 240 bytes at (8 + k) x 256, and its answer begins with the address it
+// read. Such a read leaves no state in the logger: asking again cannot move
+// a pointer, so it cannot skip or double a page, and a late answer, or one
+// sent twice, names the address it belongs to.
+// - A page is stored only when its frame is whole, its CRC holds and its
+//   echo names the address asked. Anything else (no acknowledgement, a
+//   broken frame, a wrong echo, a late frame of an earlier read, noise) is a
+//   failed exchange: counted and shown, the pause, the same address again,
+//   the 101st failure in a row the error end. The next send drains the line.
+// - The status count read before the download says how many records to
+//   read, so how many pages: page k holds records k x per page on, the last
+//   page only as many as the count leaves. The download is Complete when it
+//   holds exactly that many, in memory order. A record of the count whose
+//   time is the end mark (four 0xFF bytes) shows a memory that holds fewer
+//   than the count: the error end. Records logged during the download lie
+//   after the count and come with the next download.
+// - When: the memory has not wrapped (the count below what pages 8..4095
+//   hold at this record size, or wrapping off in the logger's settings and
+//   the count within them) and the first page read both ways agrees: 08 at
+//   page 8 equals, byte for byte, the record area of 0D's first page. A
+//   logger that acknowledges none of two tries in a row of three sends each
+//   at page 8 (ReadMemory's tries, the pause between them) does not read
+//   by address (a broken reply after an
+//   acknowledgement is a failed exchange, tried again). Pages that
+//   differ, a wrapped memory or an empty one: the 0D rule below
+//   (PageRule.h), from its first page, as it always ran.
 class HistoryDownload {
 public:
     static constexpr int kMaxConsecutiveFailures = 100; // the 101st in a row ends the download
@@ -67,6 +98,19 @@ public:
 
     HistoryDownload() = default;
     explicit HistoryDownload(long recordCount) : recordCount_(recordCount) {}
+
+    // How the pages are read: not chosen yet; by address (command 08); by
+    // the 0D rule.
+    enum class Way { Undecided, Address, Pages };
+    Way ChosenWay() const { return run_.way; }
+    // The memory page of history page 0, and the address of history page k.
+    static constexpr int kFirstHistoryMemoryPage = 8;
+    static long PageAddress(long k);
+    // The records pages 8..4095 hold at this geometry.
+    static long MemoryCapacity(const HistoryPageGeometry& g);
+    // The memory of count records has not wrapped: the address path may
+    // read it (an empty memory has nothing to read).
+    static bool ReadableByAddress(long count, const HistoryPageGeometry& g, bool wrapOn);
 
     // The record count of the logger's status; the progress maximum and the
     // total named in the messages.
@@ -161,6 +205,16 @@ public:
 private:
     class LineWatch;
 
+    // The 0D rule's exchange and waits (PageDownload.cpp).
+    DownloadEnd PageStep();
+    // One exchange of the address path, or of its choice (AddressDownload.cpp).
+    DownloadEnd AddressStep();
+    // The first page read both ways: 08 at page 8, then 0D's first page;
+    // or the refusal of 08.
+    void ChooseWay();
+    // History page k's record area, as the address path stores it.
+    void StoreAddressPage(std::span<const uint8_t> area);
+
     // The facts of a whole page reply.
     ReplyFacts Facts(std::span<const uint8_t> reply) const;
     // Carries out what ClassifyReply made of a reply.
@@ -242,6 +296,12 @@ private:
         HeldPages pages;
         std::optional<PendingCopy> pending;
         LineFrames line;
+        // The address path: how the pages are read, the next page to read,
+        // and page 8 as 08 read it until 0D's first page is compared with it.
+        Way way = Way::Undecided;
+        long addressPage = 0;
+        std::vector<uint8_t> firstArea;
+        int refusals = 0; // tries of page 8 in a row that no acknowledgement answered
     };
     Run run_;
 };

@@ -373,7 +373,7 @@ void HistoryDownload::VerifyWithTheLogger() {
     Verify(read ? std::optional<long>(count) : std::nullopt);
 }
 
-DownloadEnd HistoryDownload::Step() {
+DownloadEnd HistoryDownload::PageStep() {
     if (run_.end != DownloadEnd::None || tag_ != DownloadTag::Running) return Continue();
     // A closing program makes every wait fail at once: no failures to count.
     if (platform::WaitsAborted()) {

@@ -912,3 +912,205 @@ TEST_F(HistorySimulatedLineTest, AnAnswerSentAgainOnALineThatHandsBytesOnInChunk
 
 } // namespace
 
+
+// ---- Every page read by its own address ----
+// The model logger reads its memory by address (08) unless told otherwise;
+// its memory holds each history page's record area at page 8 + k.
+
+namespace {
+
+struct AddressRun {
+    Outcome outcome = Outcome::Wrong;
+    HistoryDownload::Way way = HistoryDownload::Way::Undecided;
+    int reads = 0;     // the 08 requests the logger heard
+    int failures = 0;  // failed exchanges the window shows
+    std::string why;
+};
+
+// One download with the logger's memory readable by address (or not), its
+// records compared with the logger's.
+AddressRun RunByAddress(const History& h, const Schedule& schedule, const Timing& timing, bool reads = true,
+                        bool firstPageDiffers = false) {
+    AddressRun out;
+    SimulatedLoggerLine line(h.frames, h.records, schedule.first, schedule.faults, timing);
+    line.ReadsByAddress(reads, firstPageDiffers);
+    gCommTimeout = timing.timeoutTicks;
+    const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
+    const auto start = gSimNow;
+    gHistoryCount = 0;
+    HistoryDownload d(h.records);
+    d.Begin();
+    int steps = 0;
+    while (d.Step() == DownloadEnd::None) {
+        if (++steps > 2000 || gSimNow - start > 1h) {
+            out.outcome = Outcome::Hung;
+            out.why = "no end after " + std::to_string(steps) + " exchanges";
+            break;
+        }
+    }
+    MSComm1().port.Close();
+    gSimNow += 1h;
+    out.way = d.ChosenWay();
+    out.reads = line.Reads();
+    out.failures = d.TotalFailures();
+    if (out.outcome == Outcome::Hung) return out;
+    switch (d.End()) {
+    case DownloadEnd::Short: out.outcome = Outcome::Short; break;
+    case DownloadEnd::Error: out.outcome = Outcome::Error; break;
+    case DownloadEnd::Complete: out.outcome = CompareWithTheLogger(h, &out.why); break;
+    default: out.why = "ended otherwise"; break;
+    }
+    return out;
+}
+
+// The faults of the address path's property: every kind, a late answer
+// within the reply time-out, past it and past the next request, an answer
+// sent again at once and much later, a stray start, acknowledgement and
+// escape byte.
+std::vector<LineFault> AddressFaultMenu(const Timing& t) {
+    const auto timeout = milliseconds(100 * t.timeoutTicks);
+    return {
+        {FaultKind::LostRequest},   {FaultKind::LostAck},         {FaultKind::Late, timeout / 2},
+        {FaultKind::Late, 2300ms},  {FaultKind::UnackedLate, 250ms}, {FaultKind::ChangedByte},
+        {FaultKind::DroppedByte},   {FaultKind::CutShort},        {FaultKind::Twice, 0ms},
+        {FaultKind::TwiceWithAck, 50ms}, {FaultKind::TwiceWithAck, 3000ms}, {FaultKind::Stray, 0ms, 0xF8},
+        {FaultKind::Stray, 0ms, 0xFA},
+    };
+}
+
+} // namespace
+
+TEST_F(HistorySimulatedLineTest, TheWayChosen) {
+    // By address where the memory has not wrapped and the first page agrees
+    // both ways; by 0D where the logger refuses 08, where the first pages
+    // differ and where the memory has wrapped (or may have).
+    const History h = Running();
+    const long pages = static_cast<long>(h.pages.size());
+    const uint8_t wrapBefore = DataWrapAroundFlag;
+    DataWrapAroundFlag = 1;
+    {
+        const AddressRun r = RunByAddress(h, {}, kDirect);
+        EXPECT_EQ(r.way, HistoryDownload::Way::Address);
+        EXPECT_EQ(r.outcome, Outcome::Exact) << r.why;
+        EXPECT_EQ(r.reads, pages); // page 8 once, then every other page
+        EXPECT_EQ(r.failures, 0);
+    }
+    {
+        const AddressRun r = RunByAddress(h, {}, kDirect, false);
+        EXPECT_EQ(r.way, HistoryDownload::Way::Pages) << "08 refused";
+        EXPECT_EQ(r.outcome, Outcome::Exact) << r.why;
+        EXPECT_EQ(r.reads, 0);
+    }
+    {
+        const AddressRun r = RunByAddress(h, {}, kDirect, true, true);
+        EXPECT_EQ(r.way, HistoryDownload::Way::Pages) << "the first pages differ";
+        EXPECT_EQ(r.outcome, Outcome::Exact) << r.why;
+        EXPECT_EQ(r.reads, 1);
+    }
+    {
+        // A full memory that wraps: its count is what pages 8..4095 hold;
+        // the pages are read by 0D, whose first request goes first.
+        History full = h;
+        full.records = HistoryDownload::MemoryCapacity(PageGeometry(kAnalog, kPulse));
+        const AddressRun r = RunByAddress(full, {}, kDirect);
+        EXPECT_EQ(r.way, HistoryDownload::Way::Pages) << "a wrapped memory";
+        EXPECT_EQ(r.reads, 0);
+    }
+    DataWrapAroundFlag = wrapBefore;
+}
+
+TEST_F(HistorySimulatedLineTest, ReadableByAddressOnlyWhereTheMemoryCannotHaveWrapped) {
+    const HistoryPageGeometry g = PageGeometry(kAnalog, kPulse);
+    const long full = HistoryDownload::MemoryCapacity(g);
+    EXPECT_EQ(full, 4088L * kPerPage);
+    EXPECT_EQ(HistoryDownload::PageAddress(0), 8 * 256);
+    EXPECT_EQ(HistoryDownload::PageAddress(4087), 4095L * 256);
+    struct Row {
+        long count;
+        bool wrapOn;
+        bool readable;
+    };
+    for (const Row& r : {Row{0, false, false}, Row{1, true, true}, Row{full - 1, true, true}, Row{full, true, false},
+                         Row{full, false, true}, Row{full + 1, false, false}}) {
+        EXPECT_EQ(HistoryDownload::ReadableByAddress(r.count, g, r.wrapOn), r.readable)
+            << r.count << " records, wrapping " << (r.wrapOn ? "on" : "off");
+    }
+}
+
+// Every cluster of up to three faults on any requests, spread with 0 to 4
+// clean exchanges between them (the spreads of a cluster of three taken in
+// turn, so that each cluster meets one of them), from the first request on
+// (the page 8 read and 0D's first page among them), over every history (each
+// cluster of three on one history in turn), at
+// several turnarounds and on the modem and the chunked line: read by address,
+// every download is exact (no cluster of three faults reaches the limit of
+// failures); never a wrong Complete, never a hang. A cluster that takes
+// every acknowledgement of page 8's tries is a logger that refuses 08 to the
+// download: the 0D rule reads the pages, and is held to its own bounds.
+class EveryAddressCluster : public HistorySimulatedLineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryAddressCluster, EndsExact) {
+    std::vector<History> histories = LoggersHistories();
+    histories.push_back(Running());
+    histories.push_back(StoppedRun());
+    const Timing timings[] = {WithTurnaround(kDirect, 0ms), kDirect, kSlowLogger, kModem, kChunkedLine};
+    const Timing& t = timings[GetParam()];
+    const std::vector<LineFault> menu = AddressFaultMenu(t);
+    const LineFault clean{FaultKind::Clean};
+    // Under sanitizers a sample: every seventh cluster.
+    const size_t stride = kUnderSanitizers ? 7 : 1;
+    size_t index = 0;
+    Tally tally;
+    long byAddress = 0, fellBack = 0;
+    auto run = [&](const History& h, const Schedule& s) {
+        if (!SampledRow(index++, stride)) return;
+        const AddressRun r = RunByAddress(h, s, t);
+        const std::string what = std::string(h.name) + ", " + t.name + ", " + s.Text() + ": " + r.why;
+        // Faults that take every acknowledgement of page 8's two tries look
+        // like a logger that refuses 08: the 0D rule then reads the pages.
+        if (r.way != HistoryDownload::Way::Address) {
+            ++fellBack;
+            tally.Add(r.outcome, h.stoppedClock && s.Residual(), what);
+            return;
+        }
+        ++byAddress;
+        if (r.outcome != Outcome::Exact) ADD_FAILURE() << "read by address, not exact: " << what;
+        tally.Add(r.outcome, false, what);
+    };
+    auto spread = [&](std::vector<LineFault> faults, int gaps) {
+        std::vector<LineFault> out;
+        for (size_t i = 0; i < faults.size(); ++i) {
+            if (i > 0) out.insert(out.end(), static_cast<size_t>(gaps % 5), clean);
+            gaps /= 5;
+            out.push_back(faults[i]);
+        }
+        return out;
+    };
+    // Every single fault and pair on every history; every cluster of three
+    // on one history in turn, so that each meets every cluster over the
+    // histories.
+    size_t triple = 0;
+    for (size_t hi = 0; hi < histories.size(); ++hi) {
+        const History& h = histories[hi];
+        int turn = 0;
+        for (const LineFault& a : menu) {
+            run(h, {turn++ % 6, {a}});
+            for (const LineFault& b : menu) {
+                run(h, {turn % 4, spread({a, b}, turn % 5)});
+                ++turn;
+                for (const LineFault& c : menu) {
+                    if (triple++ % histories.size() == hi) run(h, {turn % 3, spread({a, b, c}, turn % 25)});
+                    ++turn;
+                }
+            }
+        }
+    }
+    std::printf("Clusters of up to three faults read by address, %s: %ld read by address, %ld by 0D after page 8 "
+                "went unacknowledged; %s\n",
+                t.name, byAddress, fellBack, tally.Text().c_str());
+    // Only the clusters that hit every send of page 8's two tries fall back.
+    EXPECT_LT(fellBack * 50, tally.runs) << tally.Text();
+    Expect(tally);
+}
+
+INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryAddressCluster, ::testing::Range(0, 5));

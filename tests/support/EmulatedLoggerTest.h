@@ -58,7 +58,19 @@ protected:
         if (!faults.empty()) {
             ASSERT_TRUE(logger_->AddFaults(faults, &error)) << error;
         }
+        // The tests of the 0D rule keep it: the logger then refuses every
+        // read by address at once, so that the download reads by 0D.
+        if (!readsByAddress_) {
+            ASSERT_TRUE(logger_->AddFaults(kRefuseAddressReads, &error)) << error;
+        }
     }
+
+    // Every 08 refused with a wrong byte: a logger that does not read its
+    // history by address.
+    static constexpr const char* kRefuseAddressReads = "badack@08*";
+    // ConnectLogger leaves the logger reading by address (the download's
+    // first way); otherwise it refuses 08 and the 0D rule reads the pages.
+    bool readsByAddress_ = false;
 
     std::unique_ptr<emu::LoggerEmulator> logger_;
 };

@@ -413,6 +413,9 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
         if (!c.fault.empty()) {
             ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
         }
+        // The faults are keyed on the 0D rule's requests: the logger refuses
+        // reads by address, so that the 0D rule reads the pages.
+        ASSERT_TRUE(logger.AddFaults("badack@08*", &error)) << error;
         if (ready) ready(c);
         gHistoryCount = 0;
         HistoryDownload d(stored);

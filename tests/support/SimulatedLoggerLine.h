@@ -48,7 +48,8 @@ enum class FaultKind {
     CutShort,
     Stray,
     Twice,
-    TwiceWithAck
+    TwiceWithAck,
+    Clean // no fault: a clean exchange between faults spread apart
 };
 
 struct LineFault {
@@ -61,6 +62,7 @@ struct LineFault {
 inline std::string FaultText(const LineFault& f) {
     char text[48];
     switch (f.kind) {
+    case FaultKind::Clean: return "clean";
     case FaultKind::LostRequest: return "lost";
     case FaultKind::LostAck: return "noack";
     case FaultKind::Late: std::snprintf(text, sizeof text, "late %lldms", static_cast<long long>(f.time.count())); return text;
@@ -160,20 +162,35 @@ public:
             Put(heard + timing_.turnaround, answer, Pause());
             return;
         }
+        const bool read = d.error == frame::DecodeError::None && d.payload.size() == 5 &&
+                          d.payload[0] == protocol::kCmdReadMemory;
+        // A logger that does not read by address refuses every 08 with a
+        // byte other than the acknowledgement, at once; it counts no request.
+        if (read && !readsByAddress_) {
+            Put(heard + timing_.turnaround, {kRefusal});
+            return;
+        }
         const int request = requests_++;
         if (d.error == frame::DecodeError::None && d.payload.size() == 2 && d.payload[0] == protocol::kCmdHistoryPage)
             sentAt_.push_back({gSimNow, d.payload[1]});
-        if (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
-            d.payload[0] != protocol::kCmdHistoryPage)
+        if (!read && (d.error != frame::DecodeError::None || d.payload.size() != 2 ||
+                      d.payload[0] != protocol::kCmdHistoryPage))
             return;
         PageRequestHeard(request);
         const LineFault* fault = FaultAt(request);
         if (fault && fault->kind == FaultKind::Stray) Put(heard + fault->time, {fault->value});
         if (fault && fault->kind == FaultKind::LostRequest) return;
-        const uint8_t x = d.payload[1];
-        if (x == 0) position_ = 0;
-        else if (x == 1) ++position_;
-        const std::vector<uint8_t>& frameBytes = position_ < frames_.size() ? frames_[position_] : frames_.back();
+        std::vector<uint8_t> readFrame;
+        if (read) {
+            ++reads_;
+            readFrame = MemoryRead(d.payload);
+        } else if (d.payload[1] == 0) {
+            position_ = 0;
+        } else if (d.payload[1] == 1) {
+            ++position_;
+        }
+        const std::vector<uint8_t>& frameBytes =
+            read ? readFrame : position_ < frames_.size() ? frames_[position_] : frames_.back();
         std::vector<uint8_t> answer;
         if (!fault || (fault->kind != FaultKind::LostAck && fault->kind != FaultKind::UnackedLate))
             answer.push_back(protocol::kReplyAck);
@@ -191,6 +208,18 @@ public:
             copies_.push_back(wire_[first].at);
         }
     }
+
+    // The logger reads its memory by address (command 08): history page k,
+    // the record area of frames[k], at memory page 8 + k; past the history
+    // the memory reads 0xFF. firstPageDiffers: page 8 by address differs
+    // from the first page of 0D in one byte. Off (at first): it refuses every
+    // 08.
+    void ReadsByAddress(bool on, bool firstPageDiffers = false) {
+        readsByAddress_ = on;
+        firstPageDiffers_ = firstPageDiffers;
+    }
+    // The 08 requests the logger heard.
+    int Reads() const { return reads_; }
 
     // The x of the page request the download had sent last when the first
     // byte of the first answer sent again came (-1: none came before `end`,
@@ -244,6 +273,25 @@ private:
     Clock::duration Pause() const {
         return timing_.backToBack ? Clock::duration::zero() : Clock::duration(timing_.turnaround);
     }
+    // The answer frame of an 08 request: the address echo and the bytes.
+    std::vector<uint8_t> MemoryRead(const std::vector<uint8_t>& request) const {
+        const long address = request[1] | request[2] << 8 | request[3] << 16;
+        std::vector<uint8_t> payload(request.begin() + 1, request.begin() + 4);
+        long decodedPage = -1;
+        frame::Decoded page;
+        for (long a = address; a < address + request[4]; ++a) {
+            const long k = a / protocol::kAddressesPerPage - 8, at = a % protocol::kAddressesPerPage;
+            uint8_t b = 0xFF;
+            if (k >= 0 && k + 1 < static_cast<long>(frames_.size()) && at < 240) {
+                if (decodedPage != k) page = frame::Decode(frames_[static_cast<size_t>(k)]);
+                decodedPage = k;
+                b = page.payload[static_cast<size_t>(1 + at)];
+                if (k == 0 && at == 0 && firstPageDiffers_) b ^= 0x01;
+            }
+            payload.push_back(b);
+        }
+        return frame::Encode(payload);
+    }
     const LineFault* FaultAt(int request) const {
         const int k = request - first_;
         return k >= 0 && k < static_cast<int>(faults_.size()) ? &faults_[static_cast<size_t>(k)] : nullptr;
@@ -261,6 +309,7 @@ private:
         return at;
     }
 
+    static constexpr uint8_t kRefusal = 0x15;
     inline static SimulatedLoggerLine* current_ = nullptr;
 
     const std::vector<std::vector<uint8_t>>& frames_;
@@ -275,6 +324,9 @@ private:
     Clock::time_point lineFree_{};
     int requests_ = 0;
     size_t position_ = 0;
+    bool readsByAddress_ = false;
+    bool firstPageDiffers_ = false;
+    int reads_ = 0;
     std::vector<std::pair<Clock::time_point, uint8_t>> sentAt_; // each page request: when, its x
     std::vector<Clock::time_point> copies_;                     // each answer sent again: its first byte
 };
