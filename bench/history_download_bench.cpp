@@ -8,8 +8,9 @@
 //
 // Without --baud it runs at 38400 and at 115200 baud. --engine 1 drives the
 // download steps without the window, for the link's share alone. --lost P
-// measures a lossy line instead: P in a hundred of the page requests lost
-// (the same seeded choice every run), through the download steps, by
+// measures a lossy line instead: P in a hundred of the page requests lost,
+// of the reads by address (08) and of 0D's alike (the same seeded choice
+// every run), through the download steps, by
 // default over 10000 records at 38400 baud; it adds the failed exchanges.
 //
 // Reported per run: the bytes that crossed the port both ways, the wire's
@@ -72,9 +73,14 @@ int Run(int baud, long records, bool window, int lost) {
                                   "--records", std::to_string(records), "--baud", std::to_string(baud)};
     std::string faults;
     if (lost > 0) {
-        // Page requests with the retries: 20 records a page.
+        // Page requests with the retries: 20 records a page. The pages are
+        // read by address (08) where the logger's memory allows, else by
+        // 0D: the same seeded losses on both.
         const int requests = static_cast<int>(2 * (records / 20) + 200);
-        faults = emu::RandomFaults(emu::FaultKind::NoAck, protocol::kCmdHistoryPage, lost, requests, 8);
+        for (const int code : {int{protocol::kCmdReadMemory}, int{protocol::kCmdHistoryPage}}) {
+            const std::string some = emu::RandomFaults(emu::FaultKind::NoAck, code, lost, requests, 8);
+            if (!some.empty()) faults += (faults.empty() ? "" : ",") + some;
+        }
         if (!faults.empty()) {
             args.push_back("--fault");
             args.push_back(faults);
@@ -113,7 +119,8 @@ int Run(int baud, long records, bool window, int lost) {
     std::printf("  complete            %s\n", complete && gHistoryCount == records ? "yes" : "NO");
     if (lost > 0) {
         const long lostRequests = static_cast<long>(std::count(faults.begin(), faults.end(), ',')) + (faults.empty() ? 0 : 1);
-        std::printf("  lossy line          %d %% of the page requests lost (%ld of the first listed)\n", lost, lostRequests);
+        std::printf("  lossy line          %d %% of the page requests lost (%ld of the first listed, 08 and 0D)\n", lost,
+                    lostRequests);
         std::printf("  failed exchanges    %d\n", gFailedExchanges);
     }
     std::printf("  bytes on the line   %ld (both directions)\n", bytes);

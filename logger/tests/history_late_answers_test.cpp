@@ -111,6 +111,22 @@ TEST_F(HistoryLateAnswersTest, ModemShortTick) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage));
 }
 
+// The pages read by address, on the direct line and through the modem: a
+// read whose acknowledgement is lost and one whose frame breaks each cost
+// that read and no record (page 8's read is the first 08, 0D's first page
+// comes before the second).
+TEST_F(HistoryLateAnswersTest, ReadByAddressDirectAndThroughTheModem) {
+    platform::SetTickLength(10ms);
+    ConnectDirect(210);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   {{.fault = "lostack@08#2", .byAddress = true},
+                                    {.fault = "badcrc@08#3", .byAddress = true}});
+    ClosePort();
+    logger_->Stop();
+    ConnectModem(70);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{.fault = "badcrc@08#3", .byAddress = true}});
+}
+
 TEST_F(HistoryLateAnswersTest, ModemRealTick) {
     ConnectModem(70);
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(4));

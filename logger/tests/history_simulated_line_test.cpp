@@ -260,6 +260,19 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
     return Outcome::Wrong;
 }
 
+// Steps a begun download to its end; false, with why, when it hangs.
+bool StepToTheEnd(HistoryDownload& d, std::string* why) {
+    const auto start = gSimNow;
+    int steps = 0;
+    while (d.Step() == DownloadEnd::None) {
+        if (++steps > 2000 || gSimNow - start > 1h) {
+            *why = "no end after " + std::to_string(steps) + " exchanges";
+            return false;
+        }
+    }
+    return true;
+}
+
 // One download, its records compared with the logger's.
 // copyAfterX: SimulatedLoggerLine::CopyCameAfterX.
 Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& timing, std::string* why,
@@ -267,17 +280,12 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     SimulatedLoggerLine line(h.frames, h.records, schedule.first, schedule.faults, timing);
     gCommTimeout = timing.timeoutTicks;
     const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
-    const auto start = gSimNow;
     gHistoryCount = 0;
     HistoryDownload d(h.records);
     d.Begin();
-    int steps = 0;
-    while (d.Step() == DownloadEnd::None) {
-        if (++steps > 2000 || gSimNow - start > 1h) {
-            *why = "no end after " + std::to_string(steps) + " exchanges";
-            MSComm1().port.Close();
-            return Outcome::Hung;
-        }
+    if (!StepToTheEnd(d, why)) {
+        MSComm1().port.Close();
+        return Outcome::Hung;
     }
     MSComm1().port.Close();
     if (copyAfterX) *copyAfterX = line.CopyCameAfterX(gSimNow);
@@ -936,18 +944,10 @@ AddressRun RunByAddress(const History& h, const Schedule& schedule, const Timing
     line.ReadsByAddress(reads, firstPageDiffers);
     gCommTimeout = timing.timeoutTicks;
     const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
-    const auto start = gSimNow;
     gHistoryCount = 0;
     HistoryDownload d(h.records);
     d.Begin();
-    int steps = 0;
-    while (d.Step() == DownloadEnd::None) {
-        if (++steps > 2000 || gSimNow - start > 1h) {
-            out.outcome = Outcome::Hung;
-            out.why = "no end after " + std::to_string(steps) + " exchanges";
-            break;
-        }
-    }
+    if (!StepToTheEnd(d, &out.why)) out.outcome = Outcome::Hung;
     MSComm1().port.Close();
     gSimNow += 1h;
     out.way = d.ChosenWay();

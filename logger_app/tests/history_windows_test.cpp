@@ -201,6 +201,23 @@ TEST_F(DownloadWindowTest, FailedExchangesAreCountedOnTheRetriesLabel) {
     EXPECT_EQ(gHistoryCount, 100);
 }
 
+TEST_F(DownloadWindowTest, PagesReadByAddressCountTheirFailedReadsOnTheRetriesLabel) {
+    // The same window over the reads by address: page 8's read, 0D's first
+    // page, then three damaged reads of the next page, each a retry.
+    readsByAddress_ = true;
+    Connect(3, 1, 100, "badcrc@08#2*3");
+    frmGetHistoryData dlg;
+    std::vector<std::string> retries;
+    QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
+        retries.push_back(Text(dlg.lblRetries));
+        dlg.cmdOkay->click();
+    });
+    Run(dlg);
+    EXPECT_EQ(dlg.Download().ChosenWay(), HistoryDownload::Way::Address);
+    EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
+    EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+}
+
 TEST_F(DownloadWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
     // A lost request, a lost acknowledgement and a damaged page: the page is
     // asked for again, and the records arrive once each, in order.

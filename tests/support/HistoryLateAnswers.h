@@ -68,6 +68,9 @@ struct LateAnswerCase {
     // For the emulator of the link itself (the radio's), added by the
     // grid's ready() before the download.
     std::string linkFault = {};
+    // The logger reads its history by address (its faults keyed on 08);
+    // otherwise it refuses 08 and the 0D rule reads the pages.
+    bool byAddress = false;
 };
 
 // The grid for a link whose reply time-out is timeoutTicks, with the given
@@ -413,9 +416,9 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
         if (!c.fault.empty()) {
             ASSERT_TRUE(logger.AddFaults(c.fault, &error)) << error;
         }
-        // The faults are keyed on the 0D rule's requests: the logger refuses
-        // reads by address, so that the 0D rule reads the pages.
-        ASSERT_TRUE(logger.AddFaults("badack@08*", &error)) << error;
+        if (!c.byAddress) {
+            ASSERT_TRUE(logger.AddFaults("badack@08*", &error)) << error;
+        }
         if (ready) ready(c);
         gHistoryCount = 0;
         HistoryDownload d(stored);

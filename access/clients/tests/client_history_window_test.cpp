@@ -180,9 +180,10 @@ TEST_F(ClientHistoryWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryReco
         bool radio; // a fault of the air link, else of the logger
     };
     const Case cases[] = {
-        {"noack@0D#3", false},   // the logger never takes the request
-        {"lostack@0D#3", false}, // it sends the page, its acknowledgement is lost
-        {"badcrc@0D#3", false},  // it sends a damaged page
+        // The pages are read by address: the faults hit the third read.
+        {"noack@08#3", false},   // the logger never takes the request
+        {"lostack@08#3", false}, // it sends the page, its acknowledgement is lost
+        {"badcrc@08#3", false},  // it sends a damaged page
         {"silent@c1#3", true},   // the request is lost on the air
         {"drop=0@c1#3", true},   // the whole answer is lost on the air
         {"drop=100@c1#3", true}, // the page is cut short on the air

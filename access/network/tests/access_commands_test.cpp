@@ -572,7 +572,8 @@ TEST_F(AccessCommandsTest, SyncTimeAndGetHistoryWorkOnTheActiveLoggerOnly) {
     // records a page, the second page empty): the error message, then the
     // records that came are viewed.
     ASSERT_EQ(net_.Logger(1).GenerateHistory(100), 100);
-    ASSERT_TRUE(net_.Logger(1).AddFaults("emptypage@0D#2"));
+    // The empty page is 0D's: the logger refuses reads by address.
+    ASSERT_TRUE(net_.Logger(1).AddFaults("emptypage@0D#2,badack@08*"));
     boxes_.Answer(msgbox::kOk);
     w_->cmdGetHistory_Click();
     EXPECT_EQ(okay.Count(), 2);
