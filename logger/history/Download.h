@@ -79,11 +79,17 @@ enum class DownloadCause {
 //   the count within them) and the first page read both ways agrees: 08 at
 //   page 8 equals, byte for byte, the record area of 0D's first page. A
 //   logger that acknowledges none of two tries in a row of three sends each
-//   at page 8 (ReadMemory's tries, the pause between them) does not read
-//   by address (a broken reply after an
-//   acknowledgement is a failed exchange, tried again). Pages that
-//   differ, a wrapped memory or an empty one: the 0D rule below
-//   (PageRule.h), from its first page, as it always ran.
+//   at page 8 (ReadMemory's tries, a pause between them) does not read by
+//   address; a broken reply after an acknowledgement is a failed exchange,
+//   tried again. Such a logger, pages that differ, a wrapped memory or an
+//   empty one: the 0D rule (PageRule.h), from its first page, as it always
+//   ran.
+// - Why it cannot go wrong: a page is stored only from a frame whose echo
+//   names its address, and its records are the count's records of that
+//   page; no frame of another page, late or sent twice, can stand for it,
+//   and asking again changes nothing in the logger. What remains is the
+//   count itself: the records are those the logger counted when the
+//   download began.
 class HistoryDownload {
 public:
     static constexpr int kMaxConsecutiveFailures = 100; // the 101st in a row ends the download
