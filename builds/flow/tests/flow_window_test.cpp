@@ -859,7 +859,8 @@ TEST_F(FlowWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
         ~KeepTimeout() { gCommTimeout = ticks; }
     } keep;
     gCommTimeout = 100;
-    for (const char* fault : {"noack@0D#3", "lostack@0D#3", "badcrc@0D#3"}) {
+    // The pages are read by address: the faults hit the third read.
+    for (const char* fault : {"noack@08#3", "lostack@08#3", "badcrc@08#3"}) {
         SCOPED_TRACE(fault);
         logger_->ClearFaults();
         ASSERT_TRUE(logger_->AddFaults(fault));
@@ -981,11 +982,13 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
         return o;
     };
     {
+        // The faults are the 0D rule's: the logger refuses reads by address
+        // (badack@08*), so that the pages are read by 0D.
         // Stop while the second page is awaited, whose acknowledgement
         // comes too late (seconds after the wait for it has ended, however
         // busy the machine): the download ends after that failed exchange
         // and its pause, and the first page is viewed.
-        ASSERT_TRUE(logger_->AddFaults("lateack=5s@0D#2*"));
+        ASSERT_TRUE(logger_->AddFaults("lateack=5s@0D#2*,badack@08*"));
         DialogAnswer<frmFlowGetHistoryData> stop([](frmFlowGetHistoryData& d) {
             auto* poll = new QTimer(&d);
             QObject::connect(poll, &QTimer::timeout, &d, [&d, poll] {
@@ -1009,7 +1012,7 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
         logger_->ClearFaults();
         ASSERT_TRUE(testsupport::WaitForQuietLink(*logger_)); // the late acknowledgements go by
         MSComm1().port.DiscardInput();
-        ASSERT_TRUE(logger_->AddFaults("overfull@0D#2"));
+        ASSERT_TRUE(logger_->AddFaults("overfull@0D#2,badack@08*"));
         DownloadOkay download;
         const Outcome o = getHistory();
         ASSERT_EQ(o.asked.size(), 1u);
@@ -1022,7 +1025,7 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
         // The logger ends its history before the status count: the error
         // message, and the records that came are viewed.
         logger_->ClearFaults();
-        ASSERT_TRUE(logger_->AddFaults("emptypage@0D#3"));
+        ASSERT_TRUE(logger_->AddFaults("emptypage@0D#3,badack@08*"));
         const Outcome o = getHistory();
         ASSERT_EQ(o.asked.size(), 1u);
         EXPECT_EQ(o.asked[0].style, 16);
