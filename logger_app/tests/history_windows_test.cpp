@@ -189,33 +189,33 @@ TEST_F(DownloadWindowTest, AnEmptyHistoryCompletesWithNoViewer) {
 }
 
 TEST_F(DownloadWindowTest, FailedExchangesAreCountedOnTheRetriesLabel) {
-    Connect(3, 1, 100, "badcrc@0D#2*3");
-    frmGetHistoryData dlg;
-    std::vector<std::string> retries;
-    QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
-        retries.push_back(Text(dlg.lblRetries));
-        dlg.cmdOkay->click();
-    });
-    Run(dlg);
-    EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
-    EXPECT_EQ(gHistoryCount, 100);
-}
-
-TEST_F(DownloadWindowTest, PagesReadByAddressCountTheirFailedReadsOnTheRetriesLabel) {
-    // The same window over the reads by address: page 8's read, 0D's first
-    // page, then three damaged reads of the next page, each a retry.
-    readsByAddress_ = true;
-    Connect(3, 1, 100, "badcrc@08#2*3");
-    frmGetHistoryData dlg;
-    std::vector<std::string> retries;
-    QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
-        retries.push_back(Text(dlg.lblRetries));
-        dlg.cmdOkay->click();
-    });
-    Run(dlg);
-    EXPECT_EQ(dlg.Download().ChosenWay(), HistoryDownload::Way::Address);
-    EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
-    EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+    // Three damaged pages in a row, read by 0D (a logger that refuses 08)
+    // and read by address (page 8's read, 0D's first page, then three
+    // damaged reads of the next page): each a retry on the same label.
+    struct Row {
+        const char* faults;
+        bool byAddress;
+        HistoryDownload::Way way;
+    };
+    for (const Row& row : {Row{"badcrc@0D#2*3", false, HistoryDownload::Way::Pages},
+                           Row{"badcrc@08#2*3", true, HistoryDownload::Way::Address}}) {
+        SCOPED_TRACE(row.faults);
+        readsByAddress_ = row.byAddress;
+        Connect(3, 1, 100, row.faults);
+        frmGetHistoryData dlg;
+        std::vector<std::string> retries;
+        QObject::connect(&dlg, &frmGetHistoryData::completed, [&] {
+            retries.push_back(Text(dlg.lblRetries));
+            dlg.cmdOkay->click();
+        });
+        Run(dlg);
+        EXPECT_EQ(dlg.Download().ChosenWay(), row.way);
+        EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
+        EXPECT_EQ(gHistoryCount, 100);
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
+        ClosePort();
+        logger_->Stop();
+    }
 }
 
 TEST_F(DownloadWindowTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOnce) {
