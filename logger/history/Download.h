@@ -1,0 +1,253 @@
+#pragma once
+// The history download: the dialog's state, how the download ended, and
+// the download itself, stepped one exchange at a time. Its rule for the
+// pages of command 0D is in PageRule.h.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "logger/Frame.h"
+#include "logger/history/PageRule.h"
+#include "logger/history/Records.h"
+#include "platform/Deadline.h"
+
+// ---- The download ----
+// The download dialog's state, which its caller reads when the dialog has
+// closed: a viewer opens for Cancel or Okay with records received.
+enum class DownloadTag { Starting, Running, Cancel, Okay };
+const char* DownloadTagText(DownloadTag tag); // "Starting", "Running", "Cancel", "Okay"
+
+// How the download ended.
+enum class DownloadEnd {
+    None,       // still running (or not begun)
+    Complete,   // the logger sent its last page, with at least the records of its status count and, where its
+                // count could be read again after that page, no more than it
+    Short,      // the logger sent its last page with fewer records than its status count: an error, yet what
+                // arrived is shown (the tag is Cancel; DownloadCause::AnswerLost where an x = 1 whose answer did
+                // not come was taken as unheard); also a stopped clock's copy stored and the logger's count not
+                // readable after the last page (DownloadCause::Unverified)
+    Stopped,    // Stop between two exchanges
+    BufferFull, // kHistoryCapacity records held; the rest of that page dropped
+    Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, more
+                // records than the logger's own count read after the last page, or an answer sent twice
+                // after a copy of the page stored last was stored as the next page
+    Aborted,    // the program is closing (waits aborted): ended at once, nothing to show
+};
+
+// What a Short or Error end found beyond its records, for the window to say.
+enum class DownloadCause {
+    None,
+    MoreThanTheLogger, // Error: more records than the logger's own count after the last page: a page stored twice
+    Unverified,        // Short: a stopped clock's copy was stored and the logger's count could not be read
+    AnswerSentTwice,   // Error: an answer came twice after a stopped clock's copy was stored as the next page
+    AnswerLost,        // Short: an x = 1 whose answer did not come was taken as never heard, where the page after
+                       // P may equal P: had the logger heard it, a page was missed
+};
+
+
+// The download as a state machine: Begin, then one exchange per Step until
+// End() is not None. Tests step it against the emulator or a simulated
+// line, or feed it hand-made exchanges; the dialog runs it with
+// RunHistoryDownload.
+//
+class HistoryDownload {
+public:
+    static constexpr int kMaxConsecutiveFailures = 100; // the 101st in a row ends the download
+    static constexpr int kRetryPauseTicks = 5;
+
+    // What the window shows as the download goes on.
+    struct Hooks {
+        std::function<void()> pageStored;     // after every stored page: progress and count
+        std::function<void()> exchangeFailed; // after a failed exchange: the failure count
+        std::function<void()> completed;      // the completion texts, before the wait for Okay
+    };
+
+    HistoryDownload() = default;
+    explicit HistoryDownload(long recordCount) : recordCount_(recordCount) {}
+
+    // The record count of the logger's status; the progress maximum and the
+    // total named in the messages.
+    void SetRecordCount(long n) { recordCount_ = n; }
+    long RecordCount() const { return recordCount_; }
+    void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // Starts the download from the current channel counts: Tag Running,
+    // gHistoryCount 0. False (and nothing changes) unless the tag is Starting.
+    bool Begin();
+
+    // The payload of the next page request, 0D x: First until a page has
+    // arrived (a failed first request asks for the first page again), then
+    // Repeat after a failed exchange or a reply not stored that asks the
+    // page the logger is at (ReplyAction::AskAgain), else Next.
+    std::vector<uint8_t> NextRequest() const;
+
+    // ---- One exchange, as Step makes it from what the line shows, at the
+    // time platform::Now() gives ----
+    // The next request has gone out; the logger can have heard the whole
+    // of it no sooner than onTheLine later; a byte takes byteTime on the
+    // line at the port's rate.
+    void RequestSent(platform::Clock::duration onTheLine = {}, platform::Clock::duration byteTime = {});
+    // A whole reply frame has come.
+    void FrameSeen();
+    // The exchange's result: the 241-byte page, its frame the one seen last
+    // (any other length, or none, is a failed exchange). Stores the records,
+    // counts failures and decides the end. A stopped clock's copy whose
+    // answers owed may still come leaves a decision for Decide.
+    DownloadEnd Take(std::span<const uint8_t> reply);
+    // Decides a copy left by Take, with the frames seen since.
+    DownloadEnd Decide();
+    // Where the download has ended Complete: the logger's own record count
+    // read after its last page (none: it could not be read). More records
+    // than it make the error end; none after a stopped clock's copy was
+    // stored makes the Short end.
+    DownloadEnd Verify(std::optional<long> loggerCount);
+
+    // A whole exchange fed by hand: the request, a whole frame when answered,
+    // the page (empty: none), and the decision on a copy at once.
+    DownloadEnd Accept(bool answered, std::span<const uint8_t> reply);
+
+    // The bound after which a request's answer is no longer waited for:
+    // 150 ticks (15 s at the 100 ms tick), or ten reply time-outs when those
+    // are longer.
+    static constexpr int kAnswerOwedTicks = 150;
+    static constexpr int kAnswerOwedTimeouts = 10;
+    static std::chrono::steady_clock::duration AnswerOwedTime();
+    // The longest an answer owed beside a copy of P is waited for after its
+    // request or after the last frame byte: the reply time-out and 3 ticks,
+    // as long as a receive waits for a reply's first bytes.
+    static std::chrono::steady_clock::duration AnswerWindow();
+
+    // The next request is an x = 2, after the pause: a failed exchange, or a
+    // reply not stored that asks the page the logger is at.
+    bool NeedsResync() const { return run_.resync; }
+
+    // Between exchanges: the Stop end when the tag is no longer Running.
+    DownloadEnd Continue();
+
+    // One whole exchange over the link and the waits the rule needs. While
+    // waits are aborted (the program is closing) it ends the download at
+    // once instead.
+    DownloadEnd Step();
+
+    // The Stop button: the tag becomes Cancel; the download notices it
+    // between exchanges.
+    void Stop();
+    // The Okay button after completion: the tag becomes Okay.
+    void Acknowledge();
+    // The window's close box: Stop while the download runs, Okay once it has completed.
+    void Close();
+
+    DownloadTag Tag() const { return tag_; }
+    DownloadEnd End() const { return run_.end; }
+    DownloadCause Cause() const { return run_.cause; }
+    int ConsecutiveFailures() const { return run_.consecutiveFailures; }
+    int TotalFailures() const { return run_.totalFailures; }
+    // Replies equal to a page stored (P or one before it) that were not
+    // stored: answers sent again, late answers and the logger's repeats.
+    int RepeatedPages() const { return run_.repeatedPages; }
+    // Of them, those taken as not the page the logger is at (x = 2 asked);
+    // the rest were taken as the logger's repeat of P (x = 1 again).
+    int StalePages() const { return run_.stalePages; }
+    // The progress maximum: RecordCount, raised to the received count.
+    long ProgressMax() const { return run_.progressMax; }
+    const HistoryPageGeometry& Geometry() const { return run_.geometry; }
+    // Marks the download ended by a run-time failure.
+    void Fail() { run_.end = DownloadEnd::Error; }
+    const Hooks& GetHooks() const { return hooks_; }
+
+private:
+    class LineWatch;
+
+    // The facts of a whole page reply.
+    ReplyFacts Facts(std::span<const uint8_t> reply) const;
+    // Carries out what ClassifyReply made of a reply.
+    DownloadEnd Act(ReplyAction action, const ReplyFacts& facts, std::span<const uint8_t> reply);
+    // Stores the records of a page taken as the next one.
+    DownloadEnd StorePage(std::span<const uint8_t> reply);
+    // A failed or stale exchange, or an x = 1 taken as unheard: counted; the
+    // page is asked for again (x = 2) after the pause when resync is set,
+    // else x = 1 goes again.
+    void CountFailure(bool resync);
+    // The logger's last page has come: Complete, or Short below the status count.
+    DownloadEnd EndOfHistory();
+    // A surplus frame after a stopped clock's copy was stored ends the
+    // download with the error in place of the end it was about to have:
+    // none yet, or a Complete or Short that the copy may have made wrong.
+    // Stopped, BufferFull, Error and Aborted stand: nothing was claimed by them.
+    DownloadEnd Settle();
+    // A whole frame came, its page when its CRC holds: counted, held or not.
+    void FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start, std::span<const uint8_t> page);
+    // A frame under way broke: its page is not known.
+    void FrameBroke();
+    // Every record of the page carries the time of the first: a stopped
+    // clock, the one case in which a page may equal one before it.
+    bool OneTime(std::span<const uint8_t> page) const;
+    // Over the link: the request, its acknowledgement and reply, every byte
+    // through the watch. The reply, empty when none came whole.
+    std::vector<uint8_t> Exchange();
+    // Over the link: the answers owed when a copy came, each waited for
+    // until OwedDue. False when the download must end at once (the program
+    // closing, or Stop).
+    bool WaitForOwedAnswers();
+    // Over the link, at the end of a download that stored a copy: a frame
+    // beyond the last request's answer, waited for until QuietDue. An
+    // answer sent twice that a copy stood in for shows so: every reply
+    // after it was one behind, and the last request's own answer is over.
+    void ListenForSurplus();
+    // Over the link: until no byte has come for AnswerGap (at most
+    // AnswerOwedTime), every byte through the watch.
+    void ListenForQuiet();
+    // Over the link, where the download would end Complete: the logger's
+    // status, its record count for Verify; a failed read is tried once more
+    // when the line has been quiet. The Aborted end when the program is
+    // closing.
+    void VerifyWithTheLogger();
+
+    long recordCount_ = 0;
+    Hooks hooks_;
+    DownloadTag tag_ = DownloadTag::Starting;
+    // A stopped clock's copy left by Take for Decide: it waits for the
+    // answers owed before it.
+    struct PendingCopy {
+        std::vector<uint8_t> page;
+        // The counts are even only for an x = 1 taken as unheard
+        // (AnswerLedger::EvenForUnheard): it waits for the line to be quiet.
+        bool forUnheard = false;
+    };
+    // The frames among the bytes the link hands on, across exchanges.
+    struct LineFrames {
+        frame::ShapeWatch watch{kHistoryPageBytes};
+        uint8_t lastByte = 0;                     // the byte before
+        AnswerLedger::FrameStart start{};         // how the frame under way began
+        platform::Clock::time_point lastByteAt{}; // when the link last handed a byte on
+    };
+    // Everything one download changes, reset whole by Begin.
+    struct Run {
+        DownloadEnd end = DownloadEnd::None;
+        DownloadCause cause = DownloadCause::None;
+        HistoryPageGeometry geometry;
+        bool firstPending = true;
+        // The next exchange follows a failed or stale one: its request is
+        // x = 2 (x = 0 while no page has come).
+        bool resync = false;
+        int consecutiveFailures = 0;
+        int totalFailures = 0;
+        int repeatedPages = 0;
+        int stalePages = 0;
+        long progressMax = 0;
+        AnswerLedger ledger;
+        HeldPages pages;
+        std::optional<PendingCopy> pending;
+        LineFrames line;
+    };
+    Run run_;
+};
+
+// Runs the whole download: Begin, Steps until an end, a run-time failure
+// taken as the error end; after completion, keeps the event queue running
+// until the tag is no longer Running (Okay, Stop or the close box). Returns
+// the end; None when the download had begun before.
+DownloadEnd RunHistoryDownload(HistoryDownload& download);

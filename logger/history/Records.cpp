@@ -1,0 +1,13 @@
+#include "logger/history/Records.h"
+
+std::array<DataPoint, kHistoryCapacity> gHistory;
+int32_t gHistoryCount = 0;
+std::string CSVDateTimeSingleColumn;
+
+HistoryPageGeometry PageGeometry(int analogChannels, int pulseChannels) {
+    HistoryPageGeometry g;
+    g.channels = analogChannels + pulseChannels;
+    g.recordSize = 2 * g.channels + 4;
+    g.recordsPerPage = kHistoryRecordArea / g.recordSize;
+    return g;
+}

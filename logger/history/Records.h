@@ -1,0 +1,34 @@
+#pragma once
+// The history's records: the buffer they are downloaded (or loaded from a
+// logger image file) into, and how a page of them is laid out.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "logger/Main.h"
+
+// ---- The history buffer ----
+inline constexpr int kHistoryCapacity = 200000;
+// Records in the order the logger sent them; allocated once for the run and
+// never resized. For a history record pulse channel p is at Value[NumAnalogChannels + p].
+extern std::array<DataPoint, kHistoryCapacity> gHistory;
+// Entries of gHistory in use, 0..kHistoryCapacity.
+extern int32_t gHistoryCount;
+
+// Per-user choice for exported history files: "" = date and time in two
+// columns, any other text (the options dialog stores "Yes") = one column.
+// Loaded at start-up and saved at shut-down with the other per-user settings.
+extern std::string CSVDateTimeSingleColumn;
+
+// ---- The history page ----
+// A page reply: byte 0 the record count n (0 = no more records), then n
+// records back to back in a 240-byte area.
+inline constexpr int kHistoryPageBytes = 241;
+inline constexpr int kHistoryRecordArea = 240;
+
+struct HistoryPageGeometry {
+    int channels = 0;       // analog + pulse
+    int recordSize = 0;     // 4 + 2 x channels bytes
+    int recordsPerPage = 0; // whole records in the record area
+};
+HistoryPageGeometry PageGeometry(int analogChannels, int pulseChannels);
