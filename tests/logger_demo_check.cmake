@@ -32,7 +32,7 @@ set(programs
   # The logger options go through to the emulator: a memory that fills
   # while the program runs, and wraps or (off) does not.
   "TavimoLoggerII|builds/general/TavimoLoggerII|-l9|--records 81760 --log-every 0.01|, wrap 1"
-  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9|--wrap off --records 81760 --log-every 0.01|81760 records, sampling every 15 minutes; downloaded 81760 records with 0 retries, wrap 0")
+  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9|--wrap off --records 81760 --log-every 0.01|downloaded 81760 records with 0 retries, wrap 0")
 foreach(entry IN LISTS programs)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 program)

@@ -60,7 +60,7 @@ set(cases
   "TavimoFlowMonitor -i -w 32000|1|TavimoFlowMonitor is a desktop program"
   "TavimoDOMonitor -w08|1|TavimoDOMonitor is a desktop program"
   # The usage, on standard output, wherever --help stands.
-  "--help|0|Usage: scripts/run-demo.sh [--xvfb] [PROGRAM] [SWITCHES]"
+  "--help|0|Usage: scripts/run-demo.sh [--xvfb] [LOGGER OPTIONS] [PROGRAM] [SWITCHES]"
   "-h|0|TavimoFlowMonitor: -d, -i, -w N (last)"
   "TavimoDOMonitor --help|0|Usage: scripts/run-demo.sh"
   "--xvfb TavimoLoggerII -d --help|0|Usage: scripts/run-demo.sh")

@@ -47,6 +47,26 @@ bool MakeFile(const std::string& path, off_t size) {
     return fd >= 0 && ::close(fd) == 0 && sized;
 }
 
+// Dials the modem emulator on line and waits for its CONNECT.
+::testing::AssertionResult Dial(const RawLink& line) {
+    const std::string dial = "ATDT1\r";
+    line.Write(Bytes(dial.begin(), dial.end()));
+    std::string answer;
+    for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
+        for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
+    if (answer.find("CONNECT 9600\r\n") == std::string::npos) return ::testing::AssertionFailure() << answer;
+    return ::testing::AssertionSuccess();
+}
+
+// The program refuses args with exit code 2 and the line "NAME: SAYS...".
+void ExpectRefused(const char* program, const std::string& name, const std::vector<std::string>& args,
+                   const std::string& says) {
+    programrun::Program p(program, args);
+    const std::string out = p.Line();
+    EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+    EXPECT_NE(out.find(name + ": " + says), std::string::npos) << args[0] << ": " << out;
+}
+
 } // namespace
 
 TEST_F(ProgramTest, ServesAFullHistoryDownloadAndKeepsItsMemoryFile) {
@@ -105,12 +125,7 @@ TEST_F(ProgramTest, AStoppedClockAndAWholeAnswerSentAgain) {
         RawLink line(link);
         ASSERT_TRUE(line.Open());
         if (modem) {
-            const std::string dial = "ATDT1\r";
-            line.Write(Bytes(dial.begin(), dial.end()));
-            std::string answer;
-            for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
-                for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
-            ASSERT_NE(answer.find("CONNECT 9600\r\n"), std::string::npos) << answer;
+            ASSERT_TRUE(Dial(line));
         }
         EXPECT_TRUE(rawlink::StatusSentAgainWhole(line));
         long reported = 0;
@@ -127,12 +142,7 @@ TEST_F(ProgramTest, AStoppedClockAndAWholeAnswerSentAgain) {
         {{"--records", "100", "--stopped-clock", "4:2"}, "--stopped-clock 4:2: a stopped clock on pages 4 to 5"},
         {{"--logger-fault", "twiceack@01"}, "fault \"twiceack@01\": twiceack cannot act on that target"},
     };
-    for (const auto& [args, says] : bad) {
-        programrun::Program p(TAVIMO_MODEM_EMULATOR_PROGRAM, args);
-        const std::string out = p.Line();
-        EXPECT_EQ(p.ExitWithin(10s), 2) << out;
-        EXPECT_NE(out.find("tavimo-modem-emulator: " + says), std::string::npos) << args[0] << ": " << out;
-    }
+    for (const auto& [args, says] : bad) ExpectRefused(TAVIMO_MODEM_EMULATOR_PROGRAM, "tavimo-modem-emulator", args, says);
     programrun::Program help(TAVIMO_MODEM_EMULATOR_PROGRAM, {"--help"});
     EXPECT_NE(help.AllOutput().find("--stopped-clock PAGE:COUNT"), std::string::npos);
     EXPECT_EQ(help.Exit(), 0);
@@ -289,12 +299,7 @@ TEST_F(ProgramTest, LogsWhileItTalksFromEveryCommandLine) {
         RawLink line(link);
         ASSERT_TRUE(line.Open());
         if (via == Via::Modem) {
-            const std::string dial = "ATDT1\r";
-            line.Write(Bytes(dial.begin(), dial.end()));
-            std::string answer;
-            for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
-                for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
-            ASSERT_NE(answer.find("CONNECT 9600\r\n"), std::string::npos) << answer;
+            ASSERT_TRUE(Dial(line));
         }
         if (via == Via::Radio) {
             // Channel 10, destination 000001, and back to data mode.
@@ -325,24 +330,15 @@ TEST_F(ProgramTest, LogsWhileItTalksFromEveryCommandLine) {
         {{"--records", "81761"}, "--records 81761 records: the memory holds at most 81760"},
         {{"--log-every", "x"}, "--log-every takes seconds"},
     };
-    for (const auto& [args, says] : bad) {
-        programrun::Program p(TAVIMO_MODEM_EMULATOR_PROGRAM, args);
-        const std::string out = p.Line();
-        EXPECT_EQ(p.ExitWithin(10s), 2) << out;
-        EXPECT_NE(out.find("tavimo-modem-emulator: " + says), std::string::npos) << args[0] << ": " << out;
-    }
+    for (const auto& [args, says] : bad) ExpectRefused(TAVIMO_MODEM_EMULATOR_PROGRAM, "tavimo-modem-emulator", args, says);
     const std::pair<std::string, std::string> badClients[] = {
         {"10:000001:records=81761", "records=81761 records: the memory holds at most 81760"},
         {"10:000001:log-every=0", "log-every= takes seconds"},
         {"10:000001:wrap=1", "wrap= takes on or off"},
         {"10:000001:wrap=on:line=/dev/null", "wrap= is for a logger emulator, not one on line="},
     };
-    for (const auto& [client, says] : badClients) {
-        programrun::Program p(TAVIMO_RADIO_EMULATOR_PROGRAM, {"--client", client});
-        const std::string out = p.Line();
-        EXPECT_EQ(p.ExitWithin(10s), 2) << out;
-        EXPECT_NE(out.find("tavimo-radio-emulator: " + says), std::string::npos) << client << ": " << out;
-    }
+    for (const auto& [client, says] : badClients)
+        ExpectRefused(TAVIMO_RADIO_EMULATOR_PROGRAM, "tavimo-radio-emulator", {"--client", client}, says);
     // With the wrap flag on, more records than the memory holds make a
     // memory that has wrapped: its newest records, from its oldest page.
     programrun::Program p(TAVIMO_LOGGER_EMULATOR_PROGRAM, {"--link", link, "--analog", "8", "--pulse", "2", "--records", "40885", "--wrap", "on"});
