@@ -199,6 +199,7 @@ std::string frmGetHistoryData::CauseText(DownloadCause cause) {
                         "Seite kann fehlen. Bitte die Daten erneut abrufen."
                       : "\n\nAn answer was lost where the logger's next page equals the one before: a page may be "
                         "missing. Please get the history again.";
+    case DownloadCause::FewerThanTheLogger:
     case DownloadCause::None: break;
     }
     return {};

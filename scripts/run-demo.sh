@@ -6,6 +6,14 @@
 # three days of quarter-hour readings: Get History downloads them into
 # the viewer, whose Save to File exports them.
 #
+# The emulated logger can log while the program talks to it and fill its
+# memory: --records N gives it N readings at the start (at most 81760, what
+# its memory holds), --log-every S logs one more every S seconds, and
+# --wrap on|off sets its settings' "Wrap records at end of storage" (on in
+# the programs' default settings): with it on, a full memory overwrites its
+# oldest page, with it off the logger stops logging. For instance
+# --records 81750 --log-every 1 shows a memory that wraps a few seconds in.
+#
 #   scripts/run-demo.sh [--xvfb] [program] [its switches, e.g. -l7]
 #   scripts/run-demo.sh [program] [--xvfb] [its switches]
 #   scripts/run-demo.sh --help
@@ -28,8 +36,8 @@ cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'USAGE'
-Usage: scripts/run-demo.sh [--xvfb] [PROGRAM] [SWITCHES]
-       scripts/run-demo.sh [PROGRAM] [--xvfb] [SWITCHES]
+Usage: scripts/run-demo.sh [--xvfb] [LOGGER OPTIONS] [PROGRAM] [SWITCHES]
+       scripts/run-demo.sh [PROGRAM] [--xvfb] [LOGGER OPTIONS] [SWITCHES]
 Builds PROGRAM and the emulator it talks to, and starts it against an
 emulated logger (TavimoAccess: a radio emulator with three loggers).
 
@@ -37,6 +45,15 @@ emulated logger (TavimoAccess: a radio emulator with three loggers).
              TavimoFlowMonitor or TavimoAccess
   --xvfb     start the program on a virtual display (Xvfb)
   --help     this text
+
+The emulated logger of TavimoDOMonitor, TavimoLoggerII and TavimoFlowMonitor:
+  --records N     its readings at the start (default 288, three days of
+                  quarter hours; at most 81760, what its memory holds)
+  --log-every S   it logs a reading every S seconds while the program runs
+                  (a fraction allowed, e.g. 0.5)
+  --wrap on|off   its "Wrap records at end of storage" (default: on, as the
+                  program's default settings): a full memory overwrites its
+                  oldest page, or, off, takes no more readings
 
 The program's switches, after its name:
   TavimoDOMonitor, TavimoLoggerII: -d, -i, -l N (language: 7 German,
@@ -56,13 +73,32 @@ refuse() {
 
 use_xvfb=0
 program_name=""
-# --xvfb and the program's name, in either order, come first; what follows
-# is for the program.
+records=288
+logger_options=()
+# The value of a logger option ($1) in $2, checked as the emulator reads it.
+logger_option() {
+  local name=$1 value=${2-}
+  [ $# -ge 2 ] || refuse "$name needs a value (see --help)"
+  case "$name" in
+    --records) [[ "$value" =~ ^[0-9]{1,7}$ ]] && [ $((10#$value)) -le 81760 ] ||
+                 refuse "--records takes a number of readings, 0 to 81760 (what the memory holds), not $value"
+               records=$((10#$value)) ;;
+    --log-every) [[ "$value" =~ ^[0-9]*\.?[0-9]+$ ]] ||
+                   refuse "--log-every takes seconds, e.g. 0.5 or 2, not $value"
+                 logger_options+=(--log-every "$value") ;;
+    --wrap) [[ "$value" = on || "$value" = off ]] || refuse "--wrap takes on or off, not $value"
+            logger_options+=(--wrap "$value") ;;
+  esac
+}
+# --xvfb, the logger options and the program's name, in any order, come
+# first; what follows is for the program.
 while [ $# -gt 0 ]; do
   case "$1" in
     --help|-h) usage; exit 0 ;;
     --xvfb) [ $use_xvfb -eq 0 ] || refuse "--xvfb is given twice (once is enough)"
             use_xvfb=1; shift ;;
+    --records|--log-every|--wrap)
+      if [ $# -ge 2 ]; then logger_option "$1" "$2"; shift 2; else logger_option "$1"; fi ;;
     TavimoDOMonitor|TavimoLoggerII|TavimoFlowMonitor|TavimoAccess)
       [ -z "$program_name" ] || refuse "two programs, $program_name and $1: the demo starts one of them"
       program_name=$1; shift ;;
@@ -78,7 +114,7 @@ done
 if [ $# -gt 0 ]; then
   case "$1" in
     ''|-[A-Za-z]*) ;;
-    --*) refuse "there is no option $1 (the script's options are --xvfb and --help)" ;;
+    --*) refuse "there is no option $1 (the script's options are --xvfb, --records, --log-every, --wrap and --help)" ;;
     *) refuse "there is no program $1 (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)" ;;
   esac
 fi
@@ -144,6 +180,9 @@ done
 # TavimoAccess needs the radio emulator, loggers behind it and an address
 # book: scripts/access-demo.sh sets them up (and looks for a display first).
 if [ "$program_name" = TavimoAccess ]; then
+  if [ "$records" != 288 ] || [ ${#logger_options[@]} -gt 0 ]; then
+    refuse "--records, --log-every and --wrap are for the logger programs' emulated logger, not TavimoAccess's loggers"
+  fi
   if [ $use_xvfb -eq 1 ]; then exec scripts/access-demo.sh run --xvfb "$@"; fi
   exec scripts/access-demo.sh run "$@"
 fi
@@ -165,11 +204,11 @@ demo_settings
 "$build/tests/tavimo-logger-demo" prepare "$program_name" "$tmp/logger.bin"
 start_emulator run-demo "logger emulator" "$tmp/logger" - \
   "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 \
-  --memory "$tmp/logger.bin" --records 288
+  --memory "$tmp/logger.bin" --records "$records" ${logger_options[@]+"${logger_options[@]}"}
 
 export TAVIMO_COMPORTS="COM9=$tmp/logger"
 echo "run-demo: logger emulator on COM9 ($tmp/logger). Connect: Direct, COM9, Connect;"
-echo "  then Get History for its 288 readings, and Save to File in the viewer."
+echo "  then Get History for its $records readings, and Save to File in the viewer."
 case "$program_name" in
   TavimoDOMonitor) program="$build/builds/oxygen/TavimoDOMonitor" ;;
   TavimoLoggerII) program="$build/builds/general/TavimoLoggerII" ;;

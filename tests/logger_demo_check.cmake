@@ -23,16 +23,25 @@ file(WRITE "${home}/.config/desktop-theme" "Breeze\n")
 file(CREATE_LINK "${BUILD_DIR}/emulators/tavimo-logger-emulator" "${fake}/emulators/tavimo-logger-emulator" SYMBOLIC)
 file(CREATE_LINK "${BUILD_DIR}/tests/tavimo-logger-demo" "${fake}/tests/tavimo-logger-demo" SYMBOLIC)
 
-# program | its path in the build | a switch it takes
+# program | its path in the build | a switch it takes | the script's logger
+# options | the records and the wrap flag the probe finds
 set(programs
-  "TavimoDOMonitor|builds/oxygen/TavimoDOMonitor|-l9"
-  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9"
-  "TavimoFlowMonitor|builds/flow/TavimoFlowMonitor|-w8")
+  "TavimoDOMonitor|builds/oxygen/TavimoDOMonitor|-l9||, 288 records, sampling every 15 minutes"
+  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9||, 288 records, sampling every 15 minutes"
+  "TavimoFlowMonitor|builds/flow/TavimoFlowMonitor|-w8||, 288 records, sampling every 15 minutes"
+  # The logger options go through to the emulator: a memory that fills
+  # while the program runs, and wraps or (off) does not.
+  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9|--records 81760 --log-every 0.01|, wrap 1"
+  "TavimoLoggerII|builds/general/TavimoLoggerII|-l9|--wrap off --records 81760 --log-every 0.01|downloaded 81760 records with 0 retries, wrap 0")
 foreach(entry IN LISTS programs)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 program)
   list(GET fields 1 path)
   list(GET fields 2 switch)
+  list(GET fields 3 options)
+  list(GET fields 4 found)
+  separate_arguments(options UNIX_COMMAND "${options}")
+  file(REMOVE "${out}/${program}.txt")
   get_filename_component(folder "${fake}/${path}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
   file(WRITE "${fake}/${path}"
@@ -45,7 +54,7 @@ foreach(entry IN LISTS programs)
 
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${home}" --unset=XDG_CONFIG_HOME --unset=TAVIMO_SETTINGS_DIR
                           DISPLAY=:tavimo-demo-check "BUILD_DIR=${fake}" TAVIMO_DEMO_BUILT=1
-                          bash "${SOURCE_DIR}/scripts/run-demo.sh" ${program} ${switch}
+                          bash "${SOURCE_DIR}/scripts/run-demo.sh" ${options} ${program} ${switch}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr TIMEOUT 120)
   set(report "")
   if(EXISTS "${out}/${program}.txt")
@@ -55,7 +64,7 @@ foreach(entry IN LISTS programs)
     string(APPEND failures "  ${program}: run-demo.sh exit ${rc}:\n${stdout}${stderr}${report}\n")
     continue()
   endif()
-  foreach(want "settings folder exists" "switches=${switch}" "desktop settings seen" "id TL2 " ", 288 records, sampling every 15 minutes")
+  foreach(want "settings folder exists" "switches=${switch}" "desktop settings seen" "id TL2 " "${found}")
     string(FIND "${report}" "${want}" at)
     if(at EQUAL -1)
       string(APPEND failures "  ${program}: the program was not given \"${want}\":\n${report}\n")
@@ -64,7 +73,11 @@ foreach(entry IN LISTS programs)
   if(report MATCHES "settings=${home}" OR NOT report MATCHES "settings=/")
     string(APPEND failures "  ${program}: the program's settings are the user's:\n${report}\n")
   endif()
-  foreach(want "Get History for its 288 readings")
+  set(readings 288)
+  if(options MATCHES "--records;([0-9]+)")
+    set(readings ${CMAKE_MATCH_1})
+  endif()
+  foreach(want "Get History for its ${readings} readings")
     string(FIND "${stdout}" "${want}" at)
     if(at EQUAL -1)
       string(APPEND failures "  ${program}: run-demo.sh does not say \"${want}\":\n${stdout}\n")

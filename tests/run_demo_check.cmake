@@ -20,7 +20,14 @@ set(cases
   "TavimoMonitor|2|there is no program TavimoMonitor"
   "--xvfb DOMonitor|2|there is no program DOMonitor (TavimoDOMonitor, TavimoLoggerII, TavimoFlowMonitor or TavimoAccess)"
   "DOMonitor -l7|2|there is no program DOMonitor"
-  "--foo|2|there is no option --foo (the script's options are --xvfb and --help)"
+  "--foo|2|there is no option --foo (the script's options are --xvfb, --records, --log-every, --wrap and --help)"
+  # The emulated logger's options are checked before anything is built.
+  "--records 81761 TavimoLoggerII|2|--records takes a number of readings, 0 to 81760 (what the memory holds), not 81761"
+  "TavimoLoggerII --log-every 0,5|2|--log-every takes seconds, e.g. 0.5 or 2, not 0,5"
+  "--wrap maybe|2|--wrap takes on or off, not maybe"
+  "--wrap|2|--wrap needs a value"
+  "--log-every 0.5 TavimoAccess|2|--records, --log-every and --wrap are for the logger programs' emulated logger"
+  "--records 81760 --log-every 0.5 --wrap off TavimoLoggerII|1|TavimoLoggerII is a desktop program"
   # Each mistake is named as it is.
   "TavimoLoggerII --xvfb --xvfb|2|--xvfb is given twice (once is enough)"
   "--xvfb --xvfb TavimoLoggerII|2|--xvfb is given twice"
@@ -53,7 +60,7 @@ set(cases
   "TavimoFlowMonitor -i -w 32000|1|TavimoFlowMonitor is a desktop program"
   "TavimoDOMonitor -w08|1|TavimoDOMonitor is a desktop program"
   # The usage, on standard output, wherever --help stands.
-  "--help|0|Usage: scripts/run-demo.sh [--xvfb] [PROGRAM] [SWITCHES]"
+  "--help|0|Usage: scripts/run-demo.sh [--xvfb] [LOGGER OPTIONS] [PROGRAM] [SWITCHES]"
   "-h|0|TavimoFlowMonitor: -d, -i, -w N (last)"
   "TavimoDOMonitor --help|0|Usage: scripts/run-demo.sh"
   "--xvfb TavimoLoggerII -d --help|0|Usage: scripts/run-demo.sh")

@@ -55,6 +55,9 @@ constexpr uint8_t kWrongAnswer = 0x55;
 
 constexpr size_t kRequestLogLimit = 200000;
 
+// The status word's bit that says the logger is logging.
+constexpr uint16_t kStatusLogging = 0x0080;
+
 } // namespace
 
 LoggerEmulator::LoggerEmulator(LoggerOptions options) : opt_(std::move(options)) {
@@ -86,12 +89,23 @@ bool LoggerEmulator::Start(std::string* error) {
             return false;
         }
     }
+    if (opt_.wrap) memory_.SetWrapFlag(*opt_.wrap);
     if (opt_.records > 0) {
-        memory_.WriteHistory(opt_.records, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval);
-        ++memoryGeneration_;
+        memory_.WriteHistory(opt_.records, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval,
+                             opt_.wrap.value_or(false), &oldest_);
+        logged_ = opt_.records;
+    } else {
+        FindOldestPage();
+        logged_ = memory_.CountRecords(opt_.analog, opt_.pulse, oldest_);
     }
+    ++memoryGeneration_;
     if (opt_.stoppedClock) {
         std::string why;
+        if (oldest_ != 0) {
+            if (error) *error = "a stopped clock needs a history that has not wrapped";
+            ReleaseMemoryFile();
+            return false;
+        }
         if (!memory_.StopClock(*opt_.stoppedClock, opt_.analog, opt_.pulse, &why)) {
             if (error) *error = why;
             ReleaseMemoryFile();
@@ -115,6 +129,7 @@ bool LoggerEmulator::Start(std::string* error) {
     receiver_.Reset();
     inFrame_ = false;
     lineIn_ = lineOut_ = 0;
+    nextLog_ = SteadyClock::now() + opt_.logEvery;
     stop_ = false;
     running_ = true;
     thread_ = std::thread(&LoggerEmulator::Run, this);
@@ -189,6 +204,9 @@ void LoggerEmulator::Reset(LoggerOptions options) {
     dayOfWeek_ = 1;
     recordOverride_.reset();
     historyPage_ = -1;
+    historyBase_ = 0;
+    oldest_ = 0;
+    logged_ = 0;
     sample_.reset();
     pulseCount_ = {};
     sampleCounter_ = 0;
@@ -225,6 +243,11 @@ void LoggerEmulator::Run() {
                 inFrame_ = false;
                 ++badFrames_;
             }
+            // The logger logs on while it talks, each record at its time.
+            if (opt_.logEvery > std::chrono::microseconds{0}) {
+                for (; nextLog_ <= now; nextLog_ += opt_.logEvery)
+                    if (opt_.statusWord & kStatusLogging) LogRecordAt(ClockSecondsAt(nextLog_));
+            }
             QueueLater(now);
             auto due = line_.TakeDue(now);
             if (!due.empty()) {
@@ -241,6 +264,7 @@ void LoggerEmulator::Run() {
             }
             next = line_.NextWake(now, blocked);
             if (!later_.empty()) next = next ? std::min(*next, later_.begin()->first) : later_.begin()->first;
+            if (opt_.logEvery > std::chrono::microseconds{0}) next = next ? std::min(*next, nextLog_) : nextLog_;
             if (inFrame_) {
                 const TimePoint gapEnd = lastInput_ + opt_.frameGap;
                 next = next ? std::min(*next, gapEnd) : gapEnd;
@@ -516,6 +540,8 @@ void LoggerEmulator::OnClearHistory(const Request& r) {
     memory_.EraseHistory();
     ++memoryGeneration_;
     historyPage_ = -1;
+    oldest_ = 0;
+    logged_ = 0;
     SendDone(r.code, r.at, r.noDone());
 }
 
@@ -525,6 +551,8 @@ void LoggerEmulator::OnInitFlash(const Request& r) {
     memory_.Erase();
     ++memoryGeneration_;
     historyPage_ = -1;
+    oldest_ = 0;
+    logged_ = 0;
     sample_.reset();
     SendDone(r.code, r.at + opt_.flashInitDelay, r.noDone());
 }
@@ -568,7 +596,7 @@ void LoggerEmulator::OnReadSample(const Request& r) {
 }
 
 void LoggerEmulator::OnRestartSampling(const Request& r) {
-    opt_.statusWord = static_cast<uint16_t>((opt_.statusWord | 0x0080) & ~0x2000);
+    opt_.statusWord = static_cast<uint16_t>((opt_.statusWord | kStatusLogging) & ~0x2000);
     SendDone(r.code, r.at, r.noDone());
 }
 
@@ -658,8 +686,10 @@ void LoggerEmulator::SendDone(int code, TimePoint at, bool suppressed) {
     ++counters_[static_cast<size_t>(code)].done;
 }
 
-long long LoggerEmulator::ClockSeconds() const {
-    return clockBase_ + std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::now() - clockSetAt_).count();
+long long LoggerEmulator::ClockSeconds() const { return ClockSecondsAt(SteadyClock::now()); }
+
+long long LoggerEmulator::ClockSecondsAt(TimePoint t) const {
+    return clockBase_ + std::chrono::duration_cast<std::chrono::seconds>(std::max(t, clockSetAt_) - clockSetAt_).count();
 }
 
 std::vector<uint8_t> LoggerEmulator::ClockBytes() const {
@@ -676,27 +706,51 @@ std::vector<uint8_t> LoggerEmulator::ClockBytes() const {
 long LoggerEmulator::StoredRecords() const {
     if (recordCache_.generation != memoryGeneration_ || recordCache_.analog != opt_.analog ||
         recordCache_.pulse != opt_.pulse) {
-        recordCache_ = {memoryGeneration_, opt_.analog, opt_.pulse, memory_.CountRecords(opt_.analog, opt_.pulse)};
+        recordCache_ = {memoryGeneration_, opt_.analog, opt_.pulse,
+                        memory_.CountRecords(opt_.analog, opt_.pulse, oldest_)};
     }
     return recordCache_.count;
 }
 
 std::vector<uint8_t> LoggerEmulator::HistoryPage(int x, bool overfull, bool empty) {
-    // x: 0 the first page, 1 the next, 2 the same again.
-    if (x == 0 || historyPage_ < 0) historyPage_ = 0;
-    else if (x == 1) historyPage_ = std::min(historyPage_ + 1, kHistoryPages);
+    // x: 0 the first page, 1 the next, 2 the same again. The first page is
+    // the oldest the memory holds; the pointer then steps page by page, and
+    // a page's record count is what the history holds on it now.
+    if (x == 0 || historyPage_ < 0) {
+        historyPage_ = 0;
+        historyBase_ = oldest_;
+    } else if (x == 1) {
+        historyPage_ = std::min(historyPage_ + 1, kHistoryPages);
+    }
     const int perPage = RecordsPerPage(opt_.analog, opt_.pulse);
     const long total = StoredRecords();
-    long n = std::clamp(total - static_cast<long>(historyPage_) * perPage, 0L, static_cast<long>(perPage));
+    long n = 0;
     std::vector<uint8_t> reply(1 + kRecordArea, 0xFF);
     if (historyPage_ < kHistoryPages) {
-        auto page = memory_.Page(kHistoryFirstPage + historyPage_);
-        std::copy(page.begin(), page.begin() + kRecordArea, reply.begin() + 1);
+        const int page = (historyBase_ + historyPage_) % kHistoryPages;
+        const int fromOldest = (page - oldest_ + kHistoryPages) % kHistoryPages;
+        n = std::clamp(total - static_cast<long>(fromOldest) * perPage, 0L, static_cast<long>(perPage));
+        auto bytes = memory_.Page(kHistoryFirstPage + page);
+        std::copy(bytes.begin(), bytes.begin() + kRecordArea, reply.begin() + 1);
     }
     if (empty) n = 0;
     if (overfull) n = perPage + 1;
     reply[0] = static_cast<uint8_t>(n);
     return reply;
+}
+
+bool LoggerEmulator::LogRecordAt(long long clockSeconds) {
+    long count = StoredRecords();
+    const auto record = LoggerMemory::GeneratedRecord(logged_, clockSeconds, opt_.analog, opt_.pulse);
+    if (!memory_.AppendRecord(record, opt_.analog, opt_.pulse, memory_.WrapFlag(), count, oldest_)) return false;
+    ++logged_;
+    ++memoryGeneration_;
+    recordCache_ = {memoryGeneration_, opt_.analog, opt_.pulse, count};
+    return true;
+}
+
+void LoggerEmulator::FindOldestPage() {
+    oldest_ = memory_.WrapFlag() ? memory_.OldestPage(opt_.analog, opt_.pulse) : 0;
 }
 
 void LoggerEmulator::TakeSample() {
@@ -873,25 +927,43 @@ std::vector<uint8_t> LoggerEmulator::Image() const {
 bool LoggerEmulator::SetImage(std::span<const uint8_t> image, std::string* error) {
     std::lock_guard lk(mu_);
     ++memoryGeneration_;
-    return memory_.SetImage(image, error);
+    const bool set = memory_.SetImage(image, error);
+    FindOldestPage();
+    return set;
 }
 
 bool LoggerEmulator::LoadImage(const std::string& path, std::string* error) {
     std::lock_guard lk(mu_);
     ++memoryGeneration_;
-    return memory_.Load(path, error);
+    const bool loaded = memory_.Load(path, error);
+    FindOldestPage();
+    return loaded;
 }
 
 void LoggerEmulator::EraseMemory() {
     std::lock_guard lk(mu_);
     memory_.Erase();
     ++memoryGeneration_;
+    oldest_ = 0;
+    logged_ = 0;
 }
 
 long LoggerEmulator::GenerateHistory(long n) {
     std::lock_guard lk(mu_);
     ++memoryGeneration_;
-    return memory_.WriteHistory(n, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval);
+    logged_ = std::max(n, 0L);
+    return memory_.WriteHistory(n, opt_.analog, opt_.pulse, opt_.historyStart, opt_.historyInterval,
+                                opt_.wrap.value_or(false), &oldest_);
+}
+
+int LoggerEmulator::OldestPage() const {
+    std::lock_guard lk(mu_);
+    return oldest_;
+}
+
+bool LoggerEmulator::LogRecord() {
+    std::lock_guard lk(mu_);
+    return LogRecordAt(ClockSeconds());
 }
 
 bool LoggerEmulator::StopClock(int firstPage, int count, std::string* error) {
@@ -912,7 +984,7 @@ void LoggerEmulator::SetRecordCountOverride(std::optional<long> count) {
 
 std::vector<uint8_t> LoggerEmulator::Record(long k) const {
     std::lock_guard lk(mu_);
-    return memory_.Record(k, opt_.analog, opt_.pulse);
+    return memory_.Record(k, opt_.analog, opt_.pulse, oldest_);
 }
 
 // ---- Clock, status, sampling ----

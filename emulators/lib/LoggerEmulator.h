@@ -38,7 +38,10 @@ struct LoggerOptions {
     int deviceType = 1;             // reported when not a relay logger
     int firmware = 23;              // firmware version byte
     bool sampleOnDemand = true;     // sample-on-demand flag of the information
-    long records = 0;               // history generated at Start (0: none)
+    // History generated at Start (0: none); at most what the memory holds
+    // (HistoryCapacity), unless wrap is set: the memory then holds the
+    // newest of `records` logged by a logger that wraps.
+    long records = 0;
     CivilTime historyStart{2024, 3, 1, 8, 0, 0};
     int historyInterval = 900;      // seconds between generated records
     // A run of history pages whose clock stood still (StopClock), made at
@@ -56,6 +59,13 @@ struct LoggerOptions {
     uint16_t statusWord = 0x0080;   // logging
     bool clock12Hour = false;       // the clock chip's 12-hour mode
     std::optional<CivilTime> clock; // the clock at Start; default: the PC's local time
+    // The settings' wrap flag ("Wrap records at end of storage"), written
+    // into the memory at Start; nullopt keeps what the memory holds.
+    std::optional<bool> wrap;
+    // A new record every logEvery while the logger runs and its status word
+    // says it logs (bit 7): the clock's time and generated readings, after
+    // the newest record (LoggerMemory::AppendRecord); 0: no logging.
+    std::chrono::microseconds logEvery{0};
     std::vector<Fault> faults;
     bool trace = false;             // requests and replies on stderr
     // A frame whose bytes stop coming for this long is dropped.
@@ -129,8 +139,15 @@ public:
     bool SetImage(std::span<const uint8_t> image, std::string* error = nullptr);
     bool LoadImage(const std::string& path, std::string* error = nullptr);
     void EraseMemory();
-    // Erases the history and stores n generated records; returns how many fit.
+    // Erases the history and stores n generated records; returns how many
+    // fit (with the wrap flag set, how many of n the wrapped memory holds).
     long GenerateHistory(long n);
+    // The history page (0: memory page 8) where the history begins: 0 until
+    // the memory has wrapped, then its oldest surviving page.
+    int OldestPage() const;
+    // Logs one record now, as --log-every does; false when a full memory
+    // with the wrap flag off takes no more.
+    bool LogRecord();
     // Makes `count` history pages from `firstPage` on (0: the first history
     // page, memory page 8) those of a logger whose clock stopped: every
     // record of them carries one time and the same readings, so the pages
@@ -198,8 +215,11 @@ private:
     void SendDone(int code, TimePoint at, bool suppressed);
     std::vector<uint8_t> ClockBytes() const;
     std::vector<uint8_t> HistoryPage(int x, bool overfull, bool empty);
+    bool LogRecordAt(long long clockSeconds); // one record of the given time
+    void FindOldestPage();                    // after the memory was loaded or replaced
     void TakeSample();
     long long ClockSeconds() const;
+    long long ClockSecondsAt(TimePoint t) const; // the clock's seconds at t
     long StoredRecords() const;
     void StopThread();
     void ReleaseMemoryFile(); // lets go of the hold on the memory file
@@ -237,7 +257,14 @@ private:
     TimePoint clockSetAt_{};
     uint8_t dayOfWeek_ = 1;
     std::optional<long> recordOverride_;
-    int historyPage_ = -1;     // page index of the last 0D reply, from page 8
+    // The 0D pointer: pages stepped since the first page (x = 0), -1 before
+    // any, and the history page the first page was on. The pointer stays
+    // on its page when the memory wraps under it, as a logger's does.
+    int historyPage_ = -1;
+    int historyBase_ = 0;
+    int oldest_ = 0;           // the history page where the history begins
+    long logged_ = 0;          // records logged: the generated readings' index
+    TimePoint nextLog_{};      // when --log-every logs next
     std::optional<std::array<uint8_t, 24>> sample_;
     std::array<int, 2> pulseCount_{};
     long sampleCounter_ = 0;

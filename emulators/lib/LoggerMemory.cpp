@@ -24,6 +24,8 @@ int RecordSize(int analog, int pulse) { return 4 + 2 * (analog + pulse); }
 
 int RecordsPerPage(int analog, int pulse) { return kRecordArea / RecordSize(analog, pulse); }
 
+long HistoryCapacity(int analog, int pulse) { return long{kHistoryPages} * RecordsPerPage(analog, pulse); }
+
 namespace {
 
 long long DaysFromCivil(long long y, long long m, long long d) {
@@ -296,25 +298,96 @@ bool LoggerMemory::Save(const std::string& path, std::string* error) const {
     return platform::FailWith(error, "cannot write " + path + " (" + reason + ")");
 }
 
-long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds) {
+std::vector<uint8_t> LoggerMemory::GeneratedRecord(long j, long long seconds, int analog, int pulse) {
+    std::vector<uint8_t> r(static_cast<size_t>(RecordSize(analog, pulse)));
+    const uint32_t ts = PackTimestamp(CivilFromSeconds(seconds));
+    for (size_t b = 0; b < 4; ++b) r[b] = static_cast<uint8_t>(ts >> (8 * b));
+    for (int c = 0; c < analog + pulse; ++c) {
+        const uint16_t v = GeneratedValue(j, c, analog);
+        r[static_cast<size_t>(4 + 2 * c)] = static_cast<uint8_t>(v & 0xFF);
+        r[static_cast<size_t>(5 + 2 * c)] = static_cast<uint8_t>(v >> 8);
+    }
+    return r;
+}
+
+long LoggerMemory::WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds, bool wrap,
+                                int* oldest) {
     EraseHistory();
     const int size = RecordSize(analog, pulse);
     const int perPage = RecordsPerPage(analog, pulse);
-    const long capacity = static_cast<long>(kHistoryPages) * perPage;
-    n = std::clamp(n, 0L, capacity);
+    const long capacity = HistoryCapacity(analog, pulse);
+    n = std::max(n, 0L);
     const long long t0 = SecondsSince2000(start);
-    for (long j = 0; j < n; ++j) {
+    long count = std::min(n, capacity);
+    for (long j = 0; j < count; ++j) {
         auto page = Page(kHistoryFirstPage + static_cast<int>(j / perPage));
-        uint8_t* r = page.data() + (j % perPage) * size;
-        const uint32_t ts = PackTimestamp(CivilFromSeconds(t0 + static_cast<long long>(j) * intervalSeconds));
-        for (int b = 0; b < 4; ++b) r[b] = static_cast<uint8_t>(ts >> (8 * b));
-        for (int c = 0; c < analog + pulse; ++c) {
-            const uint16_t v = GeneratedValue(j, c, analog);
-            r[4 + 2 * c] = static_cast<uint8_t>(v & 0xFF);
-            r[5 + 2 * c] = static_cast<uint8_t>(v >> 8);
+        const auto r = GeneratedRecord(j, t0 + static_cast<long long>(j) * intervalSeconds, analog, pulse);
+        std::copy(r.begin(), r.end(), page.data() + (j % perPage) * size);
+    }
+    int first = 0;
+    if (wrap)
+        for (long j = count; j < n; ++j)
+            AppendRecord(GeneratedRecord(j, t0 + static_cast<long long>(j) * intervalSeconds, analog, pulse), analog,
+                         pulse, true, count, first);
+    if (oldest) *oldest = first;
+    return count;
+}
+
+bool LoggerMemory::WrapFlag() const { return (Read(kWrapFlagAddress, 1)[0] & 1) != 0; }
+
+void LoggerMemory::SetWrapFlag(bool on) {
+    const uint8_t b = static_cast<uint8_t>((Read(kWrapFlagAddress, 1)[0] & ~1) | (on ? 1 : 0));
+    Write(kWrapFlagAddress, std::span<const uint8_t>(&b, 1));
+}
+
+void LoggerMemory::ErasePage(int page) {
+    auto p = Page(page);
+    std::fill(p.begin(), p.end(), uint8_t{0xFF});
+}
+
+bool LoggerMemory::AppendRecord(std::span<const uint8_t> record, int analog, int pulse, bool wrap, long& count,
+                                int& oldest) {
+    const int perPage = RecordsPerPage(analog, pulse);
+    const long capacity = HistoryCapacity(analog, pulse);
+    auto dropOldest = [&] {
+        ErasePage(kHistoryFirstPage + oldest);
+        oldest = (oldest + 1) % kHistoryPages;
+        count -= perPage;
+    };
+    if (count >= capacity) {
+        // Filled while the flag was off: with it on now, the oldest page goes.
+        if (!wrap) return false;
+        dropOldest();
+    }
+    const int page = kHistoryFirstPage + static_cast<int>((oldest + count / perPage) % kHistoryPages);
+    const long slot = count % perPage;
+    if (slot == 0) ErasePage(page);
+    std::copy(record.begin(), record.end(), Page(page).data() + slot * RecordSize(analog, pulse));
+    ++count;
+    // The newest page has filled the memory: the oldest is erased at once,
+    // so that an erased page marks where the history ends and begins.
+    if (wrap && count == capacity) dropOldest();
+    return true;
+}
+
+namespace {
+
+bool EndMarker(const uint8_t* r) { return r[0] == 0xFF && r[1] == 0xFF && r[2] == 0xFF && r[3] == 0xFF; }
+
+} // namespace
+
+int LoggerMemory::OldestPage(int analog, int pulse) const {
+    const int size = RecordSize(analog, pulse);
+    const int perPage = RecordsPerPage(analog, pulse);
+    for (int p = 0; p < kHistoryPages; ++p) {
+        auto page = Page(kHistoryFirstPage + p);
+        for (int j = 0; j < perPage; ++j) {
+            if (!EndMarker(page.data() + j * size)) continue;
+            if (p + 1 < kHistoryPages && !EndMarker(Page(kHistoryFirstPage + p + 1).data())) return p + 1;
+            return 0;
         }
     }
-    return n;
+    return 0;
 }
 
 bool ParseStoppedClock(std::string_view text, StoppedClock& out, std::string* error) {
@@ -388,27 +461,25 @@ bool LoggerMemory::StopClock(const StoppedClock& run, int analog, int pulse, std
     return true;
 }
 
-long LoggerMemory::CountRecords(int analog, int pulse) const {
+long LoggerMemory::CountRecords(int analog, int pulse, int oldest) const {
     const int size = RecordSize(analog, pulse);
     const int perPage = RecordsPerPage(analog, pulse);
     long count = 0;
-    for (int p = kHistoryFirstPage; p < kPageCount; ++p) {
-        auto page = Page(p);
+    for (int i = 0; i < kHistoryPages; ++i) {
+        auto page = Page(kHistoryFirstPage + (oldest + i) % kHistoryPages);
         for (int j = 0; j < perPage; ++j) {
-            const uint8_t* r = page.data() + j * size;
-            if (r[0] == 0xFF && r[1] == 0xFF && r[2] == 0xFF && r[3] == 0xFF) return count;
+            if (EndMarker(page.data() + j * size)) return count;
             ++count;
         }
     }
     return count;
 }
 
-std::vector<uint8_t> LoggerMemory::Record(long k, int analog, int pulse) const {
+std::vector<uint8_t> LoggerMemory::Record(long k, int analog, int pulse, int oldest) const {
     const int size = RecordSize(analog, pulse);
     const int perPage = RecordsPerPage(analog, pulse);
-    const long page = kHistoryFirstPage + k / perPage;
-    if (k < 0 || page >= kPageCount) return {};
-    auto p = Page(static_cast<int>(page));
+    if (k < 0 || k / perPage >= kHistoryPages) return {};
+    auto p = Page(kHistoryFirstPage + static_cast<int>((oldest + k / perPage) % kHistoryPages));
     const auto* r = p.data() + (k % perPage) * size;
     return std::vector<uint8_t>(r, r + size);
 }

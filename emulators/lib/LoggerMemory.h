@@ -5,6 +5,15 @@
 // Pages 0..7 hold the id and the settings, pages 8..4095 the history: each
 // page holds its records from offset 0, 240 / size of them, and a record
 // whose timestamp is FF FF FF FF ends the data.
+//
+// A logger whose settings say "Wrap records at end of storage" goes on
+// logging when its history pages are full: the moment its newest page fills
+// the last free page, it erases its oldest page whole (flash is erased a
+// page at a time), and writes on into it. One page so always stands erased
+// between the newest record and the oldest, which is where the logger finds
+// its place again after a power cut: the history then begins on the page
+// after the one that holds the end marker (OldestPage) and runs on round
+// the ring. Without the flag a full memory takes no more records.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +35,13 @@ inline constexpr int kRecordArea = 240;
 int RecordSize(int analog, int pulse);
 // Whole records that fit in the 240-byte record area.
 int RecordsPerPage(int analog, int pulse);
+// The records the history pages hold at these channels: 4088 pages of
+// RecordsPerPage (81760 at 3 analog and 1 pulse channel).
+long HistoryCapacity(int analog, int pulse);
+
+// The settings image's byte 39 at its logger address (the image begins at
+// address 8): bit 0 is the wrap flag, "Wrap records at end of storage".
+inline constexpr long kWrapFlagAddress = 8 + 39;
 
 // A calendar time as the logger counts it.
 struct CivilTime {
@@ -120,7 +136,28 @@ public:
 
     // Erases the history pages and stores n generated records from page 8
     // on, one every intervalSeconds from start; returns how many fitted.
-    long WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds);
+    // With wrap, records beyond what the pages hold are logged on as a
+    // wrapping logger logs them (AppendRecord): the memory then holds the
+    // newest of the n, from the page *oldest; returns how many it holds.
+    long WriteHistory(long n, int analog, int pulse, const CivilTime& start, int intervalSeconds, bool wrap = false,
+                      int* oldest = nullptr);
+    // The bytes of generated record j at time `seconds` since 2000.
+    static std::vector<uint8_t> GeneratedRecord(long j, long long seconds, int analog, int pulse);
+
+    // The settings' wrap flag (bit 0 at kWrapFlagAddress), and setting it.
+    bool WrapFlag() const;
+    void SetWrapFlag(bool on);
+    // Logs one record after the newest of the history that holds `count`
+    // records from history page `oldest` (0: memory page 8) on, as the
+    // logger does: a page is erased whole before its first record is
+    // written; a full memory takes no record (false) unless wrap is set,
+    // when the oldest page is erased first (see the top of this file).
+    // count and oldest follow the memory.
+    bool AppendRecord(std::span<const uint8_t> record, int analog, int pulse, bool wrap, long& count, int& oldest);
+    // The history page (0: memory page 8) on which a wrapped history
+    // begins, found as the logger finds it: the page after the one that
+    // holds the first end marker, when that page holds records; else 0.
+    int OldestPage(int analog, int pulse) const;
     // Makes the run's pages what a logger whose clock stopped stores: every
     // record of the run carries the time and the readings of the run's
     // first record, so its pages are equal byte for byte. The records
@@ -129,12 +166,15 @@ public:
     // backwards). False, the memory unchanged and the reason in *error,
     // when StoppedClockError refuses the run.
     bool StopClock(const StoppedClock& run, int analog, int pulse, std::string* error = nullptr);
-    // Records before the first end marker, pages 8..4095 in order.
-    long CountRecords(int analog, int pulse) const;
-    // The bytes of record k (0-based) of the history.
-    std::vector<uint8_t> Record(long k, int analog, int pulse) const;
+    // Records before the first end marker, history pages in order from
+    // `oldest` on (round the ring: after the last page comes page 0).
+    long CountRecords(int analog, int pulse, int oldest = 0) const;
+    // The bytes of record k (0-based) of the history that begins on page
+    // `oldest`.
+    std::vector<uint8_t> Record(long k, int analog, int pulse, int oldest = 0) const;
 
 private:
+    void ErasePage(int page); // a memory page, whole
     std::vector<uint8_t> bytes_;
     // What Load reads a file into before it takes it; kept, so that loading
     // again reads into memory already there rather than a new megabyte.

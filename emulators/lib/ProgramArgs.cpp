@@ -48,6 +48,42 @@ long Args::Number(const char* what, long lo, long hi) {
     return n;
 }
 
+bool ParseSeconds(std::string_view s, double lo, double hi, std::chrono::microseconds& out) {
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v >= lo && v <= hi)) return false;
+    out = std::chrono::microseconds(static_cast<long long>(v * 1e6 + 0.5));
+    return true;
+}
+
+bool ParseOnOff(std::string_view s, bool& out) {
+    if (s != "on" && s != "off") return false;
+    out = s == "on";
+    return true;
+}
+
+std::string ReadLogEvery(std::string_view text, LoggerOptions& logger) {
+    if (!ParseSeconds(text, 0.001, 86400, logger.logEvery))
+        return "takes seconds 0.001..86400 (a fraction allowed, e.g. 0.05), not \"" + std::string(text) + "\"";
+    return {};
+}
+
+std::string ReadWrap(std::string_view text, LoggerOptions& logger) {
+    bool on = false;
+    if (!ParseOnOff(text, on)) return "takes on or off, not \"" + std::string(text) + "\"";
+    logger.wrap = on;
+    return {};
+}
+
+std::string RecordsMisfit(const LoggerOptions& logger) {
+    const long capacity = HistoryCapacity(logger.analog, logger.pulse);
+    if (logger.records <= capacity || logger.wrap.value_or(false)) return {};
+    return std::to_string(logger.records) + " records: the memory holds at most " + std::to_string(capacity) +
+           " at " + std::to_string(logger.analog) + " analog and " + std::to_string(logger.pulse) +
+           " pulse channels (4088 pages of " + std::to_string(RecordsPerPage(logger.analog, logger.pulse)) +
+           "); with the wrap flag on it holds the newest of more";
+}
+
 std::string ReadStoppedClock(std::string_view text, LoggerOptions& logger) {
     StoppedClock run;
     std::string why;
@@ -58,6 +94,9 @@ std::string ReadStoppedClock(std::string_view text, LoggerOptions& logger) {
 
 std::string StoppedClockMisfit(const LoggerOptions& logger) {
     if (!logger.stoppedClock || logger.records <= 0) return {};
+    if (logger.records > HistoryCapacity(logger.analog, logger.pulse))
+        return std::to_string(logger.stoppedClock->firstPage) + ":" + std::to_string(logger.stoppedClock->count) +
+               ": a stopped clock needs a history that has not wrapped";
     const std::string why = StoppedClockError(*logger.stoppedClock, logger.records, logger.analog, logger.pulse);
     if (why.empty()) return {};
     return std::to_string(logger.stoppedClock->firstPage) + ":" + std::to_string(logger.stoppedClock->count) + ": " +

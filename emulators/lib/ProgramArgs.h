@@ -3,6 +3,7 @@
 // command line (a refused word ends the program with exit code 2 and a line
 // "PROGRAM: WHY" on stderr), the banner's line names, and the wait for
 // SIGINT or SIGTERM.
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -49,6 +50,23 @@ private:
     std::string tail_;
     int i_ = 0;
 };
+
+// Seconds with an optional fraction ("0.05", "2"), within lo..hi seconds;
+// false otherwise.
+bool ParseSeconds(std::string_view s, double lo, double hi, std::chrono::microseconds& out);
+// "on" or "off"; false otherwise.
+bool ParseOnOff(std::string_view s, bool& out);
+
+// The logging options every program that runs a logger emulator takes:
+// --log-every SECONDS (radio client: log-every=SECONDS) and --wrap on|off
+// (wrap=on|off); empty, or why the value is refused, for the caller to
+// refuse under its option's name.
+std::string ReadLogEvery(std::string_view text, LoggerOptions& logger);
+std::string ReadWrap(std::string_view text, LoggerOptions& logger);
+// Once all options are read: empty, or why the logger's memory cannot hold
+// its generated records ("N records: the memory holds at most C at A analog
+// and P pulse channels ..."); more than it holds are taken with wrap on.
+std::string RecordsMisfit(const LoggerOptions& logger);
 
 // Reads PAGE:COUNT into logger.stoppedClock; empty, or "TEXT: WHY" for
 // the caller to refuse under its option's name.

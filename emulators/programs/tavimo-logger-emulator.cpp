@@ -24,8 +24,19 @@ const char* kUsage =
     "  --device-type T    device type reported otherwise, 0..255 (default 1)\n"
     "  --firmware V       firmware version, 0..255 (default 23)\n"
     "  --no-sod           report no sample-on-demand support\n"
-    "  --records N        store N generated history records from page 8 on\n"
+    "  --records N        store N generated history records from page 8 on; at\n"
+    "                     most what the memory holds (below), more only with\n"
+    "                     --wrap on: the memory then holds the newest of N records\n"
+    "                     logged by a logger that wraps\n"
     "  --interval S       seconds between generated records (default 900)\n"
+    "  --log-every S      log a record every S seconds (a fraction allowed, e.g.\n"
+    "                     0.05) while the emulator runs and its status word says it\n"
+    "                     logs (bit 7): the clock's time and generated readings,\n"
+    "                     after the newest record\n"
+    "  --wrap on|off      set the settings' wrap flag \"Wrap records at end of\n"
+    "                     storage\" (settings byte 39 bit 0, logger address 47) at\n"
+    "                     start (default: as the memory holds it; an erased memory\n"
+    "                     and the programs' default settings have it on)\n"
     "  --stopped-clock PAGE:COUNT\n"
     "                     COUNT history pages from PAGE on (0: the first) as a\n"
     "                     logger whose clock stopped stores them: every record\n"
@@ -47,6 +58,23 @@ const char* kUsage =
     "  --fault LIST       inject faults (may be repeated; see below)\n"
     "  --trace            requests and replies on stderr\n"
     "  --help             this text\n"
+    "\n"
+    "The memory holds 4088 history pages of 240 / (4 + 2 x channels) records:\n"
+    "163520 records at 1 channel, 122640 at 2, 98112 at 3, 81760 at 4 (the\n"
+    "default 3 analog and 1 pulse), 69496 at 5, 61320 at 6, 53144 at 7, 49056 at\n"
+    "8, 40880 at 9 or 10.\n"
+    "When it is full, a logger with the wrap flag off logs no more: the status\n"
+    "count (0C) stays at that capacity. With the flag on, the moment the newest\n"
+    "page fills the memory the logger erases its oldest page whole and writes on\n"
+    "into it, so one page always stands erased between the newest record and the\n"
+    "oldest (a memory file keeps where the history begins that way). Then the\n"
+    "history page request's first page (0D with x = 0) is the oldest page the\n"
+    "memory still holds, the next pages follow in the order they were written,\n"
+    "round the end of the memory, and the newest page, not full, ends them; the\n"
+    "status count is the records the memory holds now, not all ever logged:\n"
+    "4087 full pages and what the newest page holds (81740 to 81759 at 4\n"
+    "channels). A page request's pointer stays on its page: when the logger\n"
+    "erases that page to write on, the page answers with the new records it holds.\n"
     "\n";
 
 } // namespace
@@ -80,6 +108,12 @@ int main(int argc, char** argv) {
         } else if (a == "--stopped-clock") {
             const std::string why = emu::program::ReadStoppedClock(args.Value("--stopped-clock"), opt);
             if (!why.empty()) args.Refuse("--stopped-clock " + why);
+        } else if (a == "--log-every") {
+            const std::string why = emu::program::ReadLogEvery(args.Value("--log-every"), opt);
+            if (!why.empty()) args.Refuse("--log-every " + why);
+        } else if (a == "--wrap") {
+            const std::string why = emu::program::ReadWrap(args.Value("--wrap"), opt);
+            if (!why.empty()) args.Refuse("--wrap " + why);
         } else if (a == "--interval") {
             opt.historyInterval = static_cast<int>(args.Number("--interval", 1, 86400));
         } else if (a == "--baud") {
@@ -104,6 +138,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (const std::string why = emu::program::RecordsMisfit(opt); !why.empty()) args.Refuse("--records " + why);
     if (const std::string why = emu::program::StoppedClockMisfit(opt); !why.empty())
         args.Refuse("--stopped-clock " + why);
 

@@ -28,6 +28,8 @@ const char* kUsage =
     "  --analog N           that logger's analog channels, 1..8 (default 3)\n"
     "  --pulse N            its pulse channels, 0..2 (default 1)\n"
     "  --records N          its generated history records\n"
+    "  --log-every S        it logs a record every S seconds (e.g. 0.05)\n"
+    "  --wrap on|off        its settings' wrap flag (see tavimo-logger-emulator --help)\n"
     "  --stopped-clock PAGE:COUNT\n"
     "                       its history pages from PAGE on as a logger whose clock\n"
     "                       stopped stores them (see tavimo-logger-emulator --help)\n"
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
             logger.pulse = static_cast<int>(args.Number("--pulse", 0, 2));
         } else if (a == "--records") {
             logger.records = args.Number("--records", 0, 1000000);
+        } else if (a == "--log-every") {
+            const std::string why = emu::program::ReadLogEvery(args.Value("--log-every"), logger);
+            if (!why.empty()) args.Refuse("--log-every " + why);
+        } else if (a == "--wrap") {
+            const std::string why = emu::program::ReadWrap(args.Value("--wrap"), logger);
+            if (!why.empty()) args.Refuse("--wrap " + why);
         } else if (a == "--stopped-clock") {
             const std::string why = emu::program::ReadStoppedClock(args.Value("--stopped-clock"), logger);
             if (!why.empty()) args.Refuse("--stopped-clock " + why);
@@ -92,6 +100,10 @@ int main(int argc, char** argv) {
 
     if (logger.stoppedClock && !ownLogger)
         args.Refuse("--stopped-clock is for the modem's own logger, not one given with --logger");
+    if (!ownLogger && (logger.logEvery.count() > 0 || logger.wrap))
+        args.Refuse(std::string(logger.wrap ? "--wrap" : "--log-every") +
+                    " is for the modem's own logger, not one given with --logger");
+    if (const std::string why = emu::program::RecordsMisfit(logger); !why.empty()) args.Refuse("--records " + why);
     if (const std::string why = emu::program::StoppedClockMisfit(logger); !why.empty())
         args.Refuse("--stopped-clock " + why);
     if (!logger.memoryFile.empty()) {

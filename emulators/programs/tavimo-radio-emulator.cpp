@@ -29,6 +29,9 @@ const char* kUsage =
     "                         a client radio on channel CH (two hex digits) with the\n"
     "                         address ADDR (six hex digits: the last three MAC bytes);\n"
     "                         may be repeated. OPT: analog=N, pulse=N, records=N,\n"
+    "                         log-every=S (a record every S seconds, e.g. 0.05),\n"
+    "                         wrap=on|off (the settings' wrap flag; see\n"
+    "                         tavimo-logger-emulator --help),\n"
     "                         stopped-clock=PAGE:COUNT (its history pages from PAGE\n"
     "                         on as a logger whose clock stopped stores them; see\n"
     "                         tavimo-logger-emulator --help),\n"
@@ -123,6 +126,12 @@ ClientSpec ParseClient(std::string_view text) {
             c.logger.pulse = static_cast<int>(v);
         } else if (key == "records" && ParseNumber(value, 10, 0, 1000000, v)) {
             c.logger.records = v;
+        } else if (key == "log-every") {
+            const std::string why = emu::program::ReadLogEvery(value, c.logger);
+            if (!why.empty()) Usage("log-every= " + why);
+        } else if (key == "wrap") {
+            const std::string why = emu::program::ReadWrap(value, c.logger);
+            if (!why.empty()) Usage("wrap= " + why);
         } else if (key == "stopped-clock") {
             const std::string why = emu::program::ReadStoppedClock(value, c.logger);
             if (!why.empty()) Usage("stopped-clock=" + why);
@@ -133,6 +142,9 @@ ClientSpec ParseClient(std::string_view text) {
         }
     }
     if (c.logger.stoppedClock && !c.ownLogger) Usage("stopped-clock= is for a logger emulator, not one on line=");
+    if (!c.ownLogger && (c.logger.logEvery.count() > 0 || c.logger.wrap))
+        Usage(std::string(c.logger.wrap ? "wrap=" : "log-every=") + " is for a logger emulator, not one on line=");
+    if (const std::string why = emu::program::RecordsMisfit(c.logger); !why.empty()) Usage("records=" + why);
     if (const std::string why = emu::program::StoppedClockMisfit(c.logger); !why.empty())
         Usage("stopped-clock=" + why);
     return c;

@@ -159,4 +159,32 @@ inline ::testing::AssertionResult StoppedClockHistory(const std::vector<Bytes>& 
     return ::testing::AssertionSuccess();
 }
 
+// The status's record count; -1 when no status came.
+inline long StatusCount(const RawLink& link) {
+    const Bytes status = link.Exchange({0x0C}, 5);
+    return status.size() == 5 ? status[0] | status[1] << 8 | status[2] << 16 : -1;
+}
+
+// Downloaded records (as DownloadHistory gives them) of a logger that
+// generated some and logged on: record k carries the generated readings of
+// record k + skipped (a wrapped memory's oldest are gone), and no record is
+// older than the one before it.
+inline ::testing::AssertionResult LoggedHistory(const std::vector<Bytes>& records, int analog, int pulse,
+                                                long skipped = 0) {
+    long long before = -1;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const Bytes& r = records[k];
+        const long j = static_cast<long>(k) + skipped;
+        for (int c = 0; c < analog + pulse; ++c)
+            if ((r[static_cast<size_t>(4 + 2 * c)] | r[static_cast<size_t>(5 + 2 * c)] << 8) !=
+                emu::GeneratedValue(j, c, analog))
+                return ::testing::AssertionFailure() << "record " << k << " channel " << c << " is not reading " << j;
+        const uint32_t w = r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24;
+        const long long t = emu::SecondsSince2000(emu::UnpackTimestamp(w));
+        if (t < before) return ::testing::AssertionFailure() << "record " << k << " is older than the one before";
+        before = t;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace rawlink

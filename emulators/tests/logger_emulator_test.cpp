@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -830,6 +833,207 @@ TEST(EmulatorStartStop, ResetStartsAsANewLogger) {
 
 // The wait for the logger to read its line ends as soon as it has, and
 // says so when it has not.
+// ---- Logging and wrapping ----
+
+// A wrapping logger's memory, however far it has wrapped, says where its
+// history begins (the page after the erased one), holds the newest records
+// of all it logged, and is the same whether it was logged record by record
+// or generated in one go.
+TEST(History, AWrappingMemoryKeepsTheNewestAndSaysWhereTheyBegin) {
+    constexpr int kAnalog = 8, kPulse = 2; // 24-byte records, 10 a page
+    const long capacity = HistoryCapacity(kAnalog, kPulse);
+    ASSERT_EQ(capacity, 40880);
+    ASSERT_EQ(HistoryCapacity(3, 1), 81760);
+    const CivilTime start{2024, 3, 1, 8, 0, 0};
+    auto generated = [&](long j) {
+        return LoggerMemory::GeneratedRecord(j, SecondsSince2000(start) + 60LL * j, kAnalog, kPulse);
+    };
+    struct Case {
+        long logged;
+        int oldest;  // the history page where the history begins
+        long held;
+    } cases[] = {
+        {capacity, 0, capacity},                  // full, not yet wrapped
+        {capacity + 1, 1, capacity - 9},          // page 0 erased and written on
+        {capacity + 9, 1, capacity - 1},
+        {capacity + 10, 2, capacity - 10},        // page 0 full: page 1 erased at once
+        {capacity + 11, 2, capacity - 9},
+        {2 * capacity - 15, 4087, capacity - 5},  // the newest page is the last but one
+        {2 * capacity - 10, 0, capacity - 10},    // the last page erased: it begins at 0 again
+        {2 * capacity - 5, 0, capacity - 5},
+        {2 * capacity + 3, 1, capacity - 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.logged) + " logged");
+        LoggerMemory m;
+        m.SetWrapFlag(true);
+        int oldest = -1;
+        ASSERT_EQ(m.WriteHistory(c.logged, kAnalog, kPulse, start, 60, true, &oldest), c.held);
+        EXPECT_EQ(oldest, c.oldest);
+        EXPECT_EQ(m.OldestPage(kAnalog, kPulse), c.oldest); // from the memory alone, as after a power cut
+        EXPECT_EQ(m.CountRecords(kAnalog, kPulse, c.oldest), c.held);
+        EXPECT_EQ(m.Record(0, kAnalog, kPulse, c.oldest), generated(c.logged - c.held));
+        EXPECT_EQ(m.Record(c.held - 1, kAnalog, kPulse, c.oldest), generated(c.logged - 1));
+        EXPECT_EQ(m.Record(c.held / 2, kAnalog, kPulse, c.oldest), generated(c.logged - c.held + c.held / 2));
+        // One page stands erased between the newest record and the oldest,
+        // once the memory has wrapped.
+        if (c.logged > capacity) {
+            const int erased = (c.oldest + kHistoryPages - 1) % kHistoryPages;
+            const long onIt = c.held % 10;
+            auto page = m.Page(kHistoryFirstPage + erased);
+            EXPECT_EQ(Bytes(page.begin() + onIt * 24, page.end()), Bytes(264 - static_cast<size_t>(onIt) * 24, 0xFF));
+        }
+        // The same memory logged record by record from a full one.
+        if (c.logged <= capacity + 11) {
+            LoggerMemory byRecord;
+            byRecord.SetWrapFlag(true);
+            ASSERT_EQ(byRecord.WriteHistory(capacity, kAnalog, kPulse, start, 60), capacity);
+            long count = capacity;
+            int first = 0;
+            for (long j = capacity; j < c.logged; ++j)
+                ASSERT_TRUE(byRecord.AppendRecord(generated(j), kAnalog, kPulse, true, count, first));
+            EXPECT_EQ(count, c.held);
+            EXPECT_EQ(first, c.oldest);
+            EXPECT_TRUE(byRecord.Image() == m.Image());
+        }
+    }
+    // Without the flag a full memory takes no more, and is left as it was.
+    LoggerMemory full;
+    full.SetWrapFlag(false);
+    ASSERT_EQ(full.WriteHistory(capacity + 5, kAnalog, kPulse, start, 60), capacity); // not wrapped: as many as fit
+    const std::vector<uint8_t> before = full.Image();
+    long count = capacity;
+    int oldest = 0;
+    EXPECT_FALSE(full.AppendRecord(generated(capacity), kAnalog, kPulse, false, count, oldest));
+    EXPECT_EQ(count, capacity);
+    EXPECT_EQ(oldest, 0);
+    EXPECT_TRUE(full.Image() == before);
+    EXPECT_FALSE(full.WrapFlag());
+    EXPECT_EQ(full.Read(kWrapFlagAddress, 1), Bytes{0xFE}); // bit 0 only
+    // With the flag set after it filled, the oldest page goes first.
+    EXPECT_TRUE(full.AppendRecord(generated(capacity), kAnalog, kPulse, true, count, oldest));
+    EXPECT_EQ(count, capacity - 9);
+    EXPECT_EQ(oldest, 1);
+}
+
+namespace {
+
+LoggerOptions LoggingLogger(long records, std::optional<bool> wrap, int analog = 3, int pulse = 1) {
+    LoggerOptions o;
+    o.analog = analog;
+    o.pulse = pulse;
+    o.records = records;
+    o.wrap = wrap;
+    o.frameGap = 100ms;
+    return o;
+}
+
+} // namespace
+
+// --log-every: the logger logs on while it answers, records of its clock's
+// time with the generated readings that follow its history's; not while its
+// status says it does not log.
+TEST(EmulatorLogging, LogsWhileItTalks) {
+    LoggerOptions o = LoggingLogger(30, std::nullopt);
+    o.logEvery = 20ms;
+    o.clock = CivilTime{2026, 1, 2, 3, 4, 5};
+    LoggerEmulator logger(o);
+    std::string error;
+    ASSERT_TRUE(logger.Start(&error)) << error;
+    RawLink link(logger.SlavePath());
+    ASSERT_TRUE(link.Open());
+    const long first = rawlink::StatusCount(link);
+    EXPECT_GE(first, 30);
+    long later = first;
+    EXPECT_TRUE(WaitUntil([&] { return (later = rawlink::StatusCount(link)) >= first + 3; })) << later;
+    long reported = 0;
+    const auto records = rawlink::DownloadHistory(link, 3, 1, reported);
+    EXPECT_GE(reported, later);
+    EXPECT_GE(static_cast<long>(records.size()), reported); // records logged during the download come too
+    EXPECT_TRUE(rawlink::LoggedHistory(records, 3, 1));
+    ASSERT_GT(records.size(), 31u);
+    const Bytes& logged = records[30];
+    const uint32_t w = logged[0] | logged[1] << 8 | logged[2] << 16 | static_cast<uint32_t>(logged[3]) << 24;
+    EXPECT_GE(SecondsSince2000(UnpackTimestamp(w)), SecondsSince2000(*o.clock));
+    EXPECT_LE(SecondsSince2000(UnpackTimestamp(w)), SecondsSince2000(logger.Clock()));
+
+    // Not logging: the count stands.
+    logger.SetStatusWord(0x0000);
+    const long stopped = logger.RecordCount();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(rawlink::StatusCount(link), stopped);
+}
+
+// The wrap flag on the line: a full memory with it set overwrites its oldest
+// page; 0D's first page is then the oldest surviving page and the status
+// counts what the memory holds. Without it the memory stays full.
+TEST(EmulatorLogging, AFullMemoryWrapsOrStops) {
+    constexpr int kAnalog = 8, kPulse = 2; // 10 a page
+    const long capacity = HistoryCapacity(kAnalog, kPulse);
+    {
+        LoggerEmulator logger(LoggingLogger(capacity, false, kAnalog, kPulse));
+        ASSERT_TRUE(logger.Start());
+        RawLink link(logger.SlavePath());
+        EXPECT_FALSE(logger.LogRecord());
+        EXPECT_EQ(rawlink::StatusCount(link), capacity);
+        EXPECT_EQ(link.Exchange({0x0D, 0}, 241)[0], 10);
+        EXPECT_EQ(logger.OldestPage(), 0);
+    }
+    LoggerEmulator logger(LoggingLogger(capacity, true, kAnalog, kPulse));
+    ASSERT_TRUE(logger.Start());
+    RawLink link(logger.SlavePath());
+    ASSERT_TRUE(link.Open());
+    ASSERT_TRUE(logger.LogRecord());
+    EXPECT_EQ(logger.OldestPage(), 1);
+    EXPECT_EQ(rawlink::StatusCount(link), capacity - 9);
+    // The first page is history page 1 (memory page 9), the oldest left.
+    const Bytes first = link.Exchange({0x0D, 0}, 241);
+    ASSERT_EQ(first.size(), 241u);
+    EXPECT_EQ(first[0], 10);
+    const Bytes page9 = logger.Page(9);
+    EXPECT_EQ(Bytes(first.begin() + 1, first.end()), Bytes(page9.begin(), page9.begin() + 240));
+    EXPECT_EQ(logger.Record(0), Bytes(first.begin() + 1, first.begin() + 25));
+    // The pointer stays on its page: once the newest page fills, the logger
+    // erases that page to write on, and it answers with what it holds then.
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(logger.LogRecord());
+    EXPECT_EQ(logger.OldestPage(), 2);
+    EXPECT_EQ(rawlink::StatusCount(link), capacity - 10);
+    const Bytes again = link.Exchange({0x0D, 2}, 241);
+    ASSERT_EQ(again.size(), 241u);
+    EXPECT_EQ(again[0], 0);
+    EXPECT_EQ(Bytes(again.begin() + 1, again.end()), Bytes(240, 0xFF));
+    const Bytes image = logger.Image();
+    ASSERT_TRUE(logger.Stop());
+
+    // Pages follow in the order they were written, round the end of the
+    // memory: a history that begins on the last page goes on at page 0.
+    LoggerEmulator round(LoggingLogger(2 * capacity - 15, true, kAnalog, kPulse));
+    ASSERT_TRUE(round.Start());
+    EXPECT_EQ(round.OldestPage(), 4087);
+    RawLink roundLink(round.SlavePath());
+    EXPECT_EQ(rawlink::StatusCount(roundLink), capacity - 5);
+    const long firstLogged = capacity - 10; // of the 2 * capacity - 15 logged
+    for (const auto& [x, page, logged] : {std::tuple{0, 4095, firstLogged}, std::tuple{1, 8, capacity},
+                                          std::tuple{1, 9, capacity + 10}}) {
+        const Bytes p = roundLink.Exchange({0x0D, static_cast<uint8_t>(x)}, 241);
+        ASSERT_EQ(p.size(), 241u);
+        EXPECT_EQ(p[0], 10) << page;
+        const Bytes memoryPage = round.Page(page);
+        EXPECT_EQ(Bytes(p.begin() + 1, p.end()), Bytes(memoryPage.begin(), memoryPage.begin() + 240)) << page;
+        EXPECT_TRUE(rawlink::LoggedHistory({Bytes(p.begin() + 1, p.begin() + 25)}, kAnalog, kPulse, logged)) << page;
+    }
+    const Bytes lastPage = round.Page(4095);
+    EXPECT_EQ(round.Record(0), Bytes(lastPage.begin(), lastPage.begin() + 24));
+
+    // A memory file keeps where the history begins.
+    LoggerEmulator reloaded(LoggingLogger(0, std::nullopt, kAnalog, kPulse));
+    ASSERT_TRUE(reloaded.SetImage(image));
+    EXPECT_EQ(reloaded.OldestPage(), 2);
+    EXPECT_EQ(reloaded.RecordCount(), capacity - 10);
+    EXPECT_EQ(reloaded.Record(0), Bytes(image.begin() + 10 * 264, image.begin() + 10 * 264 + 24)); // memory page 10
+    EXPECT_TRUE(rawlink::LoggedHistory({reloaded.Record(0)}, kAnalog, kPulse, 20));
+}
+
 TEST(EmulatorStartStop, WaitsUntilTheLoggerHasReadItsLine) {
     LoggerEmulator logger;
     ASSERT_TRUE(logger.Start());

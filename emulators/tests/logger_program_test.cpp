@@ -19,6 +19,7 @@
 #include "emulators/lib/LoggerMemory.h"
 #include "emulators/tests/ProgramRun.h"
 #include "emulators/tests/RawLink.h"
+#include "logger/RadioProtocol.h"
 
 using rawlink::Bytes;
 using rawlink::DownloadHistory;
@@ -44,6 +45,26 @@ bool MakeFile(const std::string& path, off_t size) {
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
     const bool sized = fd >= 0 && ::ftruncate(fd, size) == 0;
     return fd >= 0 && ::close(fd) == 0 && sized;
+}
+
+// Dials the modem emulator on line and waits for its CONNECT.
+::testing::AssertionResult Dial(const RawLink& line) {
+    const std::string dial = "ATDT1\r";
+    line.Write(Bytes(dial.begin(), dial.end()));
+    std::string answer;
+    for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
+        for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
+    if (answer.find("CONNECT 9600\r\n") == std::string::npos) return ::testing::AssertionFailure() << answer;
+    return ::testing::AssertionSuccess();
+}
+
+// The program refuses args with exit code 2 and the line "NAME: SAYS...".
+void ExpectRefused(const char* program, const std::string& name, const std::vector<std::string>& args,
+                   const std::string& says) {
+    programrun::Program p(program, args);
+    const std::string out = p.Line();
+    EXPECT_EQ(p.ExitWithin(10s), 2) << out;
+    EXPECT_NE(out.find(name + ": " + says), std::string::npos) << args[0] << ": " << out;
 }
 
 } // namespace
@@ -104,12 +125,7 @@ TEST_F(ProgramTest, AStoppedClockAndAWholeAnswerSentAgain) {
         RawLink line(link);
         ASSERT_TRUE(line.Open());
         if (modem) {
-            const std::string dial = "ATDT1\r";
-            line.Write(Bytes(dial.begin(), dial.end()));
-            std::string answer;
-            for (int i = 0; i < 100 && answer.find("CONNECT 9600\r\n") == std::string::npos; ++i)
-                for (uint8_t b : line.Read(1, 100ms)) answer += static_cast<char>(b);
-            ASSERT_NE(answer.find("CONNECT 9600\r\n"), std::string::npos) << answer;
+            ASSERT_TRUE(Dial(line));
         }
         EXPECT_TRUE(rawlink::StatusSentAgainWhole(line));
         long reported = 0;
@@ -126,12 +142,7 @@ TEST_F(ProgramTest, AStoppedClockAndAWholeAnswerSentAgain) {
         {{"--records", "100", "--stopped-clock", "4:2"}, "--stopped-clock 4:2: a stopped clock on pages 4 to 5"},
         {{"--logger-fault", "twiceack@01"}, "fault \"twiceack@01\": twiceack cannot act on that target"},
     };
-    for (const auto& [args, says] : bad) {
-        programrun::Program p(TAVIMO_MODEM_EMULATOR_PROGRAM, args);
-        const std::string out = p.Line();
-        EXPECT_EQ(p.ExitWithin(10s), 2) << out;
-        EXPECT_NE(out.find("tavimo-modem-emulator: " + says), std::string::npos) << args[0] << ": " << out;
-    }
+    for (const auto& [args, says] : bad) ExpectRefused(TAVIMO_MODEM_EMULATOR_PROGRAM, "tavimo-modem-emulator", args, says);
     programrun::Program help(TAVIMO_MODEM_EMULATOR_PROGRAM, {"--help"});
     EXPECT_NE(help.AllOutput().find("--stopped-clock PAGE:COUNT"), std::string::npos);
     EXPECT_EQ(help.Exit(), 0);
@@ -144,7 +155,11 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
         EXPECT_EQ(p.Exit(), 0);
         for (const char* word : {"--link", "--analog", "--pulse", "--relay", "--records", "--baud", "--memory",
                                  "--fault", "noack", "lateack=DUR", "channels=A/P", "twice[=DUR]",
-                                 "twiceack[=DUR]", "--stopped-clock PAGE:COUNT"})
+                                 "twiceack[=DUR]", "--stopped-clock PAGE:COUNT", "--log-every S", "--wrap on|off",
+                                 // the capacity at the default channels, and what a full memory does
+                                 "81760 at 4 (the\ndefault 3 analog and 1 pulse)", "logs no more",
+                                 "first page (0D with x = 0) is the oldest page the\nmemory still holds",
+                                 "status count is the records the memory holds now, not all ever logged"})
             EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     const std::pair<std::vector<std::string>, std::string> bad[] = {
@@ -162,6 +177,18 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
         {{"--stopped-clock", "4088:1"}, "--stopped-clock 4088:1: PAGE is a history page 0..4087"},
         // 100 records of 20 a page fill pages 0 to 4, whichever option comes first.
         {{"--stopped-clock", "4:2", "--records", "100"}, "--stopped-clock 4:2: a stopped clock on pages 4 to 5"},
+        // More records than the memory holds at the channels, whichever comes first.
+        {{"--records", "200000"},
+         "--records 200000 records: the memory holds at most 81760 at 3 analog and 1 pulse channels (4088 pages of 20)"},
+        {{"--records", "40881", "--analog", "8", "--pulse", "2"},
+         "--records 40881 records: the memory holds at most 40880 at 8 analog"},
+        {{"--records", "90000", "--wrap", "on", "--stopped-clock", "0:1"},
+         "--stopped-clock 0:1: a stopped clock needs a history that has not wrapped"},
+        {{"--log-every", "0"}, "--log-every takes seconds 0.001..86400 (a fraction allowed, e.g. 0.05), not \"0\""},
+        {{"--log-every", "1e3"}, "--log-every takes seconds"},
+        {{"--log-every", "-1"}, "--log-every takes seconds"},
+        {{"--log-every"}, "--log-every needs a value"},
+        {{"--wrap", "yes"}, "--wrap takes on or off, not \"yes\""},
         {{"--records", "100", "--stopped-clock", "0:6", "--analog", "3"},
          "--stopped-clock 0:6: a stopped clock on pages 0 to 5 needs them full of records, but 100 records of 20 a "
          "page fill pages 0 to 4"},
@@ -246,6 +273,83 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
     EXPECT_EQ(info[0], 77);
     EXPECT_EQ(info[1], 0);
     EXPECT_EQ(info[4], 220);
+    EXPECT_EQ(p.Exit(SIGTERM), 0);
+}
+
+// --log-every from the command line of the logger emulator, of the modem's
+// own logger and of a radio client's: the logger logs while it talks, and
+// the download brings the records it logged.
+TEST_F(ProgramTest, LogsWhileItTalksFromEveryCommandLine) {
+    const std::string link = dir_ + "/line";
+    enum class Via { Logger, Modem, Radio };
+    for (const Via via : {Via::Logger, Via::Modem, Via::Radio}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        const char* program = via == Via::Logger  ? TAVIMO_LOGGER_EMULATOR_PROGRAM
+                              : via == Via::Modem ? TAVIMO_MODEM_EMULATOR_PROGRAM
+                                                  : TAVIMO_RADIO_EMULATOR_PROGRAM;
+        std::vector<std::string> args{"--link", link};
+        if (via == Via::Radio)
+            args.insert(args.end(), {"--baud", "0", "--client", "10:000001:records=40:log-every=0.02:wrap=off"});
+        else
+            args.insert(args.end(), {"--records", "40", "--log-every", "0.02", "--wrap", "off"});
+        if (via == Via::Modem) args.insert(args.end(), {"--connect-delay", "20"});
+        programrun::Program p(program, args);
+        ASSERT_TRUE(p.Started());
+        p.Line();
+        RawLink line(link);
+        ASSERT_TRUE(line.Open());
+        if (via == Via::Modem) {
+            ASSERT_TRUE(Dial(line));
+        }
+        if (via == Via::Radio) {
+            // Channel 10, destination 000001, and back to data mode.
+            line.Write(Bytes(radio::kEscapeBytes.begin(), radio::kEscapeBytes.end()));
+            line.Read(4);
+            line.Write({radio::kPrefix, radio::kCmdSetChannel, 0x10});
+            line.Read(5);
+            line.Write({radio::kPrefix, radio::kCmdSetDestination, 0x00, 0x00, 0x01});
+            line.Read(5);
+            line.Write(Bytes(radio::kExitBytes.begin(), radio::kExitBytes.end()));
+            line.Read(4);
+        }
+        const long first = rawlink::StatusCount(line);
+        ASSERT_GE(first, 40);
+        EXPECT_TRUE(rawlink::WaitUntil([&] { return rawlink::StatusCount(line) >= first + 3; }));
+        long reported = 0;
+        const std::vector<Bytes> records = DownloadHistory(line, 3, 1, reported);
+        EXPECT_GE(static_cast<long>(records.size()), reported);
+        EXPECT_GT(reported, 40);
+        EXPECT_TRUE(rawlink::LoggedHistory(records, 3, 1));
+        EXPECT_EQ(p.Exit(SIGTERM), 0);
+    }
+    // The options are for a logger the program runs itself; the capacity
+    // holds behind the modem and the radio too.
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--logger", dir_ + "/elsewhere", "--log-every", "1"}, "--log-every is for the modem's own logger"},
+        {{"--logger", dir_ + "/elsewhere", "--wrap", "on"}, "--wrap is for the modem's own logger"},
+        {{"--records", "81761"}, "--records 81761 records: the memory holds at most 81760"},
+        {{"--log-every", "x"}, "--log-every takes seconds"},
+    };
+    for (const auto& [args, says] : bad) ExpectRefused(TAVIMO_MODEM_EMULATOR_PROGRAM, "tavimo-modem-emulator", args, says);
+    const std::pair<std::string, std::string> badClients[] = {
+        {"10:000001:records=81761", "records=81761 records: the memory holds at most 81760"},
+        {"10:000001:log-every=0", "log-every= takes seconds"},
+        {"10:000001:wrap=1", "wrap= takes on or off"},
+        {"10:000001:wrap=on:line=/dev/null", "wrap= is for a logger emulator, not one on line="},
+    };
+    for (const auto& [client, says] : badClients)
+        ExpectRefused(TAVIMO_RADIO_EMULATOR_PROGRAM, "tavimo-radio-emulator", {"--client", client}, says);
+    // With the wrap flag on, more records than the memory holds make a
+    // memory that has wrapped: its newest records, from its oldest page.
+    programrun::Program p(TAVIMO_LOGGER_EMULATOR_PROGRAM, {"--link", link, "--analog", "8", "--pulse", "2", "--records", "40885", "--wrap", "on"});
+    ASSERT_TRUE(p.Started());
+    EXPECT_NE(p.Line().find("40875 records"), std::string::npos); // page 0 erased, 5 written on it
+    RawLink line(link);
+    EXPECT_EQ(rawlink::StatusCount(line), 40875);
+    const Bytes first = line.Exchange({0x0D, 0}, 241);
+    ASSERT_EQ(first.size(), 241u);
+    EXPECT_EQ(first[0], 10);
+    EXPECT_TRUE(rawlink::LoggedHistory({Bytes(first.begin() + 1, first.begin() + 25)}, 8, 2, 10));
     EXPECT_EQ(p.Exit(SIGTERM), 0);
 }
 

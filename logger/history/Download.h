@@ -24,16 +24,19 @@ const char* DownloadTagText(DownloadTag tag); // "Starting", "Running", "Cancel"
 enum class DownloadEnd {
     None,       // still running (or not begun)
     Complete,   // the logger sent its last page, with at least the records of its status count and, where its
-                // count could be read again after that page, no more than it
+                // count could be read again after that page, exactly that count (a memory that may have
+                // wrapped: no fewer)
     Short,      // the logger sent its last page with fewer records than its status count: an error, yet what
                 // arrived is shown (the tag is Cancel; DownloadCause::AnswerLost where an x = 1 whose answer did
                 // not come was taken as unheard); also a stopped clock's copy stored and the logger's count not
-                // readable after the last page (DownloadCause::Unverified)
+                // readable after the last page (DownloadCause::Unverified), and fewer records than the
+                // logger's count read after the last page (DownloadCause::FewerThanTheLogger)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
     Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, more
-                // records than the logger's own count read after the last page, or an answer sent twice
-                // after a copy of the page stored last was stored as the next page
+                // records than the logger's own count read after the last page (of a memory that has not
+                // wrapped), or an answer sent twice after a copy of the page stored last was stored as the
+                // next page
     Aborted,    // the program is closing (waits aborted): ended at once, nothing to show
 };
 
@@ -45,6 +48,8 @@ enum class DownloadCause {
     AnswerSentTwice,   // Error: an answer came twice after a stopped clock's copy was stored as the next page
     AnswerLost,        // Short: an x = 1 whose answer did not come was taken as never heard, where the page after
                        // P may equal P: had the logger heard it, a page was missed
+    FewerThanTheLogger, // Short: fewer records than the logger's own count after the last page: a page missed,
+                        // or records logged after the last page was read
 };
 
 

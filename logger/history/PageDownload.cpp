@@ -127,11 +127,21 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
 
 DownloadEnd HistoryDownload::Verify(std::optional<long> loggerCount) {
     if (run_.end != DownloadEnd::Complete) return run_.end;
-    // A logger's history only grows during a download: more records than
-    // its count after the last page means a page was stored twice.
-    if (loggerCount && gHistoryCount > *loggerCount) {
+    // A memory that may have wrapped counts what it holds now, which can be
+    // fewer than the records held (the header).
+    const bool mayHaveWrapped = loggerCount && DataWrapAroundFlag != 0 &&
+                                *loggerCount + run_.geometry.recordsPerPage >= run_.geometry.Capacity();
+    // A memory that has not wrapped only grows during a download, by
+    // records appended after the newest: more records than its count after
+    // the last page means a page was stored twice.
+    if (loggerCount && gHistoryCount > *loggerCount && !mayHaveWrapped) {
         run_.end = DownloadEnd::Error;
         run_.cause = DownloadCause::MoreThanTheLogger;
+    } else if (loggerCount && gHistoryCount < *loggerCount) {
+        // A page missed, or records logged after the last page was read.
+        tag_ = DownloadTag::Cancel;
+        run_.end = DownloadEnd::Short;
+        run_.cause = DownloadCause::FewerThanTheLogger;
     } else if (!loggerCount && run_.ledger.CopyWasStored()) {
         // Nothing checked the stopped clock's copies: the records are
         // shown under the error message rather than as Complete.
@@ -386,7 +396,7 @@ DownloadEnd HistoryDownload::PageStep() {
         Take(Exchange());
         if (run_.pending && !WaitForOwedAnswers()) return run_.end;
         Decide();
-        // Only the ends that claim the records; a running clock stores no copy.
+        // Only the ends that claim the records, and only where a copy was stored.
         if ((run_.end == DownloadEnd::Complete || run_.end == DownloadEnd::Short) && run_.ledger.CopyWasStored())
             ListenForSurplus();
         // The logger's own count, read after its last page, has the last

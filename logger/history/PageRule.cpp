@@ -90,6 +90,7 @@ bool AnswerLedger::Frame(Time at, std::optional<FrameStart> start, bool held) {
     const long answerable = early ? Requests() - 1 : Requests();
     const bool beyond = frames_ + 1 + settled_ > answerable;
     ++frames_;
+    SpendLost();
     lastAfterAck_ = !start || start->afterAck;
     if (!beyond) return true;
     // A frame beyond the requests that repeats what the download holds in
@@ -113,6 +114,7 @@ void AnswerLedger::Replied() {
 void AnswerLedger::StartAgain() {
     // The frames beyond the requests have come: they are spent.
     if (Balance() > 0) settled_ = Requests() - frames_;
+    SpendLost();
     surplus_ = false;
     spentOpen_ = false;
 }
@@ -163,8 +165,12 @@ AnswerLedger::Time AnswerLedger::QuietDue() const {
 ReplyAction ClassifyReply(const ReplyFacts& f) {
     if (!f.page) return ReplyAction::Failure;
     if (!f.samePage && !f.earlierPage) return ReplyAction::Store;
-    // A running clock never makes a page equal to one before it.
-    if (!f.oneTime && f.earlierPage) return ReplyAction::AskAgain;
+    // A running clock's copy of a page before P is an answer sent again,
+    // unless a clean x = 2 brings it: that is the page the logger is at,
+    // the next page (a running clock set back while the readings held
+    // still repeats earlier pages byte for byte).
+    if (!f.oneTime && f.earlierPage)
+        return f.cleanRepeat && f.reachesNext ? ReplyAction::Store : ReplyAction::AskAgain;
     if (!f.reachesNext) return ReplyAction::AskAgain;
     if (!f.oneTime) return f.lastWasNext ? ReplyAction::AskAgain : ReplyAction::AskNext;
     if (f.even) return ReplyAction::Store;

@@ -147,6 +147,7 @@ public:
     void PageStored() {
         settled_ = std::max(settled_, lastNext_ - replyFrame_);
         unheard_ = 0;
+        SpendLost();
     }
     // The logger's place is certain (a page that only the next page can be
     // was stored): a surplus shown before is spent, its frames having come,
@@ -247,6 +248,11 @@ private:
         const long counted = frames_ + settled_ - Requests();
         return counted < 0 ? std::min(0L, counted + unheard_ + lost_) : counted;
     }
+    // Answers taken as lost are forgiven once: a frame that comes in the
+    // place of one after all, or a request settled for it when a page is
+    // stored, uses its forgiveness up. They never outnumber the answers
+    // still missing once frames and settled requests are counted.
+    void SpendLost() { lost_ = std::min(lost_, std::max(0L, Requests() - frames_ - settled_)); }
 
     std::vector<Time> sentAt_; // every request of the download, in order
     long frames_ = 0;
@@ -263,7 +269,7 @@ private:
     // (TakenAsUnheard), until the next page is stored.
     long unheard_ = 0;
     // Answers taken as lost on their way back (TakenAsLost), not waited for
-    // while frames are fewer than requests.
+    // while frames are fewer than requests; spent by SpendLost.
     long lost_ = 0;
     Time lastFrameByte_{};
     AnswerPace pace_;
@@ -365,10 +371,12 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // acknowledgement too), at any delay.
 //
 // What the times rule out. Every record begins with its time. A running
-// clock gives no two records one time, so no page it makes equals another
-// byte for byte: a reply equal to a page stored before (P or an earlier
-// one) whose records carry different times is an answer sent again (or
-// the logger's repeat of P), never the next page. A stopped clock gives
+// clock gives no two records of a page one time, and its pages seldom
+// equal one before them: a reply equal to a page stored before (P or an
+// earlier one) whose records carry different times is taken as an answer
+// sent again (or the logger's repeat of P) until a clean x = 2 shows the
+// logger at it. (A running clock set back while the readings held still
+// repeats earlier pages byte for byte.) A stopped clock gives
 // every record of a page one time, and its readings may come back, so its
 // pages can repeat any page stored before it (A, A, B, A; two runs after
 // the clock was reset to the same moment). Order of times decides nothing:
@@ -377,7 +385,8 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // - A reply equal to no page stored: the next page, whichever request it
 //   answers. It is stored, and the logger's place is certain: the counts
 //   start again (AnswerLedger::StartAgain).
-// - A running clock's copy of a page stored before P: x = 2.
+// - A running clock's copy of a page stored before P: x = 2, whose clean
+//   answer (below) decides.
 // - Any copy placed before the last x = 1 answers an earlier request (a late
 //   answer): x = 2.
 // - A running clock's copy of P: after an x = 1, x = 2 (a logger that heard
@@ -401,7 +410,8 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   whose place is at or after the last x = 1 is the next page: stored.
 // - A clean x = 2 (sent with no answer owed, one acknowledged frame back)
 //   brings the page the logger is at: P means the logger is at P (x = 1);
-//   any other page is the next page and is stored. A logger that sends one
+//   any other page is the next page and is stored, a running clock's copy
+//   of an earlier page too. A logger that sends one
 //   page again and again so is never refused.
 // - An x = 2 whose exchange brought one acknowledged frame and nothing
 //   after it, beside an answer owed since before it, that brings a page
@@ -466,11 +476,15 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   first A comes again in place of the next answer, every answer after it
 //   one behind; the logger's count is the same in both.
 //
-// What the final count catches. A logger's history only grows during a
-// download. Where a download would end Complete, the logger's status is
-// read once more: more records than that count means a page was stored
-// twice, and the download ends with the error (DownloadCause::
-// MoreThanTheLogger). A page frame sent again late can stand where the
+// What the final count catches. Where a download would end Complete, the
+// logger's status is read once more. A memory that has not wrapped only
+// grows during a download, by records appended after the newest: those
+// logged before the last page was read came with it, so the records held
+// must be exactly that count. More means a page was stored twice: the
+// error (DownloadCause::MoreThanTheLogger). Fewer means a page was missed,
+// or records were logged after the last page was read, which nothing tells
+// apart: Short (DownloadCause::FewerThanTheLogger); the next download
+// brings them. A page frame sent again late can stand where the
 // status reply is looked for: a failed read is tried once more when the
 // line has been quiet for AnswerGap (ListenForQuiet), and a surplus frame
 // seen meanwhile ends the download as anywhere else. Where the status
@@ -479,11 +493,25 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // message, which a doubled page would deserve, rather than a Complete that
 // nothing checked.
 //
+// A memory that wraps ("Wrap records at end of storage" set, and the count
+// within a page of what the history pages hold, so that it may have
+// wrapped, before or during the download). Its count is the records the
+// memory holds when the status is read, not all ever logged, and its first
+// page is its oldest then. While the logger overwrites its oldest page,
+// the download, begun at the page that was oldest when it began, can hold
+// more records than the count read after it: that is no error there. So a
+// page stored twice cannot be told from records logged while the oldest
+// were overwritten. What is checked: no fewer records than the count read
+// before the download (else Short, as everywhere) nor than the count read
+// after it (FewerThanTheLogger), and the frames' own evidence (a surplus
+// frame, an answer sent twice) as anywhere.
+//
 //   reply                       | taken as
 //   ----------------------------+-------------------------------------------
 //   no page (failed exchange)   | a failure: x = 2
 //   equal to no page stored     | the next page: stored
-//   running, = page before P    | an answer sent again: x = 2
+//   running, = page before P    | an answer sent again: x = 2; from a clean
+//                               | x = 2 the next page: stored
 //   a copy placed before the    | a late answer: x = 2
 //   last x = 1                  |
 //   running, = P                | x = 2 after an x = 1, else x = 1 (x = 2
@@ -498,8 +526,10 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   stopped, = earlier, other-  | x = 2, for a clean or lone answer
 //   wise                        |
 //
-// What is left. With a running clock no copy is stored, so a fault can
-// cost pages (a Short end) but never store one twice. With a stopped clock,
+// What is left. With a running clock a copy is stored only from a clean
+// x = 2, as a stopped clock's is, so a fault beside pages that repeat no
+// earlier one can cost pages (a Short end) but never store one twice. With
+// a stopped clock (or a set-back clock's repeated pages),
 // where the counts alone decide, an answer sent twice that is counted
 // beside an answer that is not (lost with its request, broken, come without
 // its acknowledgement away from the place of one, or later than the bound)
@@ -508,5 +538,7 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // same bytes, or one of the pages after it), at the logger's own count, so
 // nothing tells. A
 // page stored twice with none missed leaves more records than the logger's
-// count: never Complete. A logger that stores new records during the
-// download could hide a short end behind them.
+// count: never Complete; a page missed with none stored twice, fewer than
+// the count: never Complete either, also when the logger logged during the
+// download (the count read after the last page must be the records held).
+// A memory that wraps is checked less (above).

@@ -30,5 +30,8 @@ struct HistoryPageGeometry {
     int channels = 0;       // analog + pulse
     int recordSize = 0;     // 4 + 2 x channels bytes
     int recordsPerPage = 0; // whole records in the record area
+    // The records the logger's history pages (memory pages 8 to 4095) hold.
+    long Capacity() const { return long{kHistoryMemoryPages} * recordsPerPage; }
+    static constexpr int kHistoryMemoryPages = 4096 - 8;
 };
 HistoryPageGeometry PageGeometry(int analogChannels, int pulseChannels);

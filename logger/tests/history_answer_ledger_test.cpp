@@ -388,6 +388,9 @@ TEST_F(HistoryChunkedLineTest, ABurstBeforeTheFirstRequestMakesNoWrongPage) {
                 "record without it (a stopped clock's case left open)\n",
                 runs, changed, wrongWithout);
     EXPECT_GT(changed, 0);
+    // The case left open, held to a bound: 31 of 17136 measured on this
+    // rule (fewer in the checked build, which takes every fourth pair).
+    EXPECT_LE(wrongWithout, 40);
 }
 
 } // namespace

@@ -353,8 +353,13 @@ TEST(ClassifyReplyTest, TheHeadersTable) {
         {"equal to no page stored", facts(false, false, false, false, false, false, false), ReplyAction::Store},
         {"a stopped page equal to none, counts uneven", facts(false, false, true, false, true, false, false),
          ReplyAction::Store},
-        {"running, a page before P: sent again", facts(false, true, false, true, true, true, true),
+        {"running, a page before P: sent again", facts(false, true, false, true, true, true, false),
          ReplyAction::AskAgain},
+        // A running clock set back while the readings held still repeats earlier pages byte for byte.
+        {"running, a page before P from a clean x = 2: the logger is at it",
+         facts(false, true, false, true, false, true, true), ReplyAction::Store},
+        {"running, a page before P from a clean x = 2 placed before the last x = 1",
+         facts(false, true, false, false, false, true, true), ReplyAction::AskAgain},
         {"a copy of P placed before the last x = 1", facts(true, false, true, false, true, true, false),
          ReplyAction::AskAgain},
         {"a stopped copy of a page before P placed before the last x = 1",
@@ -399,7 +404,11 @@ TEST_F(HistoryRulesTest, TheLoggersCountAfterTheLastPageHasTheLastWord) {
     };
     const Case cases[] = {
         {"the logger's count", false, 53, DownloadEnd::Complete, DownloadCause::None},
-        {"a logger that went on recording", true, 60, DownloadEnd::Complete, DownloadCause::None},
+        // A memory that has not wrapped only grows, by records appended: those logged before the last
+        // page was read came with it, so more in the logger means a page missed or records logged since,
+        // which nothing tells apart.
+        {"a logger that went on recording", true, 60, DownloadEnd::Short, DownloadCause::FewerThanTheLogger},
+        {"more in the logger, no copy stored", false, 54, DownloadEnd::Short, DownloadCause::FewerThanTheLogger},
         {"fewer records in the logger: a page came twice", true, 29, DownloadEnd::Error,
          DownloadCause::MoreThanTheLogger},
         {"fewer records in the logger, no copy stored", false, 52, DownloadEnd::Error,
@@ -422,6 +431,51 @@ TEST_F(HistoryRulesTest, TheLoggersCountAfterTheLastPageHasTheLastWord) {
         EXPECT_EQ(d.Tag(), c.end == DownloadEnd::Short ? DownloadTag::Cancel : DownloadTag::Running);
         EXPECT_EQ(gHistoryCount, 53);
     }
+}
+
+TEST_F(HistoryRulesTest, AMemoryThatWrapsCountsWhatItHolds) {
+    // A whole memory of history pages (4088 of 24 records, the last with
+    // 21), then the logger's count read after the last page. With "Wrap
+    // records at end of storage" set and that count within a page of what
+    // the pages hold, the memory may have wrapped during the download: it
+    // counts what it holds now, and the download, begun at the page that
+    // was oldest then, may hold more. That is no error; fewer than the
+    // count is. Without the flag, or far from full, more is the error.
+    const HistoryPageGeometry g = PageGeometry(3, 0);
+    ASSERT_EQ(g.Capacity(), 98112);
+    const long held = g.Capacity() - 3;
+    struct Case {
+        const char* name;
+        uint8_t wrap;
+        long count;
+        DownloadEnd end;
+        DownloadCause cause;
+    };
+    const Case cases[] = {
+        {"wrapped during the download: its oldest page erased", 1, g.Capacity() - 24 + 2, DownloadEnd::Complete,
+         DownloadCause::None},
+        {"wrapped, a record more than came", 1, held + 1, DownloadEnd::Short, DownloadCause::FewerThanTheLogger},
+        {"the same count without the flag: a page came twice", 0, g.Capacity() - 24 + 2, DownloadEnd::Error,
+         DownloadCause::MoreThanTheLogger},
+        {"the flag set, the count far from full: a page came twice", 1, held - 24, DownloadEnd::Error,
+         DownloadCause::MoreThanTheLogger},
+        {"the logger's count", 0, held, DownloadEnd::Complete, DownloadCause::None},
+    };
+    const uint8_t wrapBefore = DataWrapAroundFlag;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataWrapAroundFlag = c.wrap;
+        gHistoryCount = 0;
+        HistoryDownload d(held - 30);
+        ASSERT_TRUE(d.Begin());
+        for (int k = 0; k < HistoryPageGeometry::kHistoryMemoryPages - 1; ++k)
+            ASSERT_EQ(d.Accept(true, Page(24, g, 24 * k)), DownloadEnd::None) << k;
+        ASSERT_EQ(d.Accept(true, Page(21, g, 24 * 4087)), DownloadEnd::Complete);
+        ASSERT_EQ(gHistoryCount, held);
+        EXPECT_EQ(d.Verify(c.count), c.end);
+        EXPECT_EQ(d.Cause(), c.cause);
+    }
+    DataWrapAroundFlag = wrapBefore;
 }
 
 TEST_F(HistoryRulesTest, AReplyOfAnotherLengthIsAFailedExchange) {

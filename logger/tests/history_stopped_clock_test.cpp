@@ -4,10 +4,12 @@
 // reset to one moment twice), a stopped run at the first and at the last
 // pages, and a running clock set back in the middle (Sync Time keeps the
 // history). Each must come whole and exact on a clean line, and beside a
-// late answer; the logger's own count is read after the last page.
+// late answer; the logger's own count is read after the last page. And a
+// logger that logs while it is downloaded, its memory wrapping or not.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "emulators/lib/LoggerEmulator.h"
@@ -86,6 +88,121 @@ TEST_F(HistoryStoppedClockTest, MoreRecordsThanTheLoggerCountsIsNoCompletion) {
     EXPECT_EQ(end, DownloadEnd::Error);
     EXPECT_EQ(d.Cause(), DownloadCause::MoreThanTheLogger);
     EXPECT_EQ(gHistoryCount, kRecords);
+}
+
+// A logger that logs during the download: the records logged move its
+// count, and a page missed must not hide behind them. Inside a stopped run,
+// an answer cut on its way and a whole answer sent again two requests
+// later; 25 records logged once the third page has come. Complete only with
+// exactly the logger's count, read after the last page, and its records.
+TEST_F(HistoryStoppedClockTest, RecordsLoggedDuringTheDownloadHideNoPageMissed) {
+    int completes = 0;
+    for (const int at : {12, 14}) {
+        const std::string faults =
+            "cut@0D#" + std::to_string(at) + ",twiceack@0D#" + std::to_string(at + 2);
+        SCOPED_TRACE(faults);
+        Start();
+        StopClock(10, 6);
+        Connect(faults);
+        HistoryDownload d(gRecordCount);
+        ASSERT_TRUE(d.Begin());
+        DownloadEnd end = DownloadEnd::None;
+        for (int step = 1; (end = d.Step()) == DownloadEnd::None; ++step) {
+            if (step != 3) continue;
+            for (int k = 0; k < 25; ++k) ASSERT_TRUE(logger_->LogRecord());
+        }
+        ASSERT_EQ(logger_->RecordCount(), kRecords + 25);
+        if (end == DownloadEnd::Complete) {
+            ++completes;
+            EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, kAnalog + kPulse));
+        } else {
+            EXPECT_TRUE(end == DownloadEnd::Short || end == DownloadEnd::Error) << static_cast<int>(end);
+        }
+        ClosePort();
+        logger_->Stop();
+        logger_.reset();
+        gHistoryCount = 0;
+    }
+    std::printf("Records logged during the download beside a cut answer and one sent again: %d of 2 Complete\n",
+                completes);
+}
+
+// The emulator logging every 20 ms while a history with a stopped run is
+// downloaded, an answer late inside the run: the records logged before the
+// last page was read come with it; the end is Complete with exactly the
+// logger's records and count, or Short where a record came after the last
+// page (the next download brings it), never Complete and wrong.
+TEST_F(HistoryStoppedClockTest, ALoggerLoggingEvery20MsIsDownloadedExactOrShort) {
+    emu::LoggerOptions options;
+    options.analog = kAnalog;
+    options.pulse = kPulse;
+    options.records = kRecords;
+    options.logEvery = 20ms;
+    StartLogger(options);
+    StopClock(10, 6);
+    Connect("lateack=300ms@0D#13");
+    HistoryDownload d(gRecordCount);
+    ASSERT_TRUE(d.Begin());
+    DownloadEnd end = DownloadEnd::None;
+    while ((end = d.Step()) == DownloadEnd::None) {
+    }
+    EXPECT_GT(gHistoryCount, kRecords); // records logged while it ran came too
+    if (end == DownloadEnd::Complete) {
+        EXPECT_EQ(d.Cause(), DownloadCause::None);
+        EXPECT_TRUE(testsupport::HistoryIsLoggerPrefix(*logger_, kAnalog + kPulse));
+    } else {
+        EXPECT_EQ(end, DownloadEnd::Short);
+        EXPECT_EQ(d.Cause(), DownloadCause::FewerThanTheLogger);
+        EXPECT_TRUE(testsupport::HistoryIsLoggerPrefix(*logger_, kAnalog + kPulse));
+    }
+}
+
+// A memory that has wrapped ("Wrap records at end of storage" set), the
+// emulator logging on while it is downloaded: it erases its oldest page as
+// its newest fills, and counts what it holds. The download, begun at the
+// page that was oldest then, may hold more records than the count read
+// after it: no error. Every record is the logger's, in the order logged.
+TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
+    constexpr int kWrapAnalog = 8, kWrapPulse = 2; // 10 a page
+    emu::LoggerOptions options;
+    options.analog = kWrapAnalog;
+    options.pulse = kWrapPulse;
+    const long capacity = emu::HistoryCapacity(kWrapAnalog, kWrapPulse);
+    options.records = capacity + 35; // wrapped: its oldest from history page 4 on
+    options.wrap = true;
+    options.logEvery = 5ms;
+    StartLogger(options);
+    const uint8_t wrapBefore = DataWrapAroundFlag;
+    DataWrapAroundFlag = 1; // as the settings read at connect give it
+    Connect("");
+    const long before = gRecordCount;
+    ASSERT_GE(before, capacity - 10);
+    HistoryDownload d(gRecordCount);
+    ASSERT_TRUE(d.Begin());
+    DownloadEnd end = DownloadEnd::None;
+    while ((end = d.Step()) == DownloadEnd::None) {
+    }
+    DataWrapAroundFlag = wrapBefore;
+    EXPECT_EQ(end, DownloadEnd::Complete) << static_cast<int>(d.Cause());
+    ASSERT_GE(gHistoryCount, before);
+    // The logger's records in the order logged: generated readings j0, j0 +
+    // 1, ..., from the oldest the memory held when the download began (it
+    // logged on between its start and then).
+    const auto readsFrom = [&](long j, long count) {
+        for (long k = 0; k < count; ++k)
+            for (int c = 0; c < kWrapAnalog + kWrapPulse; ++c)
+                if (gHistory[static_cast<size_t>(k)].Value[static_cast<size_t>(c)] !=
+                    emu::GeneratedValue(j + k, c, kWrapAnalog))
+                    return false;
+        return true;
+    };
+    long first = capacity + 35 - before;
+    while (first < capacity + 35 - before + 5000 && !readsFrom(first, 20)) ++first;
+    for (long k = 0; k < gHistoryCount; ++k)
+        for (int c = 0; c < kWrapAnalog + kWrapPulse; ++c)
+            ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[static_cast<size_t>(c)],
+                      emu::GeneratedValue(first + k, c, kWrapAnalog))
+                << "record " << k << " channel " << c;
 }
 
 } // namespace

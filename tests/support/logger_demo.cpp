@@ -16,7 +16,8 @@
 //       Reads the id, the record count, the sample interval and the
 //       history of the logger on LINK, as bytes on the line, and prints
 //       "id ID, N records, sampling every INTERVAL; downloaded M records
-//       with K retries" (for the demo's tests).
+//       with K retries, wrap F" (F: the settings' wrap flag) for the demo's
+//       tests.
 //
 // The settings are written by the programs' own encoders, so they are what
 // the program itself would write.
@@ -205,9 +206,9 @@ int Probe(const std::string& link) {
         if (page[0] < perPage) break;
         x = 1;
     }
-    std::printf("id %s, %d records, sampling every %s; downloaded %ld records with %d retries\n",
+    std::printf("id %s, %d records, sampling every %s; downloaded %ld records with %d retries, wrap %d\n",
                 std::string(id.begin() + 3, id.end()).c_str(), status[0] | status[1] << 8 | status[2] << 16,
-                SampleInterval.c_str(), records, retries);
+                SampleInterval.c_str(), records, retries, int{DataWrapAroundFlag});
     return 0;
 }
 
