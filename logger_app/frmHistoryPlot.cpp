@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "logger/Localize.h"
 #include "logger/Main.h"
@@ -52,6 +54,9 @@ QString PlotString(PlotText id) {
         {PlotText::Record, "Record %1", "Datensatz %1"},
         {PlotText::OneTime, "Every record carries the same time (the logger's clock had stopped): plotted by record number.",
          "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
+        {PlotText::Stopped,
+         "The time stands still from record %1 to record %2 (the logger's clock had stopped): plotted by record number.",
+         "Von Datensatz %1 bis %2 steht die Zeit still (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
         {PlotText::SetBack, "The time goes back at record %1 (the clock was set back): plotted by record number.",
          "Bei Datensatz %1 geht die Zeit zurück (die Uhr wurde zurückgestellt): nach Datensatznummer dargestellt."},
         {PlotText::Unreadable, "A record's time cannot be read: plotted by record number.",
@@ -120,6 +125,8 @@ HistoryPlotView::HistoryPlotView(const HistoryListModel& model, const plot::Plot
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     time_ = data.order == plot::TimeOrder::Rising;
+    timeStep_ = plot::TypicalStep(data.timeAxis);
+    recordStep_ = plot::TypicalStep(data.recordAxis);
     Layout();
     ResetView();
 }
@@ -134,16 +141,26 @@ QColor HistoryPlotView::SeriesColour(size_t k) {
 
 const std::vector<double>& HistoryPlotView::Axis() const { return time_ ? data_.timeAxis : data_.recordAxis; }
 
-double HistoryPlotView::FullStart() const { return Axis().empty() ? 0 : Axis().front(); }
+// A single record gets a span around it, so that it stands in the middle.
+double HistoryPlotView::FullStart() const {
+    const std::vector<double>& a = Axis();
+    if (a.empty()) return 0;
+    return a.back() > a.front() ? a.front() : a.front() - 0.5;
+}
 
 double HistoryPlotView::FullEnd() const {
     const std::vector<double>& a = Axis();
     if (a.empty()) return 1;
-    // A single record (or one time) gets a span around it.
-    return a.back() > a.front() ? a.back() : a.front() + 1;
+    return a.back() > a.front() ? a.back() : a.front() + 0.5;
 }
 
-int HistoryPlotView::ChartWidth() const { return std::max(chart_.width(), 1); }
+double HistoryPlotView::LeastSpan() const {
+    const double step = time_ ? timeStep_ : recordStep_;
+    // One record: the span around it, which no zoom changes.
+    return step > 0 ? plot::kFewestSteps * step : FullEnd() - FullStart();
+}
+
+int HistoryPlotView::ChartWidth() const { return std::max(chart_.width() - 2, 1); }
 
 void HistoryPlotView::SetShown(size_t series, bool shown) {
     if (series >= shown_.size() || shown_[series] == shown) return;
@@ -164,15 +181,7 @@ void HistoryPlotView::SetTimeAxis(bool time) {
 
 void HistoryPlotView::SetView(double x0, double x1) {
     if (!(x1 > x0)) return;
-    // No closer than a second or a record across the chart.
-    const double least = 1.0;
-    if (x1 - x0 < least) {
-        const double mid = (x0 + x1) / 2;
-        x0 = mid - least / 2;
-        x1 = mid + least / 2;
-    }
-    x0_ = x0;
-    x1_ = x1;
+    std::tie(x0_, x1_) = plot::ClampView(x0, x1, FullStart(), FullEnd(), LeastSpan());
     update();
 }
 
@@ -242,11 +251,11 @@ void HistoryPlotView::resizeEvent(QResizeEvent* event) {
 }
 
 double HistoryPlotView::XOf(int px) const {
-    return x0_ + (px - chart_.left()) * (x1_ - x0_) / static_cast<double>(ChartWidth());
+    return x0_ + (px - PlotLeft()) * (x1_ - x0_) / static_cast<double>(ChartWidth());
 }
 
 double HistoryPlotView::PxOf(double x) const {
-    return chart_.left() + (x - x0_) / (x1_ - x0_) * ChartWidth();
+    return PlotLeft() + (x - x0_) / (x1_ - x0_) * ChartWidth();
 }
 
 double HistoryPlotView::YOf(const Pane& pane, int py) const {
@@ -375,49 +384,94 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
                    fm.elidedText(unit, Qt::ElideRight, room * std::max(a.height() / fm.height(), 1)));
     }
 
-    // The lines: per pixel column the least and greatest value in it, joined
-    // to the columns beside it unless a gap lies between.
+    // The lines: each pixel column one vertical stroke from the least to the
+    // greatest value of its records, joined to the columns beside it unless
+    // a break lies between; a record joined to none a dot. The strokes go
+    // to the raster engine as separate lines, which it fills one quad each:
+    // a polyline of the same points with this pen goes through the path
+    // stroker, whose outline of a dense zig-zag costs it tens of times as
+    // much (a cosmetic 1 px pen is as fast as the lines, but thinner).
     p.save();
     p.setClipRect(a.adjusted(1, 1, -1, -1));
     const std::vector<double>& axis = Axis();
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
     for (size_t k : pane.series) {
         const plot::Series& s = data_.series[k];
         const plot::Columns& cols = columns_[k];
-        p.setPen(QPen(SeriesColour(k), 1.5));
-        std::vector<QPointF> run;
-        auto flush = [&] {
-            if (run.size() == 1 || (run.size() > 1 && std::all_of(run.begin(), run.end(),
-                                                                  [&](const QPointF& q) { return q == run[0]; }))) {
-                p.drawEllipse(run[0], 1.5, 1.5);
-            } else if (run.size() > 1) {
-                p.drawPolyline(run.data(), static_cast<int>(run.size()));
-            }
-            run.clear();
-        };
-        int32_t last = -1;
+        lines.clear();
+        dots.clear();
+        QPointF previous;             // where the line stands after the last record drawn
+        int32_t last = -1;            // that record
+        std::optional<QPointF> alone; // a record joined to nothing yet
         if (cols.before >= 0) {
             last = cols.before;
-            run.emplace_back(PxOf(axis[static_cast<size_t>(last)]), PyOf(pane, s.values[static_cast<size_t>(last)]));
+            previous = QPointF(PxOf(axis[static_cast<size_t>(last)]), PyOf(pane, s.values[static_cast<size_t>(last)]));
         }
+        auto step = [&](int32_t row, const QPointF& at, double low, double high, const QPointF& end) {
+            if (last >= 0 && plot::Joined(s.breaks, last, row)) {
+                lines.emplace_back(previous, at);
+                alone.reset();
+            } else {
+                if (alone) dots.push_back(*alone);
+                alone = at;
+            }
+            if (low != high) {
+                lines.emplace_back(QPointF(at.x(), high), QPointF(at.x(), low));
+                alone.reset();
+            }
+            previous = end;
+        };
         for (size_t c = 0; c < cols.columns.size(); ++c) {
             const plot::ColumnExtent& e = cols.columns[c];
             if (e.first < 0) continue;
-            if (last >= 0 && !plot::Joined(s.breaks, last, e.first)) flush();
-            const double px = chart_.left() + static_cast<double>(c) + 0.5;
-            run.emplace_back(px, PyOf(pane, e.firstValue));
-            if (e.min != e.max) {
-                run.emplace_back(px, PyOf(pane, e.min));
-                run.emplace_back(px, PyOf(pane, e.max));
-            }
-            run.emplace_back(px, PyOf(pane, e.lastValue));
+            const double px = PlotLeft() + static_cast<double>(c) + 0.5;
+            step(e.first, QPointF(px, PyOf(pane, e.firstValue)), PyOf(pane, e.min), PyOf(pane, e.max),
+                 QPointF(px, PyOf(pane, e.lastValue)));
             last = e.last;
         }
-        if (cols.after >= 0 && last >= 0 && plot::Joined(s.breaks, last, cols.after))
-            run.emplace_back(PxOf(axis[static_cast<size_t>(cols.after)]),
+        if (cols.after >= 0 && last >= 0) {
+            const QPointF at(PxOf(axis[static_cast<size_t>(cols.after)]),
                              PyOf(pane, s.values[static_cast<size_t>(cols.after)]));
-        flush();
+            step(cols.after, at, 0, 0, at);
+            alone.reset();
+        }
+        if (alone) dots.push_back(*alone);
+        const QColor colour = SeriesColour(k);
+        p.setPen(QPen(colour, 1.5));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (const QPointF& d : dots) p.drawEllipse(d, 2.5, 2.5);
+        p.setBrush(Qt::NoBrush);
     }
     p.restore();
+}
+
+// On the record axis, where logging stopped: a dashed line through the
+// panes, drawn first so that no record's line is hidden by it (the records
+// beside it are never joined across it), and a break mark on the axis.
+void HistoryPlotView::DrawBreaks(QPainter& p) {
+    if (time_ || data_.gaps.empty() || panes_.empty()) return;
+    const std::vector<double>& axis = Axis();
+    QPen dashed(QColor(0x99, 0x99, 0x99), 1, Qt::DashLine);
+    dashed.setCosmetic(true);
+    const QRect& bottom = panes_.back().area;
+    double drawn = -1e9;
+    for (int32_t g : data_.gaps) {
+        const double x = (axis[static_cast<size_t>(g - 1)] + axis[static_cast<size_t>(g)]) / 2;
+        const double px = std::floor(PxOf(x)) + 0.5;
+        if (px < PlotLeft() || px > PlotLeft() + ChartWidth()) continue;
+        if (px - drawn < 3) continue; // one mark a few pixels
+        drawn = px;
+        p.setPen(dashed);
+        for (const Pane& pane : panes_) p.drawLine(QPointF(px, pane.area.top() + 1), QPointF(px, pane.area.bottom() - 1));
+        // The break mark: two slants across the axis.
+        QPen mark(palette().color(QPalette::WindowText), 1);
+        p.setPen(mark);
+        for (double dx : {-2.0, 2.0})
+            p.drawLine(QPointF(px + dx - 2, bottom.bottom() + 4), QPointF(px + dx + 2, bottom.bottom() - 4));
+    }
 }
 
 void HistoryPlotView::paintEvent(QPaintEvent*) {
@@ -430,6 +484,7 @@ void HistoryPlotView::paintEvent(QPaintEvent*) {
         return;
     }
     Recompute();
+    DrawBreaks(p);
     for (const Pane& pane : panes_) DrawPane(p, pane);
     DrawXAxis(p, panes_.back().area);
     if (drag_ == Drag::Box) {
@@ -451,10 +506,10 @@ void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
 
 void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    pointer_ = at;
     if (drag_ == Drag::Pan) {
         const double dx = (at.x() - dragAt_.x()) * (x1_ - x0_) / ChartWidth();
-        x0_ -= dx;
-        x1_ -= dx;
+        SetView(x0_ - dx, x1_ - dx);
         if (dragPane_ >= 0) {
             Pane& pane = panes_[static_cast<size_t>(dragPane_)];
             auto& [y0, y1] = ranges_[pane.unit];
@@ -485,7 +540,11 @@ void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-void HistoryPlotView::ZoomX(double factor, double at) { SetView(at - (at - x0_) * factor, at + (x1_ - at) * factor); }
+void HistoryPlotView::ZoomX(double factor, double at) {
+    // In no further than the fewest records, about the same point.
+    factor = std::max(factor, std::min(LeastSpan() / (x1_ - x0_), 1.0));
+    SetView(at - (at - x0_) * factor, at + (x1_ - at) * factor);
+}
 
 void HistoryPlotView::ZoomY(Pane& pane, double factor, double at) {
     auto& [y0, y1] = ranges_[pane.unit];
@@ -533,10 +592,13 @@ void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+    // The record under the pointer is another one now.
+    if (pointer_) ShowCursor(*pointer_);
 }
 
 void HistoryPlotView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointer_.reset();
     emit cursorText(PlotString(PlotText::Help));
 }
 
@@ -632,6 +694,11 @@ frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) :
     (rising ? optTime : optRecord)->setChecked(true);
     switch (data_.order) {
     case plot::TimeOrder::OneTime: lblNote->setText(PlotString(PlotText::OneTime)); break;
+    case plot::TimeOrder::Stopped:
+        lblNote->setText(PlotString(PlotText::Stopped)
+                             .arg(data_.records[static_cast<size_t>(data_.stoppedFrom)] + 1)
+                             .arg(data_.records[static_cast<size_t>(data_.stoppedTo)] + 1));
+        break;
     case plot::TimeOrder::SetBack:
         lblNote->setText(PlotString(PlotText::SetBack).arg(data_.records[static_cast<size_t>(data_.setBackRow)] + 1));
         break;

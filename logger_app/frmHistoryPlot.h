@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ enum class PlotText {
     PulseChannel,
     Record,
     OneTime,
+    Stopped,
     SetBack,
     Unreadable,
     NoRecords,
@@ -69,14 +71,20 @@ public:
     // The axis in view.
     double ViewStart() const { return x0_; }
     double ViewEnd() const { return x1_; }
+    // Shows x0 .. x1 as far as it stays on the records: no wider than
+    // from the first to the last, no narrower than the fewest records.
     void SetView(double x0, double x1);
+    // The narrowest view a zoom reaches.
+    double LeastSpan() const;
     // The value range of the pane of a unit.
     std::pair<double, double> PaneRange(const std::string& unit) const;
 
     // The colour of series k.
     static QColor SeriesColour(size_t k);
-    // The pixel columns of the chart area (what one series is reduced to).
+    // The pixel columns inside the chart area's frame (what one series is
+    // reduced to), from PlotLeft() on.
     int ChartWidth() const;
+    int PlotLeft() const { return chart_.left() + 1; }
     // The chart area inside the axes, every pane's together.
     QRect ChartArea() const { return chart_; }
     // Counts how often the pixel columns were computed (for tests and the bench).
@@ -118,6 +126,7 @@ private:
     void Recompute();
     void DrawXAxis(QPainter& p, const QRect& area);
     void DrawPane(QPainter& p, const Pane& pane);
+    void DrawBreaks(QPainter& p);
     QString AxisLabel(double x, double step, bool withDate) const;
     void ShowCursor(const QPoint& at);
 
@@ -127,6 +136,7 @@ private:
     std::vector<bool> shown_;
     bool time_ = false;
     double x0_ = 0, x1_ = 1;
+    double timeStep_ = 0, recordStep_ = 0; // the typical step of each axis
     std::map<std::string, std::pair<double, double>> ranges_;
     std::vector<Pane> panes_;
     QRect chart_;
@@ -136,7 +146,9 @@ private:
     int cachedWidth_ = -1;
     bool cachedTime_ = false;
     int recomputed_ = 0;
-    // The mouse.
+    // The mouse: where the pointer is over the chart (the cursor line
+    // follows it when the view moves under it), and its drags.
+    std::optional<QPoint> pointer_;
     enum class Drag { None, Box, Pan } drag_ = Drag::None;
     QPoint pressAt_, dragAt_;
     int dragPane_ = -1;

@@ -152,28 +152,35 @@ std::vector<int32_t> TimeGaps(std::span<const double> seconds) {
     std::vector<int32_t> gaps;
     if (seconds.size() < 3) return gaps;
     const auto n = static_cast<int32_t>(seconds.size());
-    auto step = [&](int32_t i) { return seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)]; };
+    // Each step up, at its row, as time a record: a step after r records
+    // of one time is shared by them.
+    struct Step {
+        int32_t row;
+        double each;
+    };
+    std::vector<Step> steps;
+    int32_t runStart = 0; // the first row of the run of one time that ends at row i - 1
+    for (int32_t i = 1; i < n; ++i) {
+        const double s = seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)];
+        if (s > 0) steps.push_back({i, s / (i - runStart)});
+        if (s != 0) runStart = i;
+    }
     double median = 0;
     {
-        std::vector<double> steps;
-        for (int32_t i = 1; i < n; ++i)
-            if (step(i) > 0) steps.push_back(step(i));
-        median = Median(std::move(steps));
+        std::vector<double> each;
+        each.reserve(steps.size());
+        for (const Step& s : steps) each.push_back(s.each);
+        median = Median(std::move(each));
     }
     if (median <= 0) return gaps;
-    double previous = 0; // the last rising step before row i
-    int32_t next = 1;    // the row of the first rising step after row i
-    for (int32_t i = 1; i < n; ++i) {
-        const double s = step(i);
-        if (s <= 0) continue;
-        if (next <= i) next = i + 1;
-        while (next < n && step(next) <= 0) ++next;
-        const double after = next < n ? step(next) : 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const double previous = k > 0 ? steps[k - 1].each : 0;
+        const double after = k + 1 < steps.size() ? steps[k + 1].each : 0;
         double beside = 0;
         if (previous > 0 && after > 0) beside = std::min(previous, after);
         else beside = std::max(previous, after);
-        if (s > kGapFactor * median && (beside <= 0 || s > kGapFactor * beside)) gaps.push_back(i);
-        previous = s;
+        const double s = steps[k].each;
+        if (s > kGapFactor * median && (beside <= 0 || s > kGapFactor * beside)) gaps.push_back(steps[k].row);
     }
     return gaps;
 }
@@ -239,12 +246,26 @@ PlotData PlotDataOf(const HistoryListModel& model) {
                 break;
             }
         }
-        if (data.order == TimeOrder::Rising && seconds.back() == seconds.front()) data.order = TimeOrder::OneTime;
+        if (data.order == TimeOrder::Rising && seconds.size() > 1 && seconds.back() == seconds.front()) {
+            data.order = TimeOrder::OneTime;
+        } else if (data.order == TimeOrder::Rising) {
+            // Runs of records that share one time: the clock stood still.
+            for (size_t i = 1; i < seconds.size(); ++i) {
+                if (seconds[i] != seconds[i - 1]) continue;
+                size_t to = i;
+                while (to + 1 < seconds.size() && seconds[to + 1] == seconds[i]) ++to;
+                if (data.stoppedRuns++ == 0) {
+                    data.order = TimeOrder::Stopped;
+                    data.stoppedFrom = static_cast<int32_t>(i - 1);
+                    data.stoppedTo = static_cast<int32_t>(to);
+                }
+                i = to;
+            }
+        }
     }
-    if (data.order == TimeOrder::Rising) {
-        data.timeAxis = std::move(seconds);
-        data.gaps = TimeGaps(data.timeAxis);
-    }
+    // A stop in logging shows on either axis.
+    if (data.order != TimeOrder::Unreadable && data.order != TimeOrder::Empty) data.gaps = TimeGaps(seconds);
+    if (data.order == TimeOrder::Rising) data.timeAxis = std::move(seconds);
     for (Series& s : data.series) {
         // A row is not joined to the one before across a time gap, nor to or
         // from a row without a value.
@@ -261,11 +282,44 @@ PlotData PlotDataOf(const HistoryListModel& model) {
 }
 
 long long ColumnOf(double x, double x0, double x1, int width) {
-    const double c = std::floor((x - x0) / (x1 - x0) * width);
+    // x1 itself falls in the last column: the view is closed at both ends.
+    if (x == x1) return width - 1;
+    const double c = std::floor((x - x0) * width / (x1 - x0));
     // Far outside the view: clamped, the order kept.
     if (c < -1e15) return -1000000000000000LL;
     if (c > 1e15) return 1000000000000000LL;
+    // Inside the view, never past the last column however the division rounds.
+    if (x < x1 && c >= width) return width - 1;
     return static_cast<long long>(c);
+}
+
+double TypicalStep(std::span<const double> x) {
+    std::vector<double> steps;
+    steps.reserve(x.size());
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i] > x[i - 1]) steps.push_back(x[i] - x[i - 1]);
+    return Median(std::move(steps));
+}
+
+std::pair<double, double> ClampView(double x0, double x1, double first, double last, double least) {
+    const double full = last - first;
+    if (!(x1 - x0 < full)) return {first, last};
+    least = std::min(least, full);
+    if (x1 - x0 < least) {
+        const double mid = x0 / 2 + x1 / 2;
+        x0 = mid - least / 2;
+        x1 = x0 + least;
+    }
+    const double span = x1 - x0;
+    if (x0 < first) {
+        x0 = first;
+        x1 = first + span;
+    }
+    if (x1 > last) {
+        x1 = last;
+        x0 = last - span;
+    }
+    return {x0, x1};
 }
 
 Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, double x0, double x1, int width) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <sys/stat.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,9 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
          "Every record carries the same time (the logger's clock had stopped): plotted by record number."},
         {"a clock set back", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 09:00:00"}, false,
          "The time goes back at record 3 (the clock was set back): plotted by record number."},
+        {"a clock that stopped partway",
+         {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 21:15:00"}, false,
+         "The time stands still from record 2 to record 4 (the logger's clock had stopped): plotted by record number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +169,178 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
             EXPECT_EQ(chart.View()->ViewEnd(), 3);
         }
     }
+}
+
+// Whether a pixel of colour lies in the rectangle of the picture.
+bool ColourIn(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect r = rect.intersected(image.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
+}
+
+// The pixel column of the chart that axis value x falls in.
+int ColumnOfX(HistoryPlotView* view, double x) {
+    return view->PlotLeft() + static_cast<int>(std::floor((x - view->ViewStart()) * view->ChartWidth() /
+                                                          (view->ViewEnd() - view->ViewStart())));
+}
+
+TEST_F(HistoryChartTest, OneRecordIsAPointInTheMiddleOnTheTimeAxis) {
+    AddRun(0, 1);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    EXPECT_TRUE(chart.optTime->isChecked());
+    EXPECT_TRUE(chart.optTime->isEnabled());
+    EXPECT_EQ(chart.lblNote->text().toStdString(), "");
+    EXPECT_FALSE(chart.lblNote->isVisibleTo(&chart));
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        const QImage image = view->grab().toImage();
+        const QColor colour = HistoryPlotView::SeriesColour(0);
+        // A dot a few pixels across, in the middle of the chart, nothing else.
+        const QRect area = view->ChartArea();
+        int pixels = 0, left = image.width(), right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (QColor(image.pixel(x, y)) == colour) {
+                    ++pixels;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(pixels, 9);
+        EXPECT_LE(right - left, 6);
+        EXPECT_NEAR((left + right) / 2.0, area.center().x(), 3);
+        // Zoom and pan leave it where it is.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(view, &key);
+        const double x0 = view->ViewStart(), x1 = view->ViewEnd();
+        QWheelEvent in(area.center(), view->mapToGlobal(area.center()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &in);
+        EXPECT_EQ(view->ViewStart(), x0);
+        EXPECT_EQ(view->ViewEnd(), x1);
+    }
+}
+
+TEST_F(HistoryChartTest, TheLastRecordIsDrawnAtEveryZoom) {
+    // A day of records, then logging stopped, then one record alone: it is
+    // joined to none, and the view ends on it.
+    AddRun(0, 288);
+    AddRun(3 * 1440, 1);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    for (size_t k = 1; k < chart.chkSeries.size(); ++k) chart.chkSeries[k]->setChecked(false);
+    const QColor colour = HistoryPlotView::SeriesColour(0);
+    const QRect area = view->ChartArea();
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        const double x0 = view->ViewStart(), x1 = view->ViewEnd();
+        // The whole history, then views that end on the last record, down
+        // to the narrowest.
+        for (double part : {1.0, 0.5, 0.1, 0.01, 1e-9}) {
+            SCOPED_TRACE("view of " + std::to_string(part));
+            view->SetView(x1 - (x1 - x0) * part, x1);
+            ASSERT_EQ(view->ViewEnd(), x1);
+            const QImage image = view->grab().toImage();
+            const int last = view->PlotLeft() + view->ChartWidth() - 1;
+            EXPECT_TRUE(ColourIn(image, QRect(last - 3, area.top(), 4, area.height()), colour))
+                << "no pixel of the last record";
+            // Inside the frame, not on it.
+            EXPECT_FALSE(ColourIn(image, QRect(area.right(), area.top(), 1, area.height()), colour));
+        }
+        // The first record too, at the view's start.
+        view->ResetView();
+        const QImage image = view->grab().toImage();
+        EXPECT_TRUE(ColourIn(image, QRect(view->PlotLeft(), area.top(), 1, area.height()), colour));
+        EXPECT_FALSE(ColourIn(image, QRect(area.left(), area.top(), 1, area.height()), colour));
+    }
+}
+
+TEST_F(HistoryChartTest, ZoomAndPanStayOnTheRecords) {
+    AddRun(0, 2000);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        const double first = view->ViewStart(), last = view->ViewEnd();
+        const double step = time ? 300 : 1;
+        if (!time) {
+            EXPECT_EQ(first, 1);
+        }
+        EXPECT_EQ(last - first, 1999 * step);
+        EXPECT_EQ(view->LeastSpan(), 4 * step);
+        // Thirty wheel turns in: no fewer than five records across.
+        const QPoint at = view->ChartArea().center();
+        for (int i = 0; i < 30; ++i) {
+            QWheelEvent in(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &in);
+        }
+        EXPECT_NEAR(view->ViewEnd() - view->ViewStart(), 4 * step, 1e-6 * step);
+        // Left presses enough to go far past the start: the view stops at
+        // the first record.
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        for (int i = 0; i < 3000; ++i) QApplication::sendEvent(view, &left);
+        EXPECT_EQ(view->ViewStart(), first);
+        EXPECT_NEAR(view->ViewEnd(), first + 4 * step, 1e-6 * step);
+        // Right drags far to the left: the view stops at the last record.
+        const QPoint from = view->ChartArea().center(), to = from - QPoint(600, 0);
+        for (int i = 0; i < 1000; ++i) {
+            QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::RightButton,
+                             Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::RightButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+            QApplication::sendEvent(view, &move);
+            QApplication::sendEvent(view, &release);
+        }
+        EXPECT_NEAR(view->ViewEnd(), last, 1e-6 * step);
+        EXPECT_GE(view->ViewStart(), first);
+        // Wheel turns out: never more than the whole history.
+        for (int i = 0; i < 30; ++i) {
+            QWheelEvent out(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &out);
+        }
+        EXPECT_EQ(view->ViewStart(), first);
+        EXPECT_EQ(view->ViewEnd(), last);
+    }
+}
+
+TEST_F(HistoryChartTest, TheCursorLineFollowsThePointerWhenTheKeysMoveTheView) {
+    AddRun(0, 100);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    chart.optRecord->setChecked(true);
+    view->SetView(11, 31); // records 11 to 31
+    const QPoint at(view->PlotLeft() + view->ChartWidth() / 2, view->ChartArea().top() + 10);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record 21   "), std::string::npos)
+        << chart.lblCursor->text().toStdString();
+    // Right pans by a tenth, two records: the pointer is over record 23.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view, &right);
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record 23   " + gHistory[22].TimeText), std::string::npos)
+        << chart.lblCursor->text().toStdString();
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(view, &home);
+    const int nearest = static_cast<int>(std::lround(view->ViewStart() + (view->ViewEnd() - view->ViewStart()) *
+                                                                          (at.x() - view->PlotLeft()) /
+                                                                          view->ChartWidth()));
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record " + std::to_string(nearest) + "   "),
+              std::string::npos)
+        << chart.lblCursor->text().toStdString();
 }
 
 // The colour of series k in the middle row of the chart's first pane, by
@@ -202,6 +379,20 @@ TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
     }
     EXPECT_GT(drawn, 100);
     EXPECT_EQ(inGap, 0) << "a line drawn across the day without records";
+
+    // On the record axis the records stand side by side: the stop is a
+    // dashed line through the pane between records 288 and 289, and the
+    // line is not joined across it.
+    chart.optRecord->setChecked(true);
+    HistoryPlotView* view = shown.view;
+    const QImage image = view->grab().toImage();
+    const int at = ColumnOfX(view, 288.5);
+    const QRect area = view->ChartArea();
+    EXPECT_TRUE(ColourIn(image, QRect(at - 1, area.top() + 1, 3, area.height() - 2), QColor(0x99, 0x99, 0x99)))
+        << "no mark of the stop";
+    EXPECT_FALSE(ColourIn(image, QRect(ColumnOfX(view, 100), area.top() + 1, 1, area.height() - 2),
+                          QColor(0x99, 0x99, 0x99)))
+        << "a mark where logging went on";
 }
 
 TEST_F(HistoryChartTest, MouseAndKeysZoomAndPanAndHomeResets) {

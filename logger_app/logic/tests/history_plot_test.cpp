@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -20,48 +22,56 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// What every pixel column holds, by looking at every record.
-plot::Columns Naive(const std::vector<double>& x, const std::vector<float>& v, double x0, double x1, int width) {
+// What every pixel column holds, by looking at every record, in whole
+// numbers: the records' x and the view's ends are whole, so a record's
+// column is exact, floor((x - x0) * width / (x1 - x0)), with the view
+// closed at x1 (that record in the last column). Nothing of the code
+// checked here is used.
+plot::Columns Oracle(const std::vector<int64_t>& x, const std::vector<float>& v, int64_t x0, int64_t x1, int width) {
     plot::Columns out;
     out.columns.assign(static_cast<size_t>(width), plot::ColumnExtent{});
     for (size_t i = 0; i < x.size(); ++i) {
         if (std::isnan(v[i])) continue;
-        const long long c = plot::ColumnOf(x[i], x0, x1, width);
-        if (c < 0) {
-            out.before = static_cast<int32_t>(i);
+        const auto row = static_cast<int32_t>(i);
+        if (x[i] < x0) {
+            out.before = row;
             continue;
         }
-        if (c >= width) {
-            if (out.after < 0) out.after = static_cast<int32_t>(i);
+        if (x[i] > x1) {
+            if (out.after < 0) out.after = row;
             continue;
         }
-        plot::ColumnExtent& e = out.columns[static_cast<size_t>(c)];
+        const int64_t offset = (x[i] - x0) * width;
+        const int64_t span = x1 - x0;
+        const auto c = static_cast<size_t>(x[i] == x1 ? width - 1 : offset / span);
+        plot::ColumnExtent& e = out.columns[c];
         const double value = v[i];
         if (e.first < 0) {
-            e.first = static_cast<int32_t>(i);
+            e.first = row;
             e.firstValue = value;
             e.min = e.max = value;
         }
-        e.min = std::min(e.min, value);
-        e.max = std::max(e.max, value);
-        e.last = static_cast<int32_t>(i);
+        if (value < e.min) e.min = value;
+        if (value > e.max) e.max = value;
+        e.last = row;
         e.lastValue = value;
     }
     return out;
 }
 
-// A history as a logger makes one: steady steps, runs of one time (a
-// stopped clock), jumps (logging stopped), spikes and cells without a value.
-void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vector<float>& v) {
+// A history as a logger makes one, in whole seconds: steady steps, runs of
+// one time (a stopped clock), jumps (logging stopped), spikes and cells
+// without a value.
+void RandomSeries(std::mt19937& rng, size_t n, std::vector<int64_t>& x, std::vector<float>& v) {
     std::uniform_real_distribution<double> unit(0, 1);
     x.resize(n);
     v.resize(n);
-    double t = 1000;
+    int64_t t = 1000;
     double level = 10;
     for (size_t i = 0; i < n; ++i) {
         const double r = unit(rng);
-        if (r < 0.05) t += 0;                  // the same time again
-        else if (r < 0.07) t += 3600 * (1 + unit(rng) * 50); // a gap
+        if (r < 0.05) t += 0;                                                // the same time again
+        else if (r < 0.07) t += 3600 * (1 + static_cast<int64_t>(unit(rng) * 50)); // a gap
         else t += 300;
         x[i] = t;
         level += (unit(rng) - 0.5);
@@ -75,33 +85,38 @@ void RandomSeries(std::mt19937& rng, size_t n, std::vector<double>& x, std::vect
 TEST(HistoryPlotColumns, EveryPixelColumnHoldsTheLeastAndGreatestOfItsRecords) {
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
         std::mt19937 rng(seed);
-        std::vector<double> x;
+        std::vector<int64_t> x;
         std::vector<float> v;
         RandomSeries(rng, seed == 1 ? 5 : 20000, x, v);
+        const std::vector<double> axis(x.begin(), x.end());
         std::uniform_real_distribution<double> unit(0, 1);
-        const double lo = x.front(), hi = x.back(), span = hi - lo;
+        const int64_t lo = x.front(), hi = x.back(), span = hi - lo;
         struct View {
-            double x0, x1;
+            int64_t x0, x1;
             int width;
         };
-        std::vector<View> views = {{lo, hi, 640}, {lo, hi, 1}, {lo, hi, 7}, {lo - span, hi + span, 300},
-                                   {hi + 1, hi + span, 50}, {lo - span, lo - 1, 50}};
+        // The whole history (its first record in the first column, its last
+        // in the last), views beside it, and ending on a record.
+        std::vector<View> views = {{lo, hi, 640},          {lo, hi, 1},           {lo, hi, 7},
+                                   {lo - span, hi + span, 300}, {hi + 1, hi + span, 50}, {lo - span, lo - 1, 50},
+                                   {lo, x[x.size() / 2], 333}, {x[x.size() / 3], hi, 640}};
         // Zooms down to a few records across the chart.
         for (double part : {0.5, 0.1, 0.01, 0.001, 0.00001}) {
-            const double start = lo + unit(rng) * span * (1 - part);
-            views.push_back({start, start + span * part, 640});
+            const auto start = lo + static_cast<int64_t>(unit(rng) * static_cast<double>(span) * (1 - part));
+            views.push_back({start, start + std::max<int64_t>(static_cast<int64_t>(static_cast<double>(span) * part), 1), 640});
         }
         for (const View& view : views) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " view " + std::to_string(view.x0) + ".." +
                          std::to_string(view.x1) + " width " + std::to_string(view.width));
-            const plot::Columns fast = plot::MinMaxColumns(x, v, view.x0, view.x1, view.width);
-            const plot::Columns naive = Naive(x, v, view.x0, view.x1, view.width);
-            ASSERT_EQ(fast.columns.size(), naive.columns.size());
-            EXPECT_EQ(fast.before, naive.before);
-            EXPECT_EQ(fast.after, naive.after);
-            for (size_t c = 0; c < naive.columns.size(); ++c) {
+            const plot::Columns fast = plot::MinMaxColumns(axis, v, static_cast<double>(view.x0),
+                                                           static_cast<double>(view.x1), view.width);
+            const plot::Columns oracle = Oracle(x, v, view.x0, view.x1, view.width);
+            ASSERT_EQ(fast.columns.size(), oracle.columns.size());
+            EXPECT_EQ(fast.before, oracle.before);
+            EXPECT_EQ(fast.after, oracle.after);
+            for (size_t c = 0; c < oracle.columns.size(); ++c) {
                 const plot::ColumnExtent& a = fast.columns[c];
-                const plot::ColumnExtent& b = naive.columns[c];
+                const plot::ColumnExtent& b = oracle.columns[c];
                 ASSERT_EQ(a.first, b.first) << "column " << c;
                 if (b.first < 0) continue;
                 ASSERT_EQ(a.last, b.last) << "column " << c;
@@ -111,6 +126,107 @@ TEST(HistoryPlotColumns, EveryPixelColumnHoldsTheLeastAndGreatestOfItsRecords) {
                 ASSERT_EQ(a.lastValue, b.lastValue) << "column " << c;
             }
         }
+    }
+}
+
+// The view's ends belong to it: the records on them are in the first and
+// the last column, as the value range that scales the pane counts them.
+TEST(HistoryPlotColumns, TheRecordsOnTheViewsEndsAreInItsFirstAndLastColumn) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        double x0, x1;
+        int width;
+        int32_t firstColumnRow, lastColumnRow; // the last row of column 0, the first of column width - 1
+    };
+    const Case cases[] = {
+        {"the whole history", {10, 20, 30, 40}, 10, 40, 100, 0, 3},
+        {"a lone last record after a gap", {0, 1, 2, 3, 1000}, 0, 1000, 640, 1, 4},
+        {"a view of a third, wide", {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 0.1, 0.4, 1000, 1, 4},
+        {"one column", {5, 6, 7}, 5, 7, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> v(c.x.size(), 1.0f);
+        const plot::Columns cols = plot::MinMaxColumns(c.x, v, c.x0, c.x1, c.width);
+        ASSERT_EQ(cols.columns.size(), static_cast<size_t>(c.width));
+        EXPECT_EQ(cols.columns.front().last, c.firstColumnRow);
+        EXPECT_EQ(cols.columns.back().first, c.lastColumnRow);
+        double low = 0, high = 0;
+        int inColumns = 0;
+        for (const plot::ColumnExtent& e : cols.columns)
+            if (e.first >= 0) inColumns += e.last - e.first + 1;
+        int inRange = 0;
+        for (double x : c.x) inRange += x >= c.x0 && x <= c.x1 ? 1 : 0;
+        EXPECT_EQ(inColumns, inRange);
+        EXPECT_TRUE(plot::ValueRange(c.x, v, c.x0, c.x1, low, high));
+    }
+}
+
+TEST(HistoryPlotColumns, AColumnNeverGoesBackAndTheViewsEndIsInside) {
+    // Ends whose division rounds: every value of the view lands in a column
+    // of it, in order.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 2000; ++i) {
+        const double x0 = unit(rng) * 1e9, x1 = x0 + unit(rng) * 1e6 + 1e-3;
+        const int width = 1 + static_cast<int>(rng() % 2000);
+        long long previous = -1;
+        for (int k = 0; k <= 64; ++k) {
+            const double x = k == 64 ? x1 : x0 + (x1 - x0) * k / 64;
+            const long long c = plot::ColumnOf(x, x0, x1, width);
+            ASSERT_GE(c, previous);
+            ASSERT_GE(c, 0);
+            ASSERT_LT(c, width);
+            previous = c;
+        }
+        EXPECT_EQ(plot::ColumnOf(x1, x0, x1, width), width - 1);
+        EXPECT_GE(plot::ColumnOf(std::nextafter(x1, 2e9), x0, x1, width), width);
+        EXPECT_LT(plot::ColumnOf(std::nextafter(x0, -1.0), x0, x1, width), 0);
+    }
+}
+
+TEST(HistoryPlotView, AViewStaysOnTheRecords) {
+    // Records from 100 to 200, a zoom stopping at a span of 8.
+    struct Case {
+        const char* what;
+        double x0, x1;
+        double least;
+        double first, last;
+        std::pair<double, double> view;
+    };
+    const Case cases[] = {
+        {"inside, kept", 120, 150, 8, 100, 200, {120, 150}},
+        {"panned past the start", 80, 110, 8, 100, 200, {100, 130}},
+        {"panned past the end", 190, 230, 8, 100, 200, {160, 200}},
+        {"far before the records", -1e9, -1e9 + 10, 8, 100, 200, {100, 110}},
+        {"wider than the records", 50, 300, 8, 100, 200, {100, 200}},
+        {"the records exactly", 100, 200, 8, 100, 200, {100, 200}},
+        {"narrower than the fewest records: widened about its middle", 149, 151, 8, 100, 200, {146, 154}},
+        {"too narrow at the end", 199, 200, 8, 100, 200, {192, 200}},
+        {"the fewest records wider than the history", 120, 121, 500, 100, 200, {100, 200}},
+        {"one record: the span around it", 0, 1, 0, 4.5, 5.5, {4.5, 5.5}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plot::ClampView(c.x0, c.x1, c.first, c.last, c.least), c.view) << c.what;
+    }
+}
+
+TEST(HistoryPlotView, TheTypicalStepIsTheMedianStepUp) {
+    struct Case {
+        std::vector<double> x;
+        double step;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{7}, 0},
+        {{1, 2, 3, 4, 5}, 1},
+        {{0, 300, 600, 90000, 90300}, 300},  // a stop in logging does not count
+        {{0, 300, 300, 300, 600, 900}, 300}, // nor records of one time
+        {{1, 2, 4, 8, 9, 10}, 1},            // records packed away
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plot::TypicalStep(c.x), c.step) << ::testing::PrintToString(c.x);
     }
 }
 
@@ -207,6 +323,12 @@ TEST(HistoryPlotTimes, AJumpInTimeIsAGapAndAGrowingIntervalIsNot) {
         {"a logarithmic interval", {0, 1, 3, 7, 15, 31, 63, 127, 255, 511}, {}},
         {"a stopped clock inside", {0, 300, 300, 300, 600, 900, 1200}, {}},
         {"the stop after a run of one time", {0, 300, 600, 600, 600, 50000, 50300, 50600}, {5}},
+        // The clock went on where it should be: the step after the run is
+        // the run's records' own, no record missed.
+        {"a clock stopped for a while", {0, 300, 600, 900, 900, 900, 900, 900, 900, 2700, 3000, 3300}, {}},
+        {"a clock stopped, then logging stopped", {0, 300, 600, 600, 600, 90000, 90300, 90600}, {5}},
+        {"a clock set back", {0, 300, 600, 900, 100, 400, 700, 1000}, {}},
+        {"a clock set back, then logging stopped", {0, 300, 600, 100, 400, 90000, 90300}, {5}},
         {"two records", {0, 90000}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(plot::TimeGaps(c.seconds), c.gaps) << c.what;
@@ -311,9 +433,18 @@ TEST_F(HistoryPlotData, TheOrderOfTheTimesDecidesTheAxis) {
         int32_t setBackRow;
     };
     const Case cases[] = {
-        {"rising", {"5/14/10 20:15:00", "5/14/10 20:15:00", "5/14/10 20:30:00"}, plot::TimeOrder::Rising, -1},
+        {"rising", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 20:45:00"}, plot::TimeOrder::Rising, -1},
+        {"one record", {"5/14/10 20:15:00"}, plot::TimeOrder::Rising, -1},
         {"a stopped clock", {"1/1/00 00:00:00", "1/1/00 00:00:00", "1/1/00 00:00:00"}, plot::TimeOrder::OneTime, -1},
+        {"two records of one time", {"1/1/00 00:00:00", "1/1/00 00:00:00"}, plot::TimeOrder::OneTime, -1},
+        {"a clock that stopped partway",
+         {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 20:45:00"},
+         plot::TimeOrder::Stopped, -1},
+        {"a clock stopped at the start", {"5/14/10 20:15:00", "5/14/10 20:15:00", "5/14/10 20:45:00"},
+         plot::TimeOrder::Stopped, -1},
         {"a clock set back", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 08:00:00"}, plot::TimeOrder::SetBack, 2},
+        {"a clock stopped, then set back",
+         {"5/14/10 20:15:00", "5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 08:00:00"}, plot::TimeOrder::SetBack, 3},
         {"a time that is no time", {"5/14/10 20:15:00", "garbage", "5/14/10 20:30:00"}, plot::TimeOrder::Unreadable, -1},
         {"no records", {}, plot::TimeOrder::Empty, -1},
     };
@@ -327,6 +458,70 @@ TEST_F(HistoryPlotData, TheOrderOfTheTimesDecidesTheAxis) {
         EXPECT_EQ(data.order, c.order);
         EXPECT_EQ(data.setBackRow, c.setBackRow);
         EXPECT_EQ(data.timeAxis.empty(), c.order != plot::TimeOrder::Rising);
+    }
+}
+
+TEST_F(HistoryPlotData, ThePlacesWhereTheClockStoodStillAreNamed) {
+    struct Case {
+        const char* what;
+        std::vector<int> minutes; // of 5/14/10, one record each
+        int32_t from, to, runs;
+    };
+    const Case cases[] = {
+        {"one run", {0, 5, 10, 10, 10, 10, 35, 40}, 2, 5, 1},
+        {"two runs: the first named", {0, 0, 5, 10, 15, 15, 15, 20}, 0, 1, 2},
+        {"a run at the end", {0, 5, 10, 10}, 2, 3, 1},
+        {"none", {0, 5, 10}, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gHistoryCount = 0;
+        for (int m : c.minutes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "5/14/10 20:%02d:00", m);
+            Add(text, 100, 200, 300, 1);
+        }
+        HistoryListModel model;
+        model.Fill(false);
+        const plot::PlotData data = plot::PlotDataOf(model);
+        EXPECT_EQ(data.order, c.runs ? plot::TimeOrder::Stopped : plot::TimeOrder::Rising);
+        EXPECT_EQ(data.stoppedFrom, c.from);
+        EXPECT_EQ(data.stoppedTo, c.to);
+        EXPECT_EQ(data.stoppedRuns, c.runs);
+    }
+}
+
+// A stop in logging is known whatever the axis: the breaks of the lines
+// and the gaps stand for a history plotted by record number too.
+TEST_F(HistoryPlotData, AStopInLoggingBreaksTheLinesOnEitherAxis) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> times;
+        plot::TimeOrder order;
+        std::vector<int32_t> gaps;
+    };
+    const Case cases[] = {
+        {"rising", {"5/14/10 20:00:00", "5/14/10 20:05:00", "5/14/10 20:10:00", "5/15/10 20:00:00", "5/15/10 20:05:00"},
+         plot::TimeOrder::Rising, {3}},
+        {"a clock stopped partway",
+         {"5/14/10 20:00:00", "5/14/10 20:05:00", "5/14/10 20:05:00", "5/14/10 20:15:00", "5/15/10 20:00:00",
+          "5/15/10 20:05:00"},
+         plot::TimeOrder::Stopped, {4}},
+        {"a clock set back",
+         {"5/14/10 20:00:00", "5/14/10 20:05:00", "5/14/10 20:10:00", "5/14/10 08:00:00", "5/14/10 08:05:00",
+          "5/15/10 20:00:00", "5/15/10 20:05:00"},
+         plot::TimeOrder::SetBack, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gHistoryCount = 0;
+        for (const std::string& t : c.times) Add(t, 100, 200, 300, 1);
+        HistoryListModel model;
+        model.Fill(false);
+        const plot::PlotData data = plot::PlotDataOf(model);
+        EXPECT_EQ(data.order, c.order);
+        EXPECT_EQ(data.gaps, c.gaps);
+        for (const plot::Series& s : data.series) EXPECT_EQ(s.breaks, c.gaps);
     }
 }
 
