@@ -338,23 +338,29 @@ Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, 
             break;
         }
     }
+    // Each column's rows found by search (the columns never go back as x
+    // grows), then walked for their values alone.
     size_t i = static_cast<size_t>(first - begin);
-    for (; i < n; ++i) {
-        const long long c = ColumnOf(x[i], x0, x1, width);
-        if (c >= width) break;
-        const double v = values[i];
-        if (std::isnan(v)) continue;
+    for (int c = 0; c < width && i < n; ++c) {
+        const auto stop = static_cast<size_t>(
+            std::partition_point(begin + static_cast<std::ptrdiff_t>(i), end,
+                                 [&](double v) { return ColumnOf(v, x0, x1, width) <= c; }) -
+            begin);
         ColumnExtent& e = out.columns[static_cast<size_t>(c)];
-        const auto row = static_cast<int32_t>(i);
-        if (e.first < 0) {
-            e.first = row;
-            e.min = e.max = e.firstValue = v;
-        } else {
-            e.min = std::min(e.min, v);
-            e.max = std::max(e.max, v);
+        for (; i < stop; ++i) {
+            const double v = values[i];
+            if (std::isnan(v)) continue;
+            const auto row = static_cast<int32_t>(i);
+            if (e.first < 0) {
+                e.first = row;
+                e.min = e.max = e.firstValue = v;
+            } else {
+                e.min = std::min(e.min, v);
+                e.max = std::max(e.max, v);
+            }
+            e.last = row;
+            e.lastValue = v;
         }
-        e.last = row;
-        e.lastValue = v;
     }
     for (; i < n; ++i) {
         if (!std::isnan(values[i])) {

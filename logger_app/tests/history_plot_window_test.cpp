@@ -32,6 +32,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/UserFolders.h"
 #include "tests/support/HistoryChartCheck.h"
+#include "tests/support/TextRoom.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
         EXPECT_EQ(chart.View()->TimeAxis(), c.timeAxis);
         EXPECT_EQ(chart.lblNote->text().toStdString(), c.note);
         EXPECT_EQ(chart.lblNote->isVisibleTo(&chart), !c.note.empty());
+        chart.resize(900, 600);
+        testsupport::SaveWindowPicture(&chart, QStringLiteral("chart-") + QString::fromUtf8(c.what));
         if (c.timeAxis) {
             // The switch puts the record numbers on the axis.
             chart.optRecord->setChecked(true);
@@ -198,6 +201,8 @@ TEST_F(HistoryChartTest, OneRecordIsAPointInTheMiddleOnTheTimeAxis) {
     for (bool time : {true, false}) {
         SCOPED_TRACE(time ? "time axis" : "record axis");
         (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        testsupport::SaveWindowPicture(&chart, time ? QStringLiteral("chart-one-record-time")
+                                                    : QStringLiteral("chart-one-record-record"));
         const QImage image = view->grab().toImage();
         const QColor colour = HistoryPlotView::SeriesColour(0);
         // A dot a few pixels across, in the middle of the chart, nothing else.
@@ -385,6 +390,7 @@ TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
     // line is not joined across it.
     chart.optRecord->setChecked(true);
     HistoryPlotView* view = shown.view;
+    testsupport::SaveWindowPicture(&chart, QStringLiteral("chart-stop-in-logging-record-axis"));
     const QImage image = view->grab().toImage();
     const int at = ColumnOfX(view, 288.5);
     const QRect area = view->ChartArea();
