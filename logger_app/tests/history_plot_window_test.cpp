@@ -183,6 +183,13 @@ bool ColourIn(const QImage& image, const QRect& rect, const QColor& colour) {
     return false;
 }
 
+// One wheel step at a point of the chart: in for delta 120, out for -120.
+void Wheel(HistoryPlotView* view, const QPoint& at, int delta) {
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+}
+
 // The pixel column of the chart that axis value x falls in.
 int ColumnOfX(HistoryPlotView* view, double x) {
     return view->PlotLeft() + static_cast<int>(std::floor((x - view->ViewStart()) * view->ChartWidth() /
@@ -222,9 +229,7 @@ TEST_F(HistoryChartTest, OneRecordIsAPointInTheMiddleOnTheTimeAxis) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
         QApplication::sendEvent(view, &key);
         const double x0 = view->ViewStart(), x1 = view->ViewEnd();
-        QWheelEvent in(area.center(), view->mapToGlobal(area.center()), QPoint(), QPoint(0, 120), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &in);
+        Wheel(view, area.center(), 120);
         EXPECT_EQ(view->ViewStart(), x0);
         EXPECT_EQ(view->ViewEnd(), x1);
     }
@@ -283,11 +288,7 @@ TEST_F(HistoryChartTest, ZoomAndPanStayOnTheRecords) {
         EXPECT_EQ(view->LeastSpan(), 4 * step);
         // Thirty wheel turns in: no fewer than five records across.
         const QPoint at = view->ChartArea().center();
-        for (int i = 0; i < 30; ++i) {
-            QWheelEvent in(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                           Qt::NoScrollPhase, false);
-            QApplication::sendEvent(view, &in);
-        }
+        for (int i = 0; i < 30; ++i) Wheel(view, at, 120);
         EXPECT_NEAR(view->ViewEnd() - view->ViewStart(), 4 * step, 1e-6 * step);
         // Left presses enough to go far past the start: the view stops at
         // the first record.
@@ -311,11 +312,7 @@ TEST_F(HistoryChartTest, ZoomAndPanStayOnTheRecords) {
         EXPECT_NEAR(view->ViewEnd(), last, 1e-6 * step);
         EXPECT_GE(view->ViewStart(), first);
         // Wheel turns out: never more than the whole history.
-        for (int i = 0; i < 30; ++i) {
-            QWheelEvent out(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                            Qt::NoScrollPhase, false);
-            QApplication::sendEvent(view, &out);
-        }
+        for (int i = 0; i < 30; ++i) Wheel(view, at, -120);
         EXPECT_EQ(view->ViewStart(), first);
         EXPECT_EQ(view->ViewEnd(), last);
     }

@@ -379,6 +379,14 @@ protected:
         r.TimeText = t;
         r.Value = {a, b, c, p, -1, -1, -1, -1, -1, -1};
     }
+    // The chart's data of a history of these times, the same values each.
+    static plot::PlotData DataOf(const std::vector<std::string>& times) {
+        gHistoryCount = 0;
+        for (const std::string& t : times) Add(t, 100, 200, 300, 1);
+        HistoryListModel model;
+        model.Fill(false);
+        return plot::PlotDataOf(model);
+    }
 };
 
 TEST_F(HistoryPlotData, ValuesAreTheNumbersTheCellsShow) {
@@ -450,11 +458,7 @@ TEST_F(HistoryPlotData, TheOrderOfTheTimesDecidesTheAxis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gHistoryCount = 0;
-        for (const std::string& t : c.times) Add(t, 100, 200, 300, 1);
-        HistoryListModel model;
-        model.Fill(false);
-        const plot::PlotData data = plot::PlotDataOf(model);
+        const plot::PlotData data = DataOf(c.times);
         EXPECT_EQ(data.order, c.order);
         EXPECT_EQ(data.setBackRow, c.setBackRow);
         EXPECT_EQ(data.timeAxis.empty(), c.order != plot::TimeOrder::Rising);
@@ -475,15 +479,13 @@ TEST_F(HistoryPlotData, ThePlacesWhereTheClockStoodStillAreNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gHistoryCount = 0;
+        std::vector<std::string> times;
         for (int m : c.minutes) {
             char text[32];
             std::snprintf(text, sizeof text, "5/14/10 20:%02d:00", m);
-            Add(text, 100, 200, 300, 1);
+            times.emplace_back(text);
         }
-        HistoryListModel model;
-        model.Fill(false);
-        const plot::PlotData data = plot::PlotDataOf(model);
+        const plot::PlotData data = DataOf(times);
         EXPECT_EQ(data.order, c.runs ? plot::TimeOrder::Stopped : plot::TimeOrder::Rising);
         EXPECT_EQ(data.stoppedFrom, c.from);
         EXPECT_EQ(data.stoppedTo, c.to);
@@ -514,11 +516,7 @@ TEST_F(HistoryPlotData, AStopInLoggingBreaksTheLinesOnEitherAxis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gHistoryCount = 0;
-        for (const std::string& t : c.times) Add(t, 100, 200, 300, 1);
-        HistoryListModel model;
-        model.Fill(false);
-        const plot::PlotData data = plot::PlotDataOf(model);
+        const plot::PlotData data = DataOf(c.times);
         EXPECT_EQ(data.order, c.order);
         EXPECT_EQ(data.gaps, c.gaps);
         for (const plot::Series& s : data.series) EXPECT_EQ(s.breaks, c.gaps);
