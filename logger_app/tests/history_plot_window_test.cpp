@@ -256,6 +256,9 @@ TEST_F(HistoryChartTest, TheLastRecordIsDrawnAtEveryZoom) {
             SCOPED_TRACE("view of " + std::to_string(part));
             view->SetView(x1 - (x1 - x0) * part, x1);
             ASSERT_EQ(view->ViewEnd(), x1);
+            if (part == 1.0)
+                testsupport::SaveWindowPicture(&chart, time ? QStringLiteral("chart-lone-last-record-time")
+                                                            : QStringLiteral("chart-lone-last-record-record"));
             const QImage image = view->grab().toImage();
             const int last = view->PlotLeft() + view->ChartWidth() - 1;
             EXPECT_TRUE(ColourIn(image, QRect(last - 3, area.top(), 4, area.height()), colour))
