@@ -299,10 +299,20 @@ void BM_ChartPan(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartPan)->Apply(Histories);
 
-// The first line's check box off, on the whole history.
+// The first line's check box off and on by turns, on the whole history
+// (with one channel, off leaves an empty chart, so the figure is half of
+// a full redraw).
 void BM_ChartCheckBox(benchmark::State& state) {
-    Redraw(state, [](frmHistoryPlot& c) { c.chkSeries[0]->setChecked(true); },
-           [](frmHistoryPlot& c) { c.chkSeries[0]->setChecked(false); });
+    frmHistory& viewer = Viewer(state);
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    chart.show();
+    (void)chart.grab();
+    HistoryPlotView* view = chart.View();
+    for (auto _ : state) {
+        chart.chkSeries[0]->setChecked(!chart.chkSeries[0]->isChecked());
+        (void)view->grab();
+    }
+    Counters(state, viewer.Model()->Rows());
 }
 BENCHMARK(BM_ChartCheckBox)->Apply(Histories);
 
