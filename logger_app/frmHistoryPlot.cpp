@@ -387,10 +387,11 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     // The lines: each pixel column one vertical stroke from the least to the
     // greatest value of its records, joined to the columns beside it unless
     // a break lies between; a record joined to none a dot. The strokes go
-    // to the raster engine as separate lines, which it fills one quad each:
-    // a polyline of the same points with this pen goes through the path
-    // stroker, whose outline of a dense zig-zag costs it tens of times as
-    // much (a cosmetic 1 px pen is as fast as the lines, but thinner).
+    // to the raster engine as separate lines of a 2 px pen with flat ends,
+    // which it fills one quad each: a polyline of the same points goes
+    // through the path stroker, whose outline of a dense zig-zag costs it
+    // tens of times as much. (A cosmetic 1 px pen is as fast, but thin; a
+    // 1.5 px pen leaves gaps in a line that runs nearly level.)
     p.save();
     p.setClipRect(a.adjusted(1, 1, -1, -1));
     const std::vector<double>& axis = Axis();
@@ -438,7 +439,9 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
         }
         if (alone) dots.push_back(*alone);
         const QColor colour = SeriesColour(k);
-        p.setPen(QPen(colour, 1.5));
+        QPen pen(colour, 2);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
