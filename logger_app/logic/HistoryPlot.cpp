@@ -56,6 +56,20 @@ double Median(std::vector<double>&& v) {
     return *mid;
 }
 
+// The median of count values, value(k) the k-th, read from at most
+// kMedianSample of them spread evenly (all of them up to that many): a
+// full buffer's steps would take megabytes of new memory a call, and the
+// typical step of a history needs no more.
+constexpr size_t kMedianSample = 8192;
+template <typename Value>
+double SpreadMedian(size_t count, Value value) {
+    std::vector<double> sample;
+    const size_t take = std::min(count, kMedianSample);
+    sample.reserve(take);
+    for (size_t j = 0; j < take; ++j) sample.push_back(value(j * count / take));
+    return Median(std::move(sample));
+}
+
 } // namespace
 
 std::optional<double> RecordSeconds(std::string_view text, const platform::LocaleFacts& locale) {
@@ -152,35 +166,30 @@ std::vector<int32_t> TimeGaps(std::span<const double> seconds) {
     std::vector<int32_t> gaps;
     if (seconds.size() < 3) return gaps;
     const auto n = static_cast<int32_t>(seconds.size());
-    // Each step up, at its row, as time a record: a step after r records
-    // of one time is shared by them.
-    struct Step {
-        int32_t row;
-        double each;
-    };
-    std::vector<Step> steps;
-    int32_t runStart = 0; // the first row of the run of one time that ends at row i - 1
-    for (int32_t i = 1; i < n; ++i) {
-        const double s = seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)];
-        if (s > 0) steps.push_back({i, s / (i - runStart)});
-        if (s != 0) runStart = i;
-    }
-    double median = 0;
+    // Each step up as time a record: a step after r records of one time is
+    // shared by them.
+    std::vector<double> each;
+    each.reserve(seconds.size());
     {
-        std::vector<double> each;
-        each.reserve(steps.size());
-        for (const Step& s : steps) each.push_back(s.each);
-        median = Median(std::move(each));
+        int32_t runStart = 0; // the first row of the run of one time that ends at row i - 1
+        for (int32_t i = 1; i < n; ++i) {
+            const double s = seconds[static_cast<size_t>(i)] - seconds[static_cast<size_t>(i - 1)];
+            if (s > 0) each.push_back(s / (i - runStart));
+            if (s != 0) runStart = i;
+        }
     }
+    const double median = SpreadMedian(each.size(), [&](size_t k) { return each[k]; });
     if (median <= 0) return gaps;
-    for (size_t k = 0; k < steps.size(); ++k) {
-        const double previous = k > 0 ? steps[k - 1].each : 0;
-        const double after = k + 1 < steps.size() ? steps[k + 1].each : 0;
+    size_t k = 0; // the step up at row i
+    for (int32_t i = 1; i < n; ++i) {
+        if (seconds[static_cast<size_t>(i)] <= seconds[static_cast<size_t>(i - 1)]) continue;
+        const double previous = k > 0 ? each[k - 1] : 0;
+        const double after = k + 1 < each.size() ? each[k + 1] : 0;
         double beside = 0;
         if (previous > 0 && after > 0) beside = std::min(previous, after);
         else beside = std::max(previous, after);
-        const double s = steps[k].each;
-        if (s > kGapFactor * median && (beside <= 0 || s > kGapFactor * beside)) gaps.push_back(steps[k].row);
+        const double s = each[k++];
+        if (s > kGapFactor * median && (beside <= 0 || s > kGapFactor * beside)) gaps.push_back(i);
     }
     return gaps;
 }
@@ -294,11 +303,16 @@ long long ColumnOf(double x, double x0, double x1, int width) {
 }
 
 double TypicalStep(std::span<const double> x) {
-    std::vector<double> steps;
-    steps.reserve(x.size());
+    // The steps up, counted, then read where the sample falls.
+    std::vector<size_t> up; // the index i of each step up x[i] - x[i - 1], when there are few
+    size_t count = 0;
+    for (size_t i = 1; i < x.size(); ++i) count += x[i] > x[i - 1] ? 1 : 0;
+    if (count == x.size() - 1 || count == 0)
+        return SpreadMedian(count, [&](size_t k) { return x[k + 1] - x[k]; });
+    up.reserve(count);
     for (size_t i = 1; i < x.size(); ++i)
-        if (x[i] > x[i - 1]) steps.push_back(x[i] - x[i - 1]);
-    return Median(std::move(steps));
+        if (x[i] > x[i - 1]) up.push_back(i);
+    return SpreadMedian(count, [&](size_t k) { return x[up[k]] - x[up[k] - 1]; });
 }
 
 std::pair<double, double> ClampView(double x0, double x1, double first, double last, double least) {

@@ -228,6 +228,24 @@ TEST(HistoryPlotView, TheTypicalStepIsTheMedianStepUp) {
     for (const Case& c : cases) {
         EXPECT_EQ(plot::TypicalStep(c.x), c.step) << ::testing::PrintToString(c.x);
     }
+    // A full buffer's history (read from a spread sample of its steps): 5
+    // minutes, a stop in logging every 150 records and a run of one time
+    // every 97.
+    std::vector<double> x;
+    std::vector<int32_t> stops;
+    double t = 0;
+    for (int i = 0; i < 200000; ++i) {
+        if (i % 150 == 149) {
+            t += 86400;
+            stops.push_back(i);
+        } else if (i % 97 != 0) {
+            t += 300;
+        }
+        x.push_back(t);
+    }
+    EXPECT_EQ(plot::TypicalStep(x), 300);
+    const std::vector<int32_t> gaps = plot::TimeGaps(x);
+    EXPECT_EQ(gaps, stops);
 }
 
 TEST(HistoryPlotColumns, ASpikeShowsAtEveryZoom) {
