@@ -26,6 +26,7 @@
 #include "logger_app/frmHistory.h"
 #include "logger_app/frmHistoryPlot.h"
 #include "platform/LocaleInfo.h"
+#include "platform/TextHelpers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void Settings() {
     LoggerName = "Bench logger";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+constexpr auto Two = TwoDigits; // a time field, "05"
 
 // records records, one every 5 minutes, with a day's stop after the first
 // third; values that wander, and a spike in every 997 records.
