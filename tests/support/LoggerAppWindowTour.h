@@ -280,6 +280,8 @@ private:
         DialogAnswer<frmHistoryPlot> chart([&](frmHistoryPlot& c) {
             if (recordAxis) c.optRecord->click();
             report.Check(&c, Name(chartCase));
+            // And as Save Picture writes it.
+            report.Save(c.Picture(), Name(chartCase + QStringLiteral("-picture")));
             c.cmdClose->click();
         });
         DialogAnswer<frmHistory> viewer([&](frmHistory& v) {
