@@ -33,76 +33,15 @@
 #include "platform/UserFolders.h"
 #include "platform/gui/WaitCursor.h"
 
-QString PlotString(PlotText id) {
-    struct Text {
-        PlotText id;
-        const char* english;
-        const char* german;
-    };
-    static const Text kTexts[] = {
-        {PlotText::Title, "History Chart", "Diagramm der Speicherdaten"},
-        {PlotText::PlotButton, "P&lot", "&Diagramm"},
-        {PlotText::TimeAxis, "&Time", "&Zeit"},
-        {PlotText::RecordAxis, "&Record Number", "&Datensatznummer"},
-        {PlotText::ResetView, "R&eset View", "&Ansicht zurücksetzen"},
-        {PlotText::SavePicture, "Save &Picture...", "&Bild speichern..."},
-        {PlotText::SaveTitle, "Save Picture", "Bild speichern"},
-        {PlotText::SaveFilter, "PNG Pictures", "PNG-Bilder"},
-        {PlotText::SaveFailed, "The picture could not be saved.", "Das Bild konnte nicht gespeichert werden."},
-        {PlotText::Channel, "Channel %1", "Kanal %1"},
-        {PlotText::PulseChannel, "Pulse Channel %1", "Impulskanal %1"},
-        {PlotText::Record, "Record %1", "Datensatz %1"},
-        {PlotText::OneTime, "Every record carries the same time (the logger's clock had stopped): plotted by record number.",
-         "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
-        {PlotText::Stopped,
-         "The time stands still from record %1 to record %2 (the logger's clock had stopped): plotted by record number.",
-         "Von Datensatz %1 bis %2 steht die Zeit still (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
-        {PlotText::SetBack, "The time goes back at record %1 (the clock was set back): plotted by record number.",
-         "Bei Datensatz %1 geht die Zeit zurück (die Uhr wurde zurückgestellt): nach Datensatznummer dargestellt."},
-        {PlotText::Unreadable, "A record's time cannot be read: plotted by record number.",
-         "Die Zeit eines Datensatzes ist nicht lesbar: nach Datensatznummer dargestellt."},
-        {PlotText::NoRecords, "No records to plot.", "Keine Datensätze darzustellen."},
-        {PlotText::NoChannel, "No channel shown.", "Kein Kanal gewählt."},
-        {PlotText::Help,
-         "Drag a box to zoom; the wheel zooms the axis under it; right-drag or arrow keys pan; Home resets.",
-         "Rahmen ziehen: Zoom; Mausrad: Achse darunter zoomen; rechte Maustaste, Pfeiltasten: verschieben; "
-         "Pos1: zurück."},
-    };
-    const bool german = Language == 7;
-    for (const Text& t : kTexts)
-        if (t.id == id) return QString::fromUtf8(german ? t.german : t.english);
-    return {};
-}
+QString PlotString(PlotText id) { return Q(GetString(id)); }
 
 namespace {
 
-// A number with `decimals` places, "." as the point, "-0" as "0".
-QString Number(double v, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 12));
-    QString s = QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
-    if (s.startsWith(QLatin1Char('-')) &&
-        std::none_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
-        s.remove(0, 1);
-    return s;
-}
-
-int DecimalsFor(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9)); }
-
-// The civil date of days since 1/1/2000.
-void CivilFromDays(long long days, int& y, int& m, int& d) {
-    long long z = days + 10957 + 719468; // days since 0000-03-01
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 constexpr double kDay = 86400;
+
+// The least height of a pane in half lines of text: room for three numbers
+// on its value axis.
+constexpr int kPaneHalfLines = 7;
 
 // A column the flow programs compute beyond the eight channels.
 bool Computed(const plot::Series& s) {
@@ -191,22 +130,13 @@ std::pair<double, double> HistoryPlotView::PaneRange(const std::string& unit) co
 }
 
 void HistoryPlotView::FitPane(Pane& pane, double x0, double x1) {
-    double low = 0, high = 0;
-    bool any = false;
+    std::optional<std::pair<double, double>> values;
     for (size_t k : pane.series) {
         double l = 0, h = 0;
         if (!plot::ValueRange(Axis(), data_.series[k].values, x0, x1, l, h)) continue;
-        low = any ? std::min(low, l) : l;
-        high = any ? std::max(high, h) : h;
-        any = true;
+        values = values ? std::pair{std::min(values->first, l), std::max(values->second, h)} : std::pair{l, h};
     }
-    if (!any) {
-        low = 0;
-        high = 1;
-    }
-    const double span = high - low;
-    const double pad = span > 0 ? span * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-    ranges_[pane.unit] = {low - pad, high + pad};
+    ranges_[pane.unit] = plot::FitValueRange(values);
 }
 
 void HistoryPlotView::ResetView() {
@@ -238,8 +168,11 @@ void HistoryPlotView::Layout() {
     const int bottom = 3 * line + 14;
     chart_ = QRect(left, top, std::max(width() - left - right, 1), std::max(height() - top - bottom, 1));
     const int n = static_cast<int>(panes_.size());
-    if (n == 0) return;
+    // Every pane tall enough for three numbers on its axis.
     const int gap = line;
+    setMinimumHeight(
+        std::max(200, top + bottom + std::max(n, 1) * (kPaneHalfLines * line + 1) / 2 + std::max(n - 1, 0) * gap));
+    if (n == 0) return;
     const int each = std::max((chart_.height() - gap * (n - 1)) / n, 1);
     for (int i = 0; i < n; ++i)
         panes_[static_cast<size_t>(i)].area = QRect(chart_.left(), chart_.top() + i * (each + gap), chart_.width(), each);
@@ -291,53 +224,65 @@ void HistoryPlotView::Recompute() {
     ++recomputed_;
 }
 
-QString HistoryPlotView::AxisLabel(double x, double step, bool withDate) const {
-    if (!time_) return Number(x, 0);
-    const auto secs = static_cast<long long>(std::floor(x));
-    const long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
-    const long long rest = secs - days * 86400;
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(days, y, m, d);
-    const QString date = Q(platform::FormatShortDate(platform::CurrentLocale(), y, m, d));
-    if (step >= kDay) return date;
-    std::string clock = TwoDigits(static_cast<int>(rest / 3600)) + ':' + TwoDigits(static_cast<int>(rest / 60 % 60));
-    if (step < 60) clock += ':' + TwoDigits(static_cast<int>(rest % 60));
-    return withDate ? Q(clock) + QLatin1Char('\n') + date : Q(clock);
+std::pair<QString, QString> HistoryPlotView::RecordAxisEnds() const {
+    const std::vector<double>& axis = data_.recordAxis;
+    const auto first = std::lower_bound(axis.begin(), axis.end(), x0_);
+    const auto end = std::upper_bound(axis.begin(), axis.end(), x1_);
+    if (first >= end) return {};
+    return {Q(model_.TimeText(static_cast<int>(first - axis.begin()))),
+            Q(model_.TimeText(static_cast<int>(end - 1 - axis.begin())))};
+}
+
+std::vector<std::string> HistoryPlotView::ValueLabels(const std::string& unit) const {
+    for (const Pane& pane : panes_)
+        if (pane.unit == unit) return plot::ValueLabels(ValueTicks(pane));
+    return {};
+}
+
+plot::ValueTicks HistoryPlotView::ValueTicks(const Pane& pane) const {
+    const auto [y0, y1] = PaneRange(pane.unit);
+    // A label is a line high: the ticks of a pane n lines high are at most
+    // n - 1, so that no two labels touch wherever the round steps fall.
+    return plot::ValueTicksOf(y0, y1, pane.area.height() / QFontMetrics(font()).height() - 1);
 }
 
 void HistoryPlotView::DrawXAxis(QPainter& p, const QRect& area) {
     const QFontMetrics fm(font());
-    const int labelWidth = fm.horizontalAdvance(time_ ? Q(platform::FormatShortDate(platform::CurrentLocale(), 2026, 12, 28))
+    const platform::LocaleFacts& locale = platform::CurrentLocale();
+    const int labelWidth = fm.horizontalAdvance(time_ ? Q(platform::FormatShortDate(locale, 2026, 12, 28))
                                                       : QStringLiteral("888888")) + 24;
     const int most = std::max(area.width() / labelWidth, 1);
-    double step = 1;
+    std::vector<std::pair<double, QString>> ticks;
     if (time_) {
-        static const double kSteps[] = {1,    2,    5,     10,    15,    30,      60,      120,     300,
-                                        600,  900,  1800,  3600,  7200,  10800,   21600,   43200,   kDay,
-                                        2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay, 91 * kDay, 182 * kDay, 364 * kDay};
-        step = kSteps[std::size(kSteps) - 1];
-        for (double s : kSteps) {
-            if ((x1_ - x0_) / s <= most) {
-                step = s;
-                break;
-            }
+        // Calendar steps: the date under the first clock time of each day.
+        const plot::TimeTicks t = plot::TimeTicksOf(x0_, x1_, most);
+        long long previousDay = std::numeric_limits<long long>::min();
+        for (double x : t.at) {
+            const auto day = static_cast<long long>(std::floor(x / kDay));
+            ticks.emplace_back(x, Q(plot::TimeLabel(x, t.step, day != previousDay, locale)));
+            previousDay = day;
         }
-        while ((x1_ - x0_) / step > most) step *= 2;
     } else {
-        step = std::max(1.0, plot::NiceStep(x0_, x1_, most));
+        const double step = std::max(1.0, plot::NiceStep(x0_, x1_, most));
+        for (double x = std::ceil(x0_ / step) * step; x <= x1_ + step * 1e-9; x += step)
+            ticks.emplace_back(x, Q(FormatValue(x, 0)));
     }
     p.setPen(palette().color(QPalette::WindowText));
-    long long previousDay = std::numeric_limits<long long>::min();
-    const double first = std::ceil(x0_ / step) * step;
-    for (double x = first; x <= x1_ + step * 1e-9; x += step) {
+    for (const auto& [x, label] : ticks) {
         const double px = PxOf(x);
         if (px < area.left() - 0.5 || px > area.right() + 0.5) continue;
         p.drawLine(QPointF(px, area.bottom() + 1), QPointF(px, area.bottom() + 5));
-        const long long day = static_cast<long long>(std::floor(x / kDay));
-        const QString label = AxisLabel(x, step, day != previousDay);
-        previousDay = day;
         const QRect box(static_cast<int>(px) - labelWidth, area.bottom() + 6, 2 * labelWidth, 2 * fm.height());
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    if (!time_) {
+        // The record numbers' one-line labels leave the second line free for
+        // the times of the first and last record in view.
+        const auto [first, last] = RecordAxisEnds();
+        const QRect row(area.left(), area.bottom() + 6 + fm.height(), area.width(), fm.height());
+        p.drawText(row, Qt::AlignLeft | Qt::AlignTop, first);
+        if (fm.horizontalAdvance(first) + fm.horizontalAdvance(last) + 2 * fm.height() <= area.width())
+            p.drawText(row, Qt::AlignRight | Qt::AlignTop, last);
     }
     QString title = time_ ? PlotString(PlotText::TimeAxis) : PlotString(PlotText::RecordAxis);
     title.remove(QLatin1Char('&'));
@@ -348,20 +293,19 @@ void HistoryPlotView::DrawXAxis(QPainter& p, const QRect& area) {
 void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     const QRect& a = pane.area;
     const QFontMetrics fm(font());
-    const auto [y0, y1] = PaneRange(pane.unit);
     // The value axis: round steps, the unit beside them.
-    const double step = plot::NiceStep(y0, y1, std::max(a.height() * 2 / (3 * fm.height()), 2));
-    const int decimals = DecimalsFor(step);
+    const plot::ValueTicks ticks = ValueTicks(pane);
+    const std::vector<std::string> labels = plot::ValueLabels(ticks);
     p.setPen(QColor(0xdd, 0xdd, 0xdd));
-    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
+    for (double y : ticks.at) {
         const double py = PyOf(pane, y);
         p.drawLine(QPointF(a.left(), py), QPointF(a.right(), py));
     }
     p.setPen(palette().color(QPalette::WindowText));
     int widestNumber = 0;
-    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
-        const double py = PyOf(pane, y);
-        const QString number = Number(y, decimals);
+    for (size_t i = 0; i < ticks.at.size(); ++i) {
+        const double py = PyOf(pane, ticks.at[i]);
+        const QString number = Q(labels[i]);
         widestNumber = std::max(widestNumber, fm.horizontalAdvance(number));
         p.drawLine(QPointF(a.left() - 4, py), QPointF(a.left(), py));
         p.drawText(QRectF(0, py - fm.height() / 2.0, a.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -371,7 +315,7 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     // The unit stands up beside the numbers where the pane is tall enough for
     // it, else it lies across the margin left of them, so a short pane never
     // cuts it.
-    const QString unit = Q(pane.unit);
+    const QString unit = Q(plot::ShownUnit(pane.unit));
     if (fm.horizontalAdvance(unit) <= a.height()) {
         p.save();
         p.translate(2, a.center().y());
@@ -626,7 +570,7 @@ void HistoryPlotView::ShowCursor(const QPoint& at) {
         const plot::Series& s = data_.series[k];
         text += QStringLiteral("   ") + names_.value(static_cast<int>(k)) + QStringLiteral(": ") +
                 Q(cells[static_cast<size_t>(s.listColumn)]);
-        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(s.column.header);
+        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(plot::ShownUnit(s.column.header));
     }
     emit cursorText(text);
 }
@@ -656,7 +600,7 @@ frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) :
     for (size_t k = 0; k < data_.series.size(); ++k) {
         const QString name = SeriesName(data_.series[k]);
         names << name;
-        const std::string& unit = data_.series[k].column.header;
+        const std::string unit = plot::ShownUnit(data_.series[k].column.header);
         auto* box = new QCheckBox(
             unit.empty() || Computed(data_.series[k]) ? name : name + QStringLiteral(" (") + Q(unit) + QLatin1Char(')'),
             chartArea_);
@@ -765,25 +709,69 @@ QString frmHistoryPlot::SeriesName(const plot::Series& s) const {
     return PlotString(PlotText::Channel).arg(s.column.channel + 1);
 }
 
-QImage frmHistoryPlot::Picture() { return chartArea_->grab().toImage(); }
+void frmHistoryPlot::SetLoggerName(const QString& name) {
+    const QString logger = name.trimmed();
+    setWindowTitle(logger.isEmpty() ? PlotString(PlotText::Title)
+                                    : PlotString(PlotText::Title) + QStringLiteral(" - ") + logger);
+}
+
+QImage frmHistoryPlot::Picture() {
+    const QImage chart = chartArea_->grab().toImage();
+    const qreal ratio = chart.devicePixelRatio();
+    const int width = static_cast<int>(chart.width() / ratio);
+    const int chartHeight = static_cast<int>(chart.height() / ratio);
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    const QFontMetrics heading(headingFont), body(font());
+    const int margin = body.height() / 2 + 2;
+    const QString note = lblNote->text();
+    const QRect noteRoom(margin, 0, std::max(width - 2 * margin, 1), 1 << 20);
+    const int headingHeight = heading.height() + 2 * margin;
+    const int noteHeight =
+        note.isEmpty() ? 0 : body.boundingRect(noteRoom, Qt::TextWordWrap | Qt::AlignLeft, note).height() + 2 * margin;
+    QImage out(chart.width(), static_cast<int>((chartHeight + headingHeight + noteHeight) * ratio), chart.format());
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.setPen(Qt::black);
+    p.setFont(headingFont);
+    p.drawText(QRect(margin, margin, width - 2 * margin, heading.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               heading.elidedText(windowTitle(), Qt::ElideRight, width - 2 * margin));
+    p.drawImage(QPoint(0, headingHeight), chart);
+    if (!note.isEmpty()) {
+        p.setFont(font());
+        p.drawText(QRect(margin, headingHeight + chartHeight + margin, width - 2 * margin, noteHeight - 2 * margin),
+                   Qt::TextWordWrap | Qt::AlignLeft, note);
+    }
+    return out;
+}
 
 void frmHistoryPlot::cmdSavePicture_Click() {
     lastSaveError_.clear();
     const QString folder = Q(PictureFolder ? PictureFolder() : std::string());
-    const QString path = ChoosePictureFile ? ChoosePictureFile(folder, QStringLiteral("chart.png")) : QString();
-    if (path.isEmpty()) return;
-    if (RememberPictureFile) RememberPictureFile(path.toStdString());
-    QByteArray bytes;
-    {
-        platform::WaitCursor busy;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Picture().save(&buffer, "PNG");
-    }
+    const QString chosen = ChoosePictureFile ? ChoosePictureFile(folder, QStringLiteral("chart.png")) : QString();
+    if (chosen.isEmpty()) return;
+    // Only PNG data is written, under a name that says so.
+    const std::optional<std::string> path = plot::PngFileName(S(chosen));
     std::string reason;
-    if (platform::WriteSafeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                &reason) == platform::SafeWrite::Written)
-        return;
-    lastSaveError_ = platform::NotWrittenText(S(PlotString(PlotText::SaveFailed)), path.toStdString(), reason);
+    if (path) {
+        QByteArray bytes;
+        {
+            platform::WaitCursor busy;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            Picture().save(&buffer, "PNG");
+        }
+        if (platform::WriteSafeFile(Q(*path), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                    &reason) == platform::SafeWrite::Written) {
+            // The next dialog opens where this picture went, never where one
+            // could not be written.
+            if (RememberPictureFile) RememberPictureFile(*path);
+            return;
+        }
+    } else {
+        reason = GetString(PlotText::NotPng);
+    }
+    lastSaveError_ = platform::NotWrittenText(S(PlotString(PlotText::SaveFailed)), path ? *path : S(chosen), reason);
     LocalMsgBox(lastSaveError_, msgbox::kCritical, S(PlotString(PlotText::SaveTitle)));
 }

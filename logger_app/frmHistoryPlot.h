@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "logger/StringTable.h"
 #include "logger_app/logic/HistoryPlot.h"
 
 class HistoryListModel;
@@ -28,28 +29,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The texts of the chart window, in English and German (Language 7).
-enum class PlotText {
-    Title,
-    PlotButton,
-    TimeAxis,
-    RecordAxis,
-    ResetView,
-    SavePicture,
-    SaveTitle,
-    SaveFilter,
-    SaveFailed,
-    Channel,
-    PulseChannel,
-    Record,
-    OneTime,
-    Stopped,
-    SetBack,
-    Unreadable,
-    NoRecords,
-    NoChannel,
-    Help,
-};
+// The texts of the chart window: added texts of the string table.
+using PlotText = stringtable::ChartText;
 QString PlotString(PlotText id);
 
 // The drawing and the mouse and keys of the chart.
@@ -87,6 +68,12 @@ public:
     int PlotLeft() const { return chart_.left() + 1; }
     // The chart area inside the axes, every pane's together.
     QRect ChartArea() const { return chart_; }
+    // The numbers on the value axis of the pane of a unit, as drawn at its
+    // height now; none for a unit without a pane.
+    std::vector<std::string> ValueLabels(const std::string& unit) const;
+    // On the record axis: the time texts of the first and last record in
+    // view, written at the axis's ends; empty when none is in view.
+    std::pair<QString, QString> RecordAxisEnds() const;
     // Counts how often the pixel columns were computed (for tests and the bench).
     int Recomputed() const { return recomputed_; }
 
@@ -127,7 +114,7 @@ private:
     void DrawXAxis(QPainter& p, const QRect& area);
     void DrawPane(QPainter& p, const Pane& pane);
     void DrawBreaks(QPainter& p);
-    QString AxisLabel(double x, double step, bool withDate) const;
+    plot::ValueTicks ValueTicks(const Pane& pane) const;
     void ShowCursor(const QPoint& at);
 
     const HistoryListModel& model_;
@@ -170,8 +157,14 @@ public:
     std::function<std::string()> PictureFolder;
     std::function<void(const std::string& chosen)> RememberPictureFile;
 
+    // The logger whose records these are (the viewer's logger name): it
+    // follows the title in the window's caption and heads the picture.
+    void SetLoggerName(const QString& name);
+
     void cmdSavePicture_Click();
-    // The picture as it is saved.
+    // The picture as it is saved: the window's caption (the logger's name)
+    // above the chart and its legend, the line that says why the record
+    // axis was chosen below them.
     QImage Picture();
     // The outcome of the last save: "" when written or cancelled, else the
     // message shown.

@@ -5,49 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "logger/Localize.h"
+#include "logger/Main.h"
+#include "logger/StringTable.h"
 #include "logger_app/logic/HistoryListModel.h"
+#include "platform/CivilDate.h"
+#include "platform/TextHelpers.h"
 
 namespace plot {
 
 namespace {
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
-
-// Days from 1/1/1970 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-// Reads up to `most` digits at text[at]; false when there is none.
-bool Digits(std::string_view text, size_t& at, size_t most, int& value) {
-    size_t n = 0;
-    value = 0;
-    while (at + n < text.size() && n < most && text[at + n] >= '0' && text[at + n] <= '9')
-        value = value * 10 + (text[at + n++] - '0');
-    at += n;
-    return n > 0;
-}
-
-// Matches the longest of names at text[at]; its index, or -1.
-template <size_t N>
-int Name(std::string_view text, size_t& at, const std::array<std::string, N>& names) {
-    int best = -1;
-    size_t length = 0;
-    for (size_t k = 0; k < N; ++k) {
-        const std::string& n = names[k];
-        if (!n.empty() && n.size() > length && text.substr(at, n.size()) == n) {
-            best = static_cast<int>(k);
-            length = n.size();
-        }
-    }
-    at += length;
-    return best;
-}
 
 double Median(std::vector<double>&& v) {
     if (v.empty()) return 0;
@@ -73,57 +42,21 @@ double SpreadMedian(size_t count, Value value) {
 } // namespace
 
 std::optional<double> RecordSeconds(std::string_view text, const platform::LocaleFacts& locale) {
-    const std::string& pattern = locale.shortDatePattern;
-    int year = -1, month = -1, day = -1;
-    size_t at = 0;
-    size_t i = 0;
-    while (i < pattern.size()) {
-        const char c = pattern[i];
-        size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
-        if (c == '\'') {
-            size_t close = pattern.find('\'', i + 1);
-            if (close == std::string::npos) close = pattern.size();
-            const std::string_view quoted = std::string_view(pattern).substr(i + 1, close - i - 1);
-            if (text.substr(at, quoted.size()) != quoted) return std::nullopt;
-            at += quoted.size();
-            i = close + 1;
-            continue;
-        }
-        bool ok = true;
-        if (c == 'd' && run <= 2) ok = Digits(text, at, 2, day);
-        else if (c == 'd' && run == 3) ok = Name(text, at, locale.dayShortNames) >= 0;
-        else if (c == 'd') ok = Name(text, at, locale.dayNames) >= 0;
-        else if (c == 'M' && run <= 2) ok = Digits(text, at, 2, month);
-        else if (c == 'M') {
-            const int m = run == 3 ? Name(text, at, locale.monthShortNames) : Name(text, at, locale.monthNames);
-            ok = m >= 0;
-            month = m + 1;
-        } else if (c == 'y') {
-            const size_t from = at;
-            ok = Digits(text, at, run == 2 ? 2 : 4, year);
-            // Two digits: the logger's years run from 2000 (a date rolled
-            // back from January 2000 shows 99).
-            if (ok && at - from <= 2) year += year < 90 ? 2000 : 1900;
-        } else {
-            ok = text.substr(at, run) == std::string_view(pattern).substr(i, run);
-            at += run;
-        }
-        if (!ok) return std::nullopt;
-        i += run;
-    }
-    if (at >= text.size() || text[at] != ' ') return std::nullopt;
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-                           DaysFromCivil(2000, 1, 1);
-    return RecordSeconds(text.substr(at + 1), static_cast<double>(days * 86400));
+    const std::optional<platform::ShortDate> date = platform::ParseShortDate(locale, text);
+    if (!date || date->length >= text.size() || text[date->length] != ' ') return std::nullopt;
+    // Two digits: the logger's years run from 2000 (a date rolled back from
+    // January 2000 shows 99).
+    const int year = date->shortYear ? date->year + (date->year < 90 ? 2000 : 1900) : date->year;
+    const long long days = platform::DaysFromCivil(year, date->month, date->day) - platform::kDaysTo2000;
+    return RecordSeconds(text.substr(date->length + 1), static_cast<double>(days * 86400));
 }
 
 std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds) {
     int hour = 0, minute = 0, second = 0;
     size_t at = 0;
-    if (!Digits(clock, at, 2, hour) || at >= clock.size() || clock[at++] != ':' || !Digits(clock, at, 2, minute) ||
-        at >= clock.size() || clock[at++] != ':' || !Digits(clock, at, 2, second) || at != clock.size())
+    if (!ReadDigits(clock, at, 2, hour) || at >= clock.size() || clock[at++] != ':' ||
+        !ReadDigits(clock, at, 2, minute) || at >= clock.size() || clock[at++] != ':' ||
+        !ReadDigits(clock, at, 2, second) || at != clock.size())
         return std::nullopt;
     return dateSeconds + hour * 3600 + minute * 60 + second;
 }
@@ -417,6 +350,217 @@ double NiceStep(double low, double high, int count) {
     for (double f : {1.0, 2.0, 5.0, 10.0})
         if (f * power >= raw) return f * power;
     return 10 * power;
+}
+
+namespace {
+
+// The least round step (1, 2 or 5 times a power of ten) not below raw.
+double RoundStepAtLeast(double raw) {
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * power >= raw * (1 - 1e-12)) return f * power;
+    return 10 * power;
+}
+
+// The round step below s (5 -> 2, 2 -> 1, 1 -> 0.5).
+double RoundStepBelow(double s) {
+    const double power = std::pow(10.0, std::floor(std::log10(s) + 1e-9));
+    const double f = std::round(s / power);
+    return f >= 5 ? 2 * power : f >= 2 ? power : 0.5 * power;
+}
+
+// The multiples of step from low to high: first and last index.
+std::pair<long long, long long> Multiples(double low, double high, double step) {
+    return {static_cast<long long>(std::ceil(low / step - 1e-9)),
+            static_cast<long long>(std::floor(high / step + 1e-9))};
+}
+
+long long TickCount(double low, double high, double step) {
+    const auto [first, last] = Multiples(low, high, step);
+    return last - first + 1;
+}
+
+int DecimalsFor(double step) {
+    return step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+}
+
+constexpr double kFinestValueStep = 1e-6;
+constexpr double kDay = 86400;
+
+} // namespace
+
+ValueTicks ValueTicksOf(double low, double high, int room) {
+    ValueTicks out;
+    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return out;
+    const long long most = std::clamp(room, 1, 5);
+    double step = std::max(RoundStepAtLeast(high - low), kFinestValueStep);
+    double three = 0; // the coarsest step with three ticks
+    double fits = 0;  // the finest step with no more than `most`
+    for (int guard = 0; guard < 400; ++guard) {
+        const long long n = TickCount(low, high, step);
+        if (n >= 3 && three == 0) three = step;
+        if (n > most || step <= kFinestValueStep * (1 + 1e-9)) {
+            if (n <= most) fits = step;
+            break;
+        }
+        fits = step;
+        step = RoundStepBelow(step);
+    }
+    out.step = fits > 0 && TickCount(low, high, fits) >= 3 ? fits : three > 0 ? three : fits > 0 ? fits : step;
+    out.decimals = DecimalsFor(out.step);
+    const auto [first, last] = Multiples(low, high, out.step);
+    for (long long k = first; k <= last; ++k) out.at.push_back(static_cast<double>(k) * out.step);
+    return out;
+}
+
+std::vector<std::string> ValueLabels(const ValueTicks& ticks) {
+    std::vector<std::string> labels;
+    for (double v : ticks.at) labels.push_back(FormatValue(v, ticks.decimals));
+    return labels;
+}
+
+std::pair<double, double> FitValueRange(std::optional<std::pair<double, double>> values) {
+    if (!values) return {0, 1};
+    const auto [low, high] = *values;
+    // One value: a span around it.
+    const double around = high > low ? 0 : std::max(std::abs(high) * 0.05, 0.5);
+    const double from = low - around, to = high + around;
+    // The finest round step that spans it in three steps or fewer: in a pane
+    // three and a half lines high or more, three of its ticks then lie a
+    // line apart.
+    auto steps = [&](double s) { return std::ceil(to / s - 1e-9) - std::floor(from / s + 1e-9); };
+    double step = RoundStepAtLeast(to - from);
+    for (int guard = 0; guard < 400 && steps(RoundStepBelow(step)) <= 3; ++guard) step = RoundStepBelow(step);
+    double bottom = std::floor(from / step + 1e-9) * step, top = std::ceil(to / step - 1e-9) * step;
+    // A line that would run along the frame keeps a twentieth of the pane
+    // clear.
+    const double pad = (top - bottom) * 0.05;
+    if (low <= bottom + step * 1e-9) bottom -= pad;
+    if (high >= top - step * 1e-9) top += pad;
+    return {bottom, top};
+}
+
+std::string ShownUnit(const std::string& stored) {
+    // The analog and pulse unit names of the setup editor's lists.
+    for (size_t id = 94; id <= 120; ++id)
+        if (stored == stringtable::kEnglish[id] || stored == stringtable::kGerman[id])
+            return GetString(static_cast<long>(id));
+    return stored;
+}
+
+std::optional<std::string> PngFileName(std::string_view chosen) {
+    const size_t slash = chosen.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? chosen : chosen.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(chosen) + ".png";
+    if (LowerAscii(name.substr(dot + 1)) == "png") return std::string(chosen);
+    return std::nullopt;
+}
+
+double TimeStep::Seconds() const {
+    switch (unit) {
+    case Unit::Second: return count;
+    case Unit::Minute: return 60.0 * count;
+    case Unit::Hour: return 3600.0 * count;
+    case Unit::Day: return kDay * count;
+    case Unit::Month: return 30 * kDay * count;
+    case Unit::Year: return 365 * kDay * count;
+    }
+    return count;
+}
+
+namespace {
+
+long long DayOf(double seconds) { return static_cast<long long>(std::floor(seconds / kDay)); }
+
+platform::CivilDate DateOfDay(long long day) { return platform::CivilFromDays(day + platform::kDaysTo2000); }
+
+double SecondsOfDate(int year, int month, int day) {
+    return static_cast<double>(platform::DaysFromCivil(year, month, day) - platform::kDaysTo2000) * kDay;
+}
+
+} // namespace
+
+TimeTicks TimeTicksOf(double x0, double x1, int most) {
+    using Unit = TimeStep::Unit;
+    static const TimeStep kSteps[] = {
+        {Unit::Second, 1}, {Unit::Second, 2}, {Unit::Second, 5}, {Unit::Second, 10}, {Unit::Second, 15},
+        {Unit::Second, 30}, {Unit::Minute, 1}, {Unit::Minute, 2}, {Unit::Minute, 5}, {Unit::Minute, 10},
+        {Unit::Minute, 15}, {Unit::Minute, 30}, {Unit::Hour, 1}, {Unit::Hour, 2}, {Unit::Hour, 3},
+        {Unit::Hour, 6}, {Unit::Hour, 12}, {Unit::Day, 1}, {Unit::Day, 2}, {Unit::Day, 5},
+        {Unit::Day, 10}, {Unit::Month, 1}, {Unit::Month, 2}, {Unit::Month, 3}, {Unit::Month, 6}};
+    TimeTicks out;
+    if (!(x1 > x0) || !std::isfinite(x0) || !std::isfinite(x1)) return out;
+    most = std::max(most, 1);
+    const double span = x1 - x0;
+    out.step = TimeStep{Unit::Year, 1};
+    bool found = false;
+    for (const TimeStep& s : kSteps) {
+        if (span / s.Seconds() <= most) {
+            out.step = s;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        const double years = span / (365 * kDay) / most;
+        out.step.count = static_cast<int>(std::min(RoundStepAtLeast(std::max(years, 1.0)), 1e6));
+    }
+    const TimeStep& step = out.step;
+    switch (step.unit) {
+    case Unit::Second:
+    case Unit::Minute:
+    case Unit::Hour: {
+        // Each of these steps divides a day: its multiples from 1/1/2000
+        // fall on the same clock times every day.
+        const double s = step.Seconds();
+        const auto [first, last] = Multiples(x0, x1, s);
+        for (long long k = first; k <= last; ++k) out.at.push_back(static_cast<double>(k) * s);
+        break;
+    }
+    case Unit::Day:
+        // Days 1, 1 + n, 1 + 2n, ... of each month while a whole step fits
+        // before the month ends (every day with a step of one).
+        for (long long d = DayOf(std::ceil(x0 / kDay) * kDay); d * kDay <= x1; ++d) {
+            const platform::CivilDate date = DateOfDay(d);
+            const long long length = platform::DaysFromCivil(date.month == 12 ? date.year + 1 : date.year,
+                                                             date.month == 12 ? 1 : date.month + 1, 1) -
+                                     platform::DaysFromCivil(date.year, date.month, 1);
+            if (step.count == 1 || ((date.day - 1) % step.count == 0 && date.day + step.count - 1 <= length))
+                out.at.push_back(static_cast<double>(d) * kDay);
+        }
+        break;
+    case Unit::Month: {
+        const platform::CivilDate start = DateOfDay(DayOf(x0));
+        for (int y = start.year, m = start.month;; m == 12 ? (m = 1, ++y) : ++m) {
+            const double at = SecondsOfDate(y, m, 1);
+            if (at > x1) break;
+            if (at >= x0 && (m - 1) % step.count == 0) out.at.push_back(at);
+        }
+        break;
+    }
+    case Unit::Year: {
+        const int from = DateOfDay(DayOf(x0)).year, to = DateOfDay(DayOf(x1)).year;
+        for (int y = from + ((step.count - from % step.count) % step.count); y <= to; y += step.count) {
+            const double at = SecondsOfDate(y, 1, 1);
+            if (at >= x0 && at <= x1) out.at.push_back(at);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+std::string TimeLabel(double seconds, const TimeStep& step, bool withDate, const platform::LocaleFacts& locale) {
+    const long long day = DayOf(seconds);
+    const platform::CivilDate date = DateOfDay(day);
+    if (step.unit == TimeStep::Unit::Year) return std::to_string(date.year);
+    const std::string dateText = platform::FormatShortDate(locale, date.year, date.month, date.day);
+    if (step.unit == TimeStep::Unit::Day || step.unit == TimeStep::Unit::Month) return dateText;
+    const auto rest = static_cast<long long>(std::floor(seconds - static_cast<double>(day) * kDay));
+    std::string clock = TwoDigits(static_cast<int>(rest / 3600)) + ':' + TwoDigits(static_cast<int>(rest / 60 % 60));
+    if (step.unit == TimeStep::Unit::Second) clock += ':' + TwoDigits(static_cast<int>(rest % 60));
+    return withDate ? clock + '\n' + dateText : clock;
 }
 
 } // namespace plot

@@ -138,4 +138,66 @@ bool ValueRange(std::span<const double> x, std::span<const float> values, double
 // or 5 times a power of ten.
 double NiceStep(double low, double high, int count);
 
+// ---- Value axes ----
+
+// The labelled ticks of a value axis from low to high where `room` labels
+// fit one above the other: round numbers 1, 2 or 5 times a power of ten
+// apart (no finer than 0.000001), at the finest such step that gives no
+// more ticks than room (five at most); where that gives fewer than three,
+// at the coarsest step that gives three. `decimals` is what the step needs
+// (0.5 -> 1, 0.02 -> 2, 20 -> 0). 0 .. 10 with room 4 -> 0, 5, 10; with
+// room 2 -> 0, 5, 10 as well.
+struct ValueTicks {
+    double step = 1;
+    int decimals = 0;
+    std::vector<double> at; // ascending, each in low .. high
+};
+ValueTicks ValueTicksOf(double low, double high, int room);
+// The labels of the ticks: FormatValue with the step's decimals.
+std::vector<std::string> ValueLabels(const ValueTicks& ticks);
+
+// A pane's value range fitted to the least and greatest value in view: out
+// to the multiples of the finest round step that spans them in three steps
+// or fewer (a lone value: a twentieth of it, at least 0.5, either side), so
+// that three labels fit a pane three and a half lines high; where a value
+// lies on an end, a twentieth more on that side, so no line runs along the
+// frame. No values: 0 .. 1. 12.3 .. 18.9 -> 10 .. 20; 0 .. 100 -> -5 .. 105.
+std::pair<double, double> FitValueRange(std::optional<std::pair<double, double>> values);
+
+// A unit's name as the chart shows it: a unit of the string table's lists
+// stored in one language ("Pulses", "Feet") in the current one ("Impulse",
+// "Fuß" in German); any other name as it is stored.
+std::string ShownUnit(const std::string& stored);
+
+// The name a picture is written under: the chosen one when it ends in
+// ".png" (any case), with ".png" added when its file name has no extension
+// ("chart" -> "chart.png"), nothing for another extension ("chart.jpg").
+std::optional<std::string> PngFileName(std::string_view chosen);
+
+// ---- The time axis ----
+
+// A step of the time axis on the calendar: ticks at whole minutes, hours,
+// midnights, month starts or year starts counted from the start of the
+// unit above (every 15 minutes from the hour, every 6 hours from
+// midnight, every 3 months from January, every 10 years from year 0).
+struct TimeStep {
+    enum class Unit { Second, Minute, Hour, Day, Month, Year } unit = Unit::Second;
+    int count = 1;
+    // The step's length in seconds (a month 30 days, a year 365): what
+    // decides how many fit.
+    double Seconds() const;
+    friend bool operator==(const TimeStep&, const TimeStep&) = default;
+};
+struct TimeTicks {
+    TimeStep step;
+    std::vector<double> at; // seconds since 1/1/2000, ascending, in x0 .. x1
+};
+// The ticks from x0 to x1 (seconds since 1/1/2000) at the smallest
+// calendar step of which no more than `most` fit.
+TimeTicks TimeTicksOf(double x0, double x1, int most);
+// A tick's label: the clock (hh:mm, or hh:mm:ss for steps under a minute)
+// with the locale's short date on a second line where `withDate`; the date
+// alone for steps of days and months; the year alone for steps of years.
+std::string TimeLabel(double seconds, const TimeStep& step, bool withDate, const platform::LocaleFacts& locale);
+
 } // namespace plot

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -582,6 +583,72 @@ TEST_F(HistoryChartTest, AFailedPictureSaveNamesTheFileAndTheReason) {
     EXPECT_EQ(chart.LastSaveError(), "");
 }
 
+TEST_F(HistoryChartTest, AFailedSaveLeavesTheNextDialogWhereTheLastPictureWent) {
+    AddRun(0, 20);
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    chart.PictureFolder = [] { return platform::DialogFolder(platform::FileKind::HistoryExport); };
+    chart.RememberPictureFile = [](const std::string& chosen) {
+        platform::RememberDialogFile(platform::FileKind::HistoryExport, chosen);
+    };
+    QDir(dir_.path()).mkdir(QStringLiteral("good"));
+    QStringList opened;
+    QString next;
+    chart.ChoosePictureFile = [&](const QString& folder, const QString&) {
+        opened << folder;
+        return next;
+    };
+    MessageBoxScript script;
+    script.Answer(msgbox::kOk);
+    next = dir_.filePath("good/a.png");
+    chart.cmdSavePicture_Click();
+    ASSERT_EQ(chart.LastSaveError(), "");
+    next = dir_.filePath("gone/b.png");
+    chart.cmdSavePicture_Click();
+    ASSERT_NE(chart.LastSaveError(), "");
+    next = QString();
+    chart.cmdSavePicture_Click();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2], dir_.filePath("good")) << "not the folder of the failure";
+}
+
+TEST_F(HistoryChartTest, APictureIsPngDataUnderAPngName) {
+    AddRun(0, 20);
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    struct Case {
+        const char* chosen;
+        const char* written; // "" = nothing written, the operator told why
+    };
+    const Case cases[] = {
+        {"chart.png", "chart.png"},
+        {"plain", "plain.png"},
+        {"upper.PNG", "upper.PNG"},
+        {"chart.jpg", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const QString chosen = dir_.filePath(QString::fromLatin1(c.chosen));
+        chart.ChoosePictureFile = [&](const QString&, const QString&) { return chosen; };
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        chart.cmdSavePicture_Click();
+        if (*c.written) {
+            EXPECT_TRUE(script.Asked().empty());
+            QFile file(dir_.filePath(QString::fromLatin1(c.written)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+        } else {
+            ASSERT_EQ(script.Asked().size(), 1u);
+            EXPECT_EQ(script.Asked()[0].prompt, "The picture could not be saved.\r\n\r\n" + chosen.toStdString() +
+                                                    "\r\n\r\nReason: a picture is saved as PNG: its name must end in "
+                                                    ".png.");
+            EXPECT_FALSE(QFile::exists(chosen));
+            EXPECT_FALSE(QFile::exists(chosen + QStringLiteral(".png")));
+        }
+    }
+}
+
 TEST_F(HistoryChartTest, GermanTexts) {
     Language = 7;
     AddRun(0, 3);
@@ -592,6 +659,130 @@ TEST_F(HistoryChartTest, GermanTexts) {
     EXPECT_EQ(chart.cmdClose->text().toStdString(), "Schließen");
     EXPECT_EQ(chart.optRecord->text().toStdString(), "&Datensatznummer");
     EXPECT_EQ(chart.chkSeries[0]->text().toStdString(), "Kanal 1 (C)");
+    // A unit of the setup editor's lists stored in English shows in German,
+    // in the legend and in the cursor line.
+    EXPECT_EQ(chart.chkSeries[4]->text().toStdString(), "Impulskanal 1 (Impulse)");
+    chart.resize(900, 600);
+    chart.show();
+    HistoryPlotView* view = chart.View();
+    const QRect area = view->ChartArea();
+    const QPoint at(area.left() + 2, area.bottom() - 2);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const std::string cursor = chart.lblCursor->text().toStdString();
+    EXPECT_NE(cursor.find("Impulskanal 1: 0 Impulse"), std::string::npos) << cursor;
+    EXPECT_EQ(cursor.find("Pulses"), std::string::npos) << cursor;
+}
+
+TEST_F(HistoryChartTest, TheTitleAndThePictureNameTheLogger) {
+    // A clock that stopped: the note says why the record axis was chosen.
+    for (int i = 0; i < 20; ++i) {
+        DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+        r.TimeText = "1/1/00 00:00:00";
+        r.Value = {100 + 7 * i, 200, 300, 400, i, -1, -1, -1, -1, -1};
+    }
+    for (int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        const std::string title = language == 7 ? "Diagramm der Speicherdaten" : "History Chart";
+        std::vector<QImage> pictures;
+        for (const char* name : {"Pond 3", "Weir 12"}) {
+            LoggerName = name;
+            frmHistory viewer;
+            testsupport::DialogAnswer<frmHistoryPlot> answer([&](frmHistoryPlot& chart) {
+                EXPECT_EQ(chart.windowTitle().toStdString(), title + " - " + name);
+                ASSERT_FALSE(chart.lblNote->text().isEmpty());
+                chart.resize(900, 600);
+                const QImage grabbed = chart.findChild<QWidget*>(QStringLiteral("fraChart"))->grab().toImage();
+                const QImage picture = chart.Picture();
+                // The chart and its legend whole, with a band above and below.
+                EXPECT_EQ(picture.width(), grabbed.width());
+                EXPECT_GT(picture.height(), grabbed.height() + 2 * QFontMetrics(chart.font()).height());
+                pictures.push_back(picture);
+                chart.cmdClose->click();
+            });
+            viewer.cmdPlot->click();
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        ASSERT_EQ(pictures.size(), 2u);
+        // The pictures differ in their heading only: its band holds the
+        // name; the band below the chart holds the note.
+        const QImage& a = pictures[0];
+        const QImage& b = pictures[1];
+        ASSERT_EQ(a.size(), b.size());
+        const int headingBand = QFontMetrics(QApplication::font()).height() * 2;
+        int differ = 0, differBelow = 0, inkBelow = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y)) (y < headingBand ? differ : differBelow)++;
+                if (y > a.height() - headingBand && QColor(a.pixel(x, y)).lightness() < 100) ++inkBelow;
+            }
+        EXPECT_GT(differ, 20) << "the logger's name heads the picture";
+        EXPECT_EQ(differBelow, 0);
+        EXPECT_GT(inkBelow, 20) << "the note stands below the chart";
+    }
+}
+
+TEST_F(HistoryChartTest, TheRecordAxisGivesTheTimesOfTheRecordsAtItsEnds) {
+    AddRun(0, 30);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    EXPECT_EQ(shown.view->RecordAxisEnds(), (std::pair<QString, QString>{})) << "the time axis has its own dates";
+    chart.optRecord->setChecked(true);
+    EXPECT_EQ(shown.view->RecordAxisEnds(),
+              (std::pair{QString::fromStdString(gHistory[0].TimeText), QString::fromStdString(gHistory[29].TimeText)}));
+    // Zoomed in: the records at the view's ends.
+    shown.view->SetView(10.5, 20.2);
+    EXPECT_EQ(shown.view->RecordAxisEnds(), (std::pair{QString::fromStdString(gHistory[10].TimeText),
+                                                       QString::fromStdString(gHistory[19].TimeText)}));
+}
+
+TEST_F(HistoryChartTest, EveryValueAxisHasThreeNumbersAtEveryHeightTheWindowAllows) {
+    // Nine panes: the flow program's short Feet near 20, a level that never
+    // moves, a wide range, tiny values, negatives.
+    NumAnalogChannels = 8;
+    NumDigitalChannels = 1;
+    AnalogEnable = {1, 1, 1, 1, 1, 1, 1, 1};
+    const char* units[] = {"Feet", "Temp C", "Volts", "mS/cm", "%", "mm", "NTU", "ppm"};
+    for (int c = 0; c < 8; ++c) {
+        EngUnits[static_cast<size_t>(c)] = units[c];
+        DecPlaces[static_cast<size_t>(c)] = 3;
+        RawScaleLower[static_cast<size_t>(c)] = 0;
+        RawScaleUpper[static_cast<size_t>(c)] = 10000;
+    }
+    LowerLimit = {19.9, 20, 0, -5, 0, 0, 0, 0};
+    UpperLimit = {20.1, 20, 20000, 5, 0.002, 100, 100, 100};
+    for (int i = 0; i < 300; ++i) {
+        DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+        const int m = 5 * i;
+        char text[40];
+        std::snprintf(text, sizeof text, "5/%d/10 %02d:%02d:00", 14 + m / 1440, m / 60 % 24, m % 60);
+        r.TimeText = text;
+        r.Value = {4000 + (i % 7) * 300, 5000, 5000 + i, i * 30, 5000 + i % 3, 100 * (i % 50), 9000, 1, i, -1};
+    }
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    chart.show();
+    HistoryPlotView* view = chart.View();
+    const QSize least = chart.minimumSizeHint();
+    for (const QSize size : {least, QSize(least.width(), least.height() + 37), QSize(940, 620), QSize(1200, 1000)}) {
+        chart.resize(size.expandedTo(least));
+        QApplication::processEvents();
+        for (const char* unit : {"Feet", "Temp C", "Volts", "mS/cm", "%", "mm", "NTU", "ppm", "Pulses"}) {
+            SCOPED_TRACE(std::string(unit) + " at " + std::to_string(chart.height()));
+            const std::vector<std::string> labels = view->ValueLabels(unit);
+            ASSERT_GE(labels.size(), 3u);
+            for (size_t k = 1; k < labels.size(); ++k) EXPECT_NE(labels[k], labels[k - 1]);
+        }
+    }
+    // Zoomed out on one pane's axis, it keeps three.
+    for (int turn = 0; turn < 5; ++turn) {
+        const QPoint onAxis(5, view->ChartArea().top() + 10);
+        QWheelEvent out(onAxis, view->mapToGlobal(onAxis), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &out);
+        EXPECT_GE(view->ValueLabels("Feet").size(), 3u);
+    }
 }
 
 } // namespace

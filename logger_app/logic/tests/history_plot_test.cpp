@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "logger/History.h"
+#include "logger/Localize.h"
 #include "logger/config.h"
 #include "logger_app/logic/HistoryListModel.h"
 #include "logger_app/logic/HistoryPlot.h"
+#include "platform/CivilDate.h"
 #include "platform/LocaleInfo.h"
 
 namespace {
@@ -541,4 +543,213 @@ TEST_F(HistoryPlotData, AStopInLoggingBreaksTheLinesOnEitherAxis) {
     }
 }
 
+// ---- Value axes ----
+
+TEST(HistoryPlotValueAxis, TicksAreRoundNumbersAtLeastThree) {
+    struct Case {
+        double low, high;
+        int room;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {0, 10, 4, {"0", "5", "10"}},
+        {0, 10, 2, {"0", "5", "10"}},   // three even where fewer fit
+        {0, 10, 30, {"0", "5", "10"}},  // as few as give three, at most five
+        {19.6, 20.4, 10, {"19.6", "19.8", "20.0", "20.2", "20.4"}},
+        {19.8, 20.2, 3, {"19.8", "20.0", "20.2"}}, // a short pane of Feet near 20
+        {-1, 1, 5, {"-1.0", "-0.5", "0.0", "0.5", "1.0"}},
+        {-37.2, -12.9, 6, {"-35", "-30", "-25", "-20", "-15"}},
+        {0, 250000, 4, {"0", "100000", "200000"}},
+        {0.31, 0.46, 4, {"0.35", "0.40", "0.45"}},
+        {7.5, 8.5, 3, {"7.5", "8.0", "8.5"}},
+        // No finer than the six decimals a label can show.
+        {0, 1e-7, 5, {"0.000000"}},
+        {1, 1, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high) + " room " + std::to_string(c.room));
+        EXPECT_EQ(plot::ValueLabels(plot::ValueTicksOf(c.low, c.high, c.room)), c.labels);
+    }
+}
+
+TEST(HistoryPlotValueAxis, AFittedPaneHasThreeLabelsThatDoNotTouchAtEveryHeight) {
+    // Values of every size and place, one value alone too; panes from three
+    // and a half lines high up, each with room for as many labels as it has
+    // whole lines less one. A label is a line high and centred on its tick:
+    // two ticks must lie a line apart or more.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 4000; ++i) {
+        const double scale = std::pow(10.0, std::floor(unit(rng) * 12) - 5);
+        const double low = (unit(rng) - 0.5) * 200 * scale;
+        const double high = i % 10 == 0 ? low : low + unit(rng) * scale;
+        const auto [y0, y1] = plot::FitValueRange(std::pair{low, high});
+        SCOPED_TRACE(std::to_string(low) + " .. " + std::to_string(high));
+        ASSERT_LE(y0, low);
+        ASSERT_GE(y1, high);
+        if (high > low) {
+            ASSERT_GE((high - low) / (y1 - y0), 0.2) << "the values take a fifth of the pane or more";
+        }
+        for (int halves = 7; halves <= 80; ++halves) {
+            const double lines = halves / 2.0;
+            const plot::ValueTicks ticks = plot::ValueTicksOf(y0, y1, halves / 2 - 1);
+            if (y1 - y0 < 4e-6) continue; // steps below the labels' six decimals
+            ASSERT_GE(ticks.at.size(), 3u) << lines << " lines";
+            // The pane's height in lines over its span, times the step.
+            ASSERT_GE(ticks.step / (y1 - y0) * lines, 1 - 1e-9) << lines << " lines: labels touch";
+            // The labels say what the ticks are, each its own text.
+            const std::vector<std::string> labels = plot::ValueLabels(ticks);
+            for (size_t k = 1; k < labels.size(); ++k) ASSERT_NE(labels[k], labels[k - 1]);
+        }
+    }
+}
+
+TEST(HistoryPlotValueAxis, APaneIsFittedToItsValuesOnRoundNumbers) {
+    using Range = std::pair<double, double>;
+    const std::pair<std::optional<Range>, Range> cases[] = {
+        {std::nullopt, {0, 1}},
+        {Range{12.3, 18.9}, {10, 20}},
+        {Range{20, 20}, {19, 21}},       // one value: half a unit either side
+        {Range{400, 400}, {380, 420}},   // a twentieth of a larger one
+        {Range{-3.2, -1.1}, {-4, -1}},
+        {Range{0, 100}, {-5, 105}},
+        {Range{0.31, 0.46}, {0.3, 0.5}},
+        {Range{-12, 30}, {-20, 40}},
+    };
+    for (const auto& [values, fitted] : cases) {
+        const Range got = plot::FitValueRange(values);
+        EXPECT_NEAR(got.first, fitted.first, 1e-9) << (values ? values->first : -1);
+        EXPECT_NEAR(got.second, fitted.second, 1e-9) << (values ? values->second : -1);
+    }
+}
+
+// ---- The time axis ----
+
+double At(int y, int m, int d, int hour = 0, int minute = 0, int second = 0) {
+    return static_cast<double>(platform::DaysFromCivil(y, m, d) - platform::kDaysTo2000) * 86400 + hour * 3600 +
+           minute * 60 + second;
+}
+
+TEST(HistoryPlotTimeAxis, TicksFallOnTheCalendar) {
+    using Unit = plot::TimeStep::Unit;
+    struct Case {
+        const char* what;
+        double x0, x1;
+        int most;
+        plot::TimeStep step;
+        std::vector<double> at;
+    };
+    const Case cases[] = {
+        {"seconds", At(2000, 1, 1, 0, 0, 1), At(2000, 1, 1, 0, 3, 50), 8, {Unit::Second, 30},
+         {30, 60, 90, 120, 150, 180, 210}},
+        {"hours across midnights", At(2000, 1, 1, 13), At(2000, 1, 3, 2), 8, {Unit::Hour, 6},
+         {At(2000, 1, 1, 18), At(2000, 1, 2), At(2000, 1, 2, 6), At(2000, 1, 2, 12), At(2000, 1, 2, 18),
+          At(2000, 1, 3)}},
+        {"minutes from the hour", At(2010, 5, 14, 20, 7), At(2010, 5, 14, 21, 2), 4, {Unit::Minute, 15},
+         {At(2010, 5, 14, 20, 15), At(2010, 5, 14, 20, 30), At(2010, 5, 14, 20, 45), At(2010, 5, 14, 21)}},
+        {"midnights", At(2024, 2, 26, 9), At(2024, 3, 2, 9), 6, {Unit::Day, 1},
+         {At(2024, 2, 27), At(2024, 2, 28), At(2024, 2, 29), At(2024, 3, 1), At(2024, 3, 2)}},
+        {"days of the month from the first", At(2024, 2, 20), At(2024, 3, 12), 5, {Unit::Day, 5},
+         {At(2024, 2, 21), At(2024, 3, 1), At(2024, 3, 6), At(2024, 3, 11)}},
+        {"month starts", At(2024, 3, 17), At(2025, 5, 31), 8, {Unit::Month, 2},
+         {At(2024, 5, 1), At(2024, 7, 1), At(2024, 9, 1), At(2024, 11, 1), At(2025, 1, 1), At(2025, 3, 1),
+          At(2025, 5, 1)}},
+        {"quarters from January", At(2023, 12, 2), At(2025, 11, 1), 8, {Unit::Month, 3},
+         {At(2024, 1, 1), At(2024, 4, 1), At(2024, 7, 1), At(2024, 10, 1), At(2025, 1, 1), At(2025, 4, 1),
+          At(2025, 7, 1), At(2025, 10, 1)}},
+        {"year starts", At(2001, 6, 1), At(2026, 1, 1), 6, {Unit::Year, 5},
+         {At(2005, 1, 1), At(2010, 1, 1), At(2015, 1, 1), At(2020, 1, 1), At(2025, 1, 1)}},
+        {"one a year", At(2019, 12, 31), At(2023, 2, 1), 6, {Unit::Year, 1},
+         {At(2020, 1, 1), At(2021, 1, 1), At(2022, 1, 1), At(2023, 1, 1)}},
+        {"no span", At(2020, 1, 1), At(2020, 1, 1), 6, {Unit::Second, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plot::TimeTicks ticks = plot::TimeTicksOf(c.x0, c.x1, c.most);
+        EXPECT_EQ(ticks.step, c.step);
+        EXPECT_EQ(ticks.at, c.at);
+    }
+}
+
+TEST(HistoryPlotTimeAxis, NoMoreTicksThanFitAtAnySpan) {
+    // From a second to a century: the ticks lie in view, rise, and are no
+    // more than fit (a step's length is its shortest month or year, so one
+    // more may come from the calendar).
+    for (double span = 1; span < 3.2e9; span *= 1.7) {
+        for (int most : {1, 3, 8, 20}) {
+            const double x0 = At(2003, 7, 9, 5, 6, 7);
+            const plot::TimeTicks ticks = plot::TimeTicksOf(x0, x0 + span, most);
+            SCOPED_TRACE(std::to_string(span) + " s, " + std::to_string(most));
+            EXPECT_LE(static_cast<int>(ticks.at.size()), most + 2);
+            for (size_t k = 0; k < ticks.at.size(); ++k) {
+                EXPECT_GE(ticks.at[k], x0);
+                EXPECT_LE(ticks.at[k], x0 + span);
+                if (k > 0) {
+                    EXPECT_GT(ticks.at[k], ticks.at[k - 1]);
+                }
+            }
+        }
+    }
+}
+
+TEST(HistoryPlotTimeAxis, LabelsSayWhatTheStepNeeds) {
+    using Unit = plot::TimeStep::Unit;
+    platform::LocaleFacts us;
+    platform::LocaleFacts german;
+    german.shortDatePattern = "dd.MM.yyyy";
+    struct Case {
+        double at;
+        plot::TimeStep step;
+        bool withDate;
+        const platform::LocaleFacts* locale;
+        const char* label;
+    };
+    const Case cases[] = {
+        {At(2000, 1, 1), {Unit::Hour, 1}, true, &us, "00:00\n1/1/2000"},
+        {At(2000, 1, 1, 14, 5), {Unit::Minute, 5}, false, &us, "14:05"},
+        {At(2010, 5, 14, 12, 34, 56), {Unit::Second, 2}, false, &us, "12:34:56"},
+        {At(2010, 5, 14, 12, 34, 56), {Unit::Second, 2}, true, &german, "12:34:56\n14.05.2010"},
+        {At(2024, 6, 1), {Unit::Day, 1}, true, &us, "6/1/2024"},
+        {At(2024, 6, 1), {Unit::Month, 3}, false, &german, "01.06.2024"},
+        {At(2025, 1, 1), {Unit::Year, 5}, true, &german, "2025"},
+        {At(1999, 12, 31, 23, 59), {Unit::Minute, 1}, true, &us, "23:59\n12/31/1999"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plot::TimeLabel(c.at, c.step, c.withDate, *c.locale), c.label) << c.label;
+}
+
+// ---- Units and picture names ----
+
+TEST(HistoryPlotNames, AUnitOfTheListsShowsInTheLanguageOfTheWindow) {
+    const int saved = Language;
+    struct Case {
+        int language;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7, "Pulses", "Impulse"}, {7, "Feet", "Fu\xC3\x9F"}, {7, "Impulse", "Impulse"}, {7, "C", "C"},
+        {7, "Flow (CFS)", "Flow (CFS)"}, {9, "Impulse", "Pulses"}, {9, "Pulses", "Pulses"}, {10, "Volt", "Volts"},
+        {9, "", ""},
+    };
+    for (const Case& c : cases) {
+        Language = c.language;
+        EXPECT_EQ(plot::ShownUnit(c.stored), c.shown) << c.language << " " << c.stored;
+    }
+    Language = saved;
+}
+
+TEST(HistoryPlotNames, APictureIsWrittenUnderAPngName) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/tmp/chart.png", "/tmp/chart.png"},
+        {"/tmp/chart.PNG", "/tmp/chart.PNG"},
+        {"/tmp/chart", "/tmp/chart.png"},
+        {"/tmp/v1.2/chart", "/tmp/v1.2/chart.png"}, // a dot in a folder's name is no extension
+        {"/tmp/.chart", "/tmp/.chart.png"},
+        {"/tmp/chart.jpg", std::nullopt},
+        {"/tmp/chart.png.bak", std::nullopt},
+    };
+    for (const auto& [chosen, written] : cases) EXPECT_EQ(plot::PngFileName(chosen), written) << chosen;
+}
+
 } // namespace
+
