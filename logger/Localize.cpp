@@ -40,6 +40,21 @@ std::string GetString(long id) {
     return std::string(stringtable::kEnglish[index]);
 }
 
+namespace {
+
+template <typename Id, size_t N>
+std::string Added(const std::array<stringtable::AddedText, N>& texts, Id id) {
+    const auto index = static_cast<size_t>(id);
+    if (index >= N) return {};
+    return std::string(Language == kGerman ? texts[index].german : texts[index].english);
+}
+
+} // namespace
+
+std::string GetString(stringtable::ChartText id) { return Added(stringtable::kChartTexts, id); }
+
+std::string GetString(stringtable::DownloadText id) { return Added(stringtable::kDownloadTexts, id); }
+
 std::string CommandLineText(const std::vector<std::string>& args) {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logger/StringTable.h"
+
 // Primary language number: 7 German, 10 the second English table, else English.
 extern int Language;
 extern long gLCID;
@@ -17,6 +19,10 @@ int GetSystemLanguage();
 // The text of id in the table selected by Language (UTF-8, CR LF kept); ""
 // for an id outside 0..192.
 std::string GetString(long id);
+// An added text (StringTable.h) in the language of Language: German for 7,
+// else English.
+std::string GetString(stringtable::ChartText id);
+std::string GetString(stringtable::DownloadText id);
 
 // ---- The start-up language choice ----
 // Where the logger application keeps its per-user settings.

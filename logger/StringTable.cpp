@@ -2,6 +2,8 @@
 // to a neighbour's place: the build checks that the ids run 0..192 in order.
 #include "logger/StringTable.h"
 
+#include <utility>
+
 #include <cstddef>
 
 namespace stringtable {
@@ -460,5 +462,82 @@ constexpr std::array<std::string_view, kCount> Texts(const Entry (&entries)[N]) 
 constexpr std::array<std::string_view, kCount> kEnglish = Texts(kEnglishEntries);
 constexpr std::array<std::string_view, kCount> kGerman = Texts(kGermanEntries);
 constexpr std::string_view kSecondEnglishText = "Sample\r\nContinuously";
+
+namespace {
+
+template <typename Id, std::size_t N>
+constexpr bool AddedInOrder(const std::pair<Id, AddedText> (&entries)[N]) {
+    if (N != static_cast<std::size_t>(Id::Count)) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<std::size_t>(entries[i].first) != i || entries[i].second.english.empty() ||
+            entries[i].second.german.empty())
+            return false;
+    }
+    return true;
+}
+
+template <typename Id, std::size_t N>
+constexpr std::array<AddedText, N> AddedTexts(const std::pair<Id, AddedText> (&entries)[N]) {
+    std::array<AddedText, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = entries[i].second;
+    return out;
+}
+
+// clang-format off
+constexpr std::pair<ChartText, AddedText> kChartEntries[] = {
+    {ChartText::Title, {"History Chart", "Diagramm der Speicherdaten"}},
+    {ChartText::PlotButton, {"P&lot", "&Diagramm"}},
+    {ChartText::TimeAxis, {"&Time", "&Zeit"}},
+    {ChartText::RecordAxis, {"&Record Number", "&Datensatznummer"}},
+    {ChartText::ResetView, {"R&eset View", "&Ansicht zurücksetzen"}},
+    {ChartText::SavePicture, {"Save &Picture...", "&Bild speichern..."}},
+    {ChartText::SaveTitle, {"Save Picture", "Bild speichern"}},
+    {ChartText::SaveFilter, {"PNG Pictures", "PNG-Bilder"}},
+    {ChartText::SaveFailed, {"The picture could not be saved.", "Das Bild konnte nicht gespeichert werden."}},
+    {ChartText::NotPng, {"a picture is saved as PNG: its name must end in .png",
+                         "ein Bild wird als PNG gespeichert: sein Name muss auf .png enden"}},
+    {ChartText::Channel, {"Channel %1", "Kanal %1"}},
+    {ChartText::PulseChannel, {"Pulse Channel %1", "Impulskanal %1"}},
+    {ChartText::Record, {"Record %1", "Datensatz %1"}},
+    {ChartText::OneTime, {"Every record carries the same time (the logger's clock had stopped): plotted by record number.",
+                          "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."}},
+    {ChartText::Stopped, {"The time stands still from record %1 to record %2 (the logger's clock had stopped): plotted by record number.",
+                          "Von Datensatz %1 bis %2 steht die Zeit still (die Uhr des Loggers stand): nach Datensatznummer dargestellt."}},
+    {ChartText::SetBack, {"The time goes back at record %1 (the clock was set back): plotted by record number.",
+                          "Bei Datensatz %1 geht die Zeit zurück (die Uhr wurde zurückgestellt): nach Datensatznummer dargestellt."}},
+    {ChartText::Unreadable, {"A record's time cannot be read: plotted by record number.",
+                             "Die Zeit eines Datensatzes ist nicht lesbar: nach Datensatznummer dargestellt."}},
+    {ChartText::NoRecords, {"No records to plot.", "Keine Datensätze darzustellen."}},
+    {ChartText::NoChannel, {"No channel shown.", "Kein Kanal gewählt."}},
+    {ChartText::Help, {"Drag a box to zoom; the wheel zooms the axis under it; right-drag or arrow keys pan; Home resets.",
+                       "Rahmen ziehen: Zoom; Mausrad: Achse darunter zoomen; rechte Maustaste, Pfeiltasten: verschieben; "
+                       "Pos1: zurück."}},
+};
+
+constexpr std::pair<DownloadText, AddedText> kDownloadEntries[] = {
+    {DownloadText::MoreThanTheLogger,
+     {"\n\nMore records arrived than the logger holds: a page came twice. Please get the history again.",
+      "\n\nEs kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal. Bitte die Daten erneut abrufen."}},
+    {DownloadText::Unverified,
+     {"\n\nThe logger's record count could not be read to check the records that arrived.",
+      "\n\nDie Zahl der Datensätze im Logger konnte nicht gelesen werden, um die empfangenen Datensätze zu prüfen."}},
+    {DownloadText::AnswerSentTwice,
+     {"\n\nAn answer came twice where the records could not tell it: a page may have been stored twice.",
+      "\n\nEine Antwort kam zweimal, wo die Datensätze es nicht zeigen: eine Seite kann doppelt gespeichert sein."}},
+    {DownloadText::AnswerLost,
+     {"\n\nAn answer was lost where the logger's next page equals the one before: a page may be missing. Please get "
+      "the history again.",
+      "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann fehlen. "
+      "Bitte die Daten erneut abrufen."}},
+};
+// clang-format on
+static_assert(AddedInOrder(kChartEntries), "chart texts: every name, in order, in both languages");
+static_assert(AddedInOrder(kDownloadEntries), "download texts: every name, in order, in both languages");
+
+} // namespace
+
+constexpr std::array<AddedText, static_cast<size_t>(ChartText::Count)> kChartTexts = AddedTexts(kChartEntries);
+constexpr std::array<AddedText, static_cast<size_t>(DownloadText::Count)> kDownloadTexts =
+    AddedTexts(kDownloadEntries);
 
 } // namespace stringtable

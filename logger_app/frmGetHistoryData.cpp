@@ -178,27 +178,12 @@ void frmGetHistoryData::ShowEnd(DownloadEnd end) {
 std::string frmGetHistoryData::CauseText() const { return CauseText(download_.Cause()); }
 
 std::string frmGetHistoryData::CauseText(DownloadCause cause) {
-    const bool german = Language == 7;
+    using stringtable::DownloadText;
     switch (cause) {
-    case DownloadCause::MoreThanTheLogger:
-        return german ? "\n\nEs kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal. Bitte die Daten "
-                        "erneut abrufen."
-                      : "\n\nMore records arrived than the logger holds: a page came twice. Please get the history "
-                        "again.";
-    case DownloadCause::Unverified:
-        return german ? "\n\nDie Zahl der Datensätze im Logger konnte nicht gelesen werden, um die empfangenen "
-                        "Datensätze zu prüfen."
-                      : "\n\nThe logger's record count could not be read to check the records that arrived.";
-    case DownloadCause::AnswerSentTwice:
-        return german ? "\n\nEine Antwort kam zweimal, wo die Datensätze es nicht zeigen: eine Seite kann doppelt "
-                        "gespeichert sein."
-                      : "\n\nAn answer came twice where the records could not tell it: a page may have been stored "
-                        "twice.";
-    case DownloadCause::AnswerLost:
-        return german ? "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine "
-                        "Seite kann fehlen. Bitte die Daten erneut abrufen."
-                      : "\n\nAn answer was lost where the logger's next page equals the one before: a page may be "
-                        "missing. Please get the history again.";
+    case DownloadCause::MoreThanTheLogger: return GetString(DownloadText::MoreThanTheLogger);
+    case DownloadCause::Unverified: return GetString(DownloadText::Unverified);
+    case DownloadCause::AnswerSentTwice: return GetString(DownloadText::AnswerSentTwice);
+    case DownloadCause::AnswerLost: return GetString(DownloadText::AnswerLost);
     case DownloadCause::FewerThanTheLogger:
     case DownloadCause::None: break;
     }

@@ -235,6 +235,7 @@ void frmHistory::cmdOptions_Click() {
 
 void frmHistory::cmdPlot_Click() {
     frmHistoryPlot chart(*model_, this);
+    chart.SetLoggerName(lblLoggerName->text());
     chart.PictureFolder = ExportFolder;
     chart.RememberPictureFile = RememberExportFile;
     chart.exec();

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "logger/Localize.h"
 #include "logger/Main.h"
@@ -31,73 +33,15 @@
 #include "platform/UserFolders.h"
 #include "platform/gui/WaitCursor.h"
 
-QString PlotString(PlotText id) {
-    struct Text {
-        PlotText id;
-        const char* english;
-        const char* german;
-    };
-    static const Text kTexts[] = {
-        {PlotText::Title, "History Chart", "Diagramm der Speicherdaten"},
-        {PlotText::PlotButton, "P&lot", "&Diagramm"},
-        {PlotText::TimeAxis, "&Time", "&Zeit"},
-        {PlotText::RecordAxis, "&Record Number", "&Datensatznummer"},
-        {PlotText::ResetView, "R&eset View", "&Ansicht zurücksetzen"},
-        {PlotText::SavePicture, "Save &Picture...", "&Bild speichern..."},
-        {PlotText::SaveTitle, "Save Picture", "Bild speichern"},
-        {PlotText::SaveFilter, "PNG Pictures", "PNG-Bilder"},
-        {PlotText::SaveFailed, "The picture could not be saved.", "Das Bild konnte nicht gespeichert werden."},
-        {PlotText::Channel, "Channel %1", "Kanal %1"},
-        {PlotText::PulseChannel, "Pulse Channel %1", "Impulskanal %1"},
-        {PlotText::Record, "Record %1", "Datensatz %1"},
-        {PlotText::OneTime, "Every record carries the same time (the logger's clock had stopped): plotted by record number.",
-         "Alle Datensätze tragen dieselbe Zeit (die Uhr des Loggers stand): nach Datensatznummer dargestellt."},
-        {PlotText::SetBack, "The time goes back at record %1 (the clock was set back): plotted by record number.",
-         "Bei Datensatz %1 geht die Zeit zurück (die Uhr wurde zurückgestellt): nach Datensatznummer dargestellt."},
-        {PlotText::Unreadable, "A record's time cannot be read: plotted by record number.",
-         "Die Zeit eines Datensatzes ist nicht lesbar: nach Datensatznummer dargestellt."},
-        {PlotText::NoRecords, "No records to plot.", "Keine Datensätze darzustellen."},
-        {PlotText::NoChannel, "No channel shown.", "Kein Kanal gewählt."},
-        {PlotText::Help,
-         "Drag a box to zoom; the wheel zooms the axis under it; right-drag or arrow keys pan; Home resets.",
-         "Rahmen ziehen: Zoom; Mausrad: Achse darunter zoomen; rechte Maustaste, Pfeiltasten: verschieben; "
-         "Pos1: zurück."},
-    };
-    const bool german = Language == 7;
-    for (const Text& t : kTexts)
-        if (t.id == id) return QString::fromUtf8(german ? t.german : t.english);
-    return {};
-}
+QString PlotString(PlotText id) { return Q(GetString(id)); }
 
 namespace {
 
-// A number with `decimals` places, "." as the point, "-0" as "0".
-QString Number(double v, int decimals) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 12));
-    QString s = QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
-    if (s.startsWith(QLatin1Char('-')) &&
-        std::none_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
-        s.remove(0, 1);
-    return s;
-}
-
-int DecimalsFor(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9)); }
-
-// The civil date of days since 1/1/2000.
-void CivilFromDays(long long days, int& y, int& m, int& d) {
-    long long z = days + 10957 + 719468; // days since 0000-03-01
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 constexpr double kDay = 86400;
+
+// The least height of a pane in half lines of text: room for three numbers
+// on its value axis.
+constexpr int kPaneHalfLines = 7;
 
 // A column the flow programs compute beyond the eight channels.
 bool Computed(const plot::Series& s) {
@@ -120,6 +64,8 @@ HistoryPlotView::HistoryPlotView(const HistoryListModel& model, const plot::Plot
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     time_ = data.order == plot::TimeOrder::Rising;
+    timeStep_ = plot::TypicalStep(data.timeAxis);
+    recordStep_ = plot::TypicalStep(data.recordAxis);
     Layout();
     ResetView();
 }
@@ -134,16 +80,26 @@ QColor HistoryPlotView::SeriesColour(size_t k) {
 
 const std::vector<double>& HistoryPlotView::Axis() const { return time_ ? data_.timeAxis : data_.recordAxis; }
 
-double HistoryPlotView::FullStart() const { return Axis().empty() ? 0 : Axis().front(); }
+// A single record gets a span around it, so that it stands in the middle.
+double HistoryPlotView::FullStart() const {
+    const std::vector<double>& a = Axis();
+    if (a.empty()) return 0;
+    return a.back() > a.front() ? a.front() : a.front() - 0.5;
+}
 
 double HistoryPlotView::FullEnd() const {
     const std::vector<double>& a = Axis();
     if (a.empty()) return 1;
-    // A single record (or one time) gets a span around it.
-    return a.back() > a.front() ? a.back() : a.front() + 1;
+    return a.back() > a.front() ? a.back() : a.front() + 0.5;
 }
 
-int HistoryPlotView::ChartWidth() const { return std::max(chart_.width(), 1); }
+double HistoryPlotView::LeastSpan() const {
+    const double step = time_ ? timeStep_ : recordStep_;
+    // One record: the span around it, which no zoom changes.
+    return step > 0 ? plot::kFewestSteps * step : FullEnd() - FullStart();
+}
+
+int HistoryPlotView::ChartWidth() const { return std::max(chart_.width() - 2, 1); }
 
 void HistoryPlotView::SetShown(size_t series, bool shown) {
     if (series >= shown_.size() || shown_[series] == shown) return;
@@ -164,15 +120,7 @@ void HistoryPlotView::SetTimeAxis(bool time) {
 
 void HistoryPlotView::SetView(double x0, double x1) {
     if (!(x1 > x0)) return;
-    // No closer than a second or a record across the chart.
-    const double least = 1.0;
-    if (x1 - x0 < least) {
-        const double mid = (x0 + x1) / 2;
-        x0 = mid - least / 2;
-        x1 = mid + least / 2;
-    }
-    x0_ = x0;
-    x1_ = x1;
+    std::tie(x0_, x1_) = plot::ClampView(x0, x1, FullStart(), FullEnd(), LeastSpan());
     update();
 }
 
@@ -182,22 +130,13 @@ std::pair<double, double> HistoryPlotView::PaneRange(const std::string& unit) co
 }
 
 void HistoryPlotView::FitPane(Pane& pane, double x0, double x1) {
-    double low = 0, high = 0;
-    bool any = false;
+    std::optional<std::pair<double, double>> values;
     for (size_t k : pane.series) {
         double l = 0, h = 0;
         if (!plot::ValueRange(Axis(), data_.series[k].values, x0, x1, l, h)) continue;
-        low = any ? std::min(low, l) : l;
-        high = any ? std::max(high, h) : h;
-        any = true;
+        values = values ? std::pair{std::min(values->first, l), std::max(values->second, h)} : std::pair{l, h};
     }
-    if (!any) {
-        low = 0;
-        high = 1;
-    }
-    const double span = high - low;
-    const double pad = span > 0 ? span * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-    ranges_[pane.unit] = {low - pad, high + pad};
+    ranges_[pane.unit] = plot::FitValueRange(values);
 }
 
 void HistoryPlotView::ResetView() {
@@ -229,8 +168,11 @@ void HistoryPlotView::Layout() {
     const int bottom = 3 * line + 14;
     chart_ = QRect(left, top, std::max(width() - left - right, 1), std::max(height() - top - bottom, 1));
     const int n = static_cast<int>(panes_.size());
-    if (n == 0) return;
+    // Every pane tall enough for three numbers on its axis.
     const int gap = line;
+    setMinimumHeight(
+        std::max(200, top + bottom + std::max(n, 1) * (kPaneHalfLines * line + 1) / 2 + std::max(n - 1, 0) * gap));
+    if (n == 0) return;
     const int each = std::max((chart_.height() - gap * (n - 1)) / n, 1);
     for (int i = 0; i < n; ++i)
         panes_[static_cast<size_t>(i)].area = QRect(chart_.left(), chart_.top() + i * (each + gap), chart_.width(), each);
@@ -242,11 +184,11 @@ void HistoryPlotView::resizeEvent(QResizeEvent* event) {
 }
 
 double HistoryPlotView::XOf(int px) const {
-    return x0_ + (px - chart_.left()) * (x1_ - x0_) / static_cast<double>(ChartWidth());
+    return x0_ + (px - PlotLeft()) * (x1_ - x0_) / static_cast<double>(ChartWidth());
 }
 
 double HistoryPlotView::PxOf(double x) const {
-    return chart_.left() + (x - x0_) / (x1_ - x0_) * ChartWidth();
+    return PlotLeft() + (x - x0_) / (x1_ - x0_) * ChartWidth();
 }
 
 double HistoryPlotView::YOf(const Pane& pane, int py) const {
@@ -282,53 +224,65 @@ void HistoryPlotView::Recompute() {
     ++recomputed_;
 }
 
-QString HistoryPlotView::AxisLabel(double x, double step, bool withDate) const {
-    if (!time_) return Number(x, 0);
-    const auto secs = static_cast<long long>(std::floor(x));
-    const long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
-    const long long rest = secs - days * 86400;
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(days, y, m, d);
-    const QString date = Q(platform::FormatShortDate(platform::CurrentLocale(), y, m, d));
-    if (step >= kDay) return date;
-    std::string clock = TwoDigits(static_cast<int>(rest / 3600)) + ':' + TwoDigits(static_cast<int>(rest / 60 % 60));
-    if (step < 60) clock += ':' + TwoDigits(static_cast<int>(rest % 60));
-    return withDate ? Q(clock) + QLatin1Char('\n') + date : Q(clock);
+std::pair<QString, QString> HistoryPlotView::RecordAxisEnds() const {
+    const std::vector<double>& axis = data_.recordAxis;
+    const auto first = std::lower_bound(axis.begin(), axis.end(), x0_);
+    const auto end = std::upper_bound(axis.begin(), axis.end(), x1_);
+    if (first >= end) return {};
+    return {Q(model_.TimeText(static_cast<int>(first - axis.begin()))),
+            Q(model_.TimeText(static_cast<int>(end - 1 - axis.begin())))};
+}
+
+std::vector<std::string> HistoryPlotView::ValueLabels(const std::string& unit) const {
+    for (const Pane& pane : panes_)
+        if (pane.unit == unit) return plot::ValueLabels(ValueTicks(pane));
+    return {};
+}
+
+plot::ValueTicks HistoryPlotView::ValueTicks(const Pane& pane) const {
+    const auto [y0, y1] = PaneRange(pane.unit);
+    // A label is a line high: the ticks of a pane n lines high are at most
+    // n - 1, so that no two labels touch wherever the round steps fall.
+    return plot::ValueTicksOf(y0, y1, pane.area.height() / QFontMetrics(font()).height() - 1);
 }
 
 void HistoryPlotView::DrawXAxis(QPainter& p, const QRect& area) {
     const QFontMetrics fm(font());
-    const int labelWidth = fm.horizontalAdvance(time_ ? Q(platform::FormatShortDate(platform::CurrentLocale(), 2026, 12, 28))
+    const platform::LocaleFacts& locale = platform::CurrentLocale();
+    const int labelWidth = fm.horizontalAdvance(time_ ? Q(platform::FormatShortDate(locale, 2026, 12, 28))
                                                       : QStringLiteral("888888")) + 24;
     const int most = std::max(area.width() / labelWidth, 1);
-    double step = 1;
+    std::vector<std::pair<double, QString>> ticks;
     if (time_) {
-        static const double kSteps[] = {1,    2,    5,     10,    15,    30,      60,      120,     300,
-                                        600,  900,  1800,  3600,  7200,  10800,   21600,   43200,   kDay,
-                                        2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay, 91 * kDay, 182 * kDay, 364 * kDay};
-        step = kSteps[std::size(kSteps) - 1];
-        for (double s : kSteps) {
-            if ((x1_ - x0_) / s <= most) {
-                step = s;
-                break;
-            }
+        // Calendar steps: the date under the first clock time of each day.
+        const plot::TimeTicks t = plot::TimeTicksOf(x0_, x1_, most);
+        long long previousDay = std::numeric_limits<long long>::min();
+        for (double x : t.at) {
+            const auto day = static_cast<long long>(std::floor(x / kDay));
+            ticks.emplace_back(x, Q(plot::TimeLabel(x, t.step, day != previousDay, locale)));
+            previousDay = day;
         }
-        while ((x1_ - x0_) / step > most) step *= 2;
     } else {
-        step = std::max(1.0, plot::NiceStep(x0_, x1_, most));
+        const double step = std::max(1.0, plot::NiceStep(x0_, x1_, most));
+        for (double x = std::ceil(x0_ / step) * step; x <= x1_ + step * 1e-9; x += step)
+            ticks.emplace_back(x, Q(FormatValue(x, 0)));
     }
     p.setPen(palette().color(QPalette::WindowText));
-    long long previousDay = std::numeric_limits<long long>::min();
-    const double first = std::ceil(x0_ / step) * step;
-    for (double x = first; x <= x1_ + step * 1e-9; x += step) {
+    for (const auto& [x, label] : ticks) {
         const double px = PxOf(x);
         if (px < area.left() - 0.5 || px > area.right() + 0.5) continue;
         p.drawLine(QPointF(px, area.bottom() + 1), QPointF(px, area.bottom() + 5));
-        const long long day = static_cast<long long>(std::floor(x / kDay));
-        const QString label = AxisLabel(x, step, day != previousDay);
-        previousDay = day;
         const QRect box(static_cast<int>(px) - labelWidth, area.bottom() + 6, 2 * labelWidth, 2 * fm.height());
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    if (!time_) {
+        // The record numbers' one-line labels leave the second line free for
+        // the times of the first and last record in view.
+        const auto [first, last] = RecordAxisEnds();
+        const QRect row(area.left(), area.bottom() + 6 + fm.height(), area.width(), fm.height());
+        p.drawText(row, Qt::AlignLeft | Qt::AlignTop, first);
+        if (fm.horizontalAdvance(first) + fm.horizontalAdvance(last) + 2 * fm.height() <= area.width())
+            p.drawText(row, Qt::AlignRight | Qt::AlignTop, last);
     }
     QString title = time_ ? PlotString(PlotText::TimeAxis) : PlotString(PlotText::RecordAxis);
     title.remove(QLatin1Char('&'));
@@ -339,20 +293,19 @@ void HistoryPlotView::DrawXAxis(QPainter& p, const QRect& area) {
 void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     const QRect& a = pane.area;
     const QFontMetrics fm(font());
-    const auto [y0, y1] = PaneRange(pane.unit);
     // The value axis: round steps, the unit beside them.
-    const double step = plot::NiceStep(y0, y1, std::max(a.height() * 2 / (3 * fm.height()), 2));
-    const int decimals = DecimalsFor(step);
+    const plot::ValueTicks ticks = ValueTicks(pane);
+    const std::vector<std::string> labels = plot::ValueLabels(ticks);
     p.setPen(QColor(0xdd, 0xdd, 0xdd));
-    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
+    for (double y : ticks.at) {
         const double py = PyOf(pane, y);
         p.drawLine(QPointF(a.left(), py), QPointF(a.right(), py));
     }
     p.setPen(palette().color(QPalette::WindowText));
     int widestNumber = 0;
-    for (double y = std::ceil(y0 / step) * step; y <= y1; y += step) {
-        const double py = PyOf(pane, y);
-        const QString number = Number(y, decimals);
+    for (size_t i = 0; i < ticks.at.size(); ++i) {
+        const double py = PyOf(pane, ticks.at[i]);
+        const QString number = Q(labels[i]);
         widestNumber = std::max(widestNumber, fm.horizontalAdvance(number));
         p.drawLine(QPointF(a.left() - 4, py), QPointF(a.left(), py));
         p.drawText(QRectF(0, py - fm.height() / 2.0, a.left() - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -362,7 +315,7 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
     // The unit stands up beside the numbers where the pane is tall enough for
     // it, else it lies across the margin left of them, so a short pane never
     // cuts it.
-    const QString unit = Q(pane.unit);
+    const QString unit = Q(plot::ShownUnit(pane.unit));
     if (fm.horizontalAdvance(unit) <= a.height()) {
         p.save();
         p.translate(2, a.center().y());
@@ -375,49 +328,97 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
                    fm.elidedText(unit, Qt::ElideRight, room * std::max(a.height() / fm.height(), 1)));
     }
 
-    // The lines: per pixel column the least and greatest value in it, joined
-    // to the columns beside it unless a gap lies between.
+    // The lines: each pixel column one vertical stroke from the least to the
+    // greatest value of its records, joined to the columns beside it unless
+    // a break lies between; a record joined to none a dot. The strokes go
+    // to the raster engine as separate lines of a 2 px pen with flat ends,
+    // which it fills one quad each: a polyline of the same points goes
+    // through the path stroker, whose outline of a dense zig-zag costs it
+    // tens of times as much. (A cosmetic 1 px pen is as fast, but thin; a
+    // 1.5 px pen leaves gaps in a line that runs nearly level.)
     p.save();
     p.setClipRect(a.adjusted(1, 1, -1, -1));
     const std::vector<double>& axis = Axis();
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
     for (size_t k : pane.series) {
         const plot::Series& s = data_.series[k];
         const plot::Columns& cols = columns_[k];
-        p.setPen(QPen(SeriesColour(k), 1.5));
-        std::vector<QPointF> run;
-        auto flush = [&] {
-            if (run.size() == 1 || (run.size() > 1 && std::all_of(run.begin(), run.end(),
-                                                                  [&](const QPointF& q) { return q == run[0]; }))) {
-                p.drawEllipse(run[0], 1.5, 1.5);
-            } else if (run.size() > 1) {
-                p.drawPolyline(run.data(), static_cast<int>(run.size()));
-            }
-            run.clear();
-        };
-        int32_t last = -1;
+        lines.clear();
+        dots.clear();
+        QPointF previous;             // where the line stands after the last record drawn
+        int32_t last = -1;            // that record
+        std::optional<QPointF> alone; // a record joined to nothing yet
         if (cols.before >= 0) {
             last = cols.before;
-            run.emplace_back(PxOf(axis[static_cast<size_t>(last)]), PyOf(pane, s.values[static_cast<size_t>(last)]));
+            previous = QPointF(PxOf(axis[static_cast<size_t>(last)]), PyOf(pane, s.values[static_cast<size_t>(last)]));
         }
+        auto step = [&](int32_t row, const QPointF& at, double low, double high, const QPointF& end) {
+            if (last >= 0 && plot::Joined(s.breaks, last, row)) {
+                lines.emplace_back(previous, at);
+                alone.reset();
+            } else {
+                if (alone) dots.push_back(*alone);
+                alone = at;
+            }
+            if (low != high) {
+                lines.emplace_back(QPointF(at.x(), high), QPointF(at.x(), low));
+                alone.reset();
+            }
+            previous = end;
+        };
         for (size_t c = 0; c < cols.columns.size(); ++c) {
             const plot::ColumnExtent& e = cols.columns[c];
             if (e.first < 0) continue;
-            if (last >= 0 && !plot::Joined(s.breaks, last, e.first)) flush();
-            const double px = chart_.left() + static_cast<double>(c) + 0.5;
-            run.emplace_back(px, PyOf(pane, e.firstValue));
-            if (e.min != e.max) {
-                run.emplace_back(px, PyOf(pane, e.min));
-                run.emplace_back(px, PyOf(pane, e.max));
-            }
-            run.emplace_back(px, PyOf(pane, e.lastValue));
+            const double px = PlotLeft() + static_cast<double>(c) + 0.5;
+            step(e.first, QPointF(px, PyOf(pane, e.firstValue)), PyOf(pane, e.min), PyOf(pane, e.max),
+                 QPointF(px, PyOf(pane, e.lastValue)));
             last = e.last;
         }
-        if (cols.after >= 0 && last >= 0 && plot::Joined(s.breaks, last, cols.after))
-            run.emplace_back(PxOf(axis[static_cast<size_t>(cols.after)]),
+        if (cols.after >= 0 && last >= 0) {
+            const QPointF at(PxOf(axis[static_cast<size_t>(cols.after)]),
                              PyOf(pane, s.values[static_cast<size_t>(cols.after)]));
-        flush();
+            step(cols.after, at, 0, 0, at);
+            alone.reset();
+        }
+        if (alone) dots.push_back(*alone);
+        const QColor colour = SeriesColour(k);
+        QPen pen(colour, 2);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (const QPointF& d : dots) p.drawEllipse(d, 2.5, 2.5);
+        p.setBrush(Qt::NoBrush);
     }
     p.restore();
+}
+
+// On the record axis, where logging stopped: a dashed line through the
+// panes, drawn first so that no record's line is hidden by it (the records
+// beside it are never joined across it), and a break mark on the axis.
+void HistoryPlotView::DrawBreaks(QPainter& p) {
+    if (time_ || data_.gaps.empty() || panes_.empty()) return;
+    const std::vector<double>& axis = Axis();
+    QPen dashed(QColor(0x99, 0x99, 0x99), 1, Qt::DashLine);
+    dashed.setCosmetic(true);
+    const QRect& bottom = panes_.back().area;
+    double drawn = -1e9;
+    for (int32_t g : data_.gaps) {
+        const double x = (axis[static_cast<size_t>(g - 1)] + axis[static_cast<size_t>(g)]) / 2;
+        const double px = std::floor(PxOf(x)) + 0.5;
+        if (px < PlotLeft() || px > PlotLeft() + ChartWidth()) continue;
+        if (px - drawn < 3) continue; // one mark a few pixels
+        drawn = px;
+        p.setPen(dashed);
+        for (const Pane& pane : panes_) p.drawLine(QPointF(px, pane.area.top() + 1), QPointF(px, pane.area.bottom() - 1));
+        // The break mark: two slants across the axis.
+        QPen mark(palette().color(QPalette::WindowText), 1);
+        p.setPen(mark);
+        for (double dx : {-2.0, 2.0})
+            p.drawLine(QPointF(px + dx - 2, bottom.bottom() + 4), QPointF(px + dx + 2, bottom.bottom() - 4));
+    }
 }
 
 void HistoryPlotView::paintEvent(QPaintEvent*) {
@@ -430,6 +431,7 @@ void HistoryPlotView::paintEvent(QPaintEvent*) {
         return;
     }
     Recompute();
+    DrawBreaks(p);
     for (const Pane& pane : panes_) DrawPane(p, pane);
     DrawXAxis(p, panes_.back().area);
     if (drag_ == Drag::Box) {
@@ -451,10 +453,10 @@ void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
 
 void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    pointer_ = at;
     if (drag_ == Drag::Pan) {
         const double dx = (at.x() - dragAt_.x()) * (x1_ - x0_) / ChartWidth();
-        x0_ -= dx;
-        x1_ -= dx;
+        SetView(x0_ - dx, x1_ - dx);
         if (dragPane_ >= 0) {
             Pane& pane = panes_[static_cast<size_t>(dragPane_)];
             auto& [y0, y1] = ranges_[pane.unit];
@@ -485,7 +487,11 @@ void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-void HistoryPlotView::ZoomX(double factor, double at) { SetView(at - (at - x0_) * factor, at + (x1_ - at) * factor); }
+void HistoryPlotView::ZoomX(double factor, double at) {
+    // In no further than the fewest records, about the same point.
+    factor = std::max(factor, std::min(LeastSpan() / (x1_ - x0_), 1.0));
+    SetView(at - (at - x0_) * factor, at + (x1_ - at) * factor);
+}
 
 void HistoryPlotView::ZoomY(Pane& pane, double factor, double at) {
     auto& [y0, y1] = ranges_[pane.unit];
@@ -533,10 +539,13 @@ void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+    // The record under the pointer is another one now.
+    if (pointer_) ShowCursor(*pointer_);
 }
 
 void HistoryPlotView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointer_.reset();
     emit cursorText(PlotString(PlotText::Help));
 }
 
@@ -561,7 +570,7 @@ void HistoryPlotView::ShowCursor(const QPoint& at) {
         const plot::Series& s = data_.series[k];
         text += QStringLiteral("   ") + names_.value(static_cast<int>(k)) + QStringLiteral(": ") +
                 Q(cells[static_cast<size_t>(s.listColumn)]);
-        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(s.column.header);
+        if (!s.column.header.empty() && !Computed(s)) text += QLatin1Char(' ') + Q(plot::ShownUnit(s.column.header));
     }
     emit cursorText(text);
 }
@@ -591,7 +600,7 @@ frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) :
     for (size_t k = 0; k < data_.series.size(); ++k) {
         const QString name = SeriesName(data_.series[k]);
         names << name;
-        const std::string& unit = data_.series[k].column.header;
+        const std::string unit = plot::ShownUnit(data_.series[k].column.header);
         auto* box = new QCheckBox(
             unit.empty() || Computed(data_.series[k]) ? name : name + QStringLiteral(" (") + Q(unit) + QLatin1Char(')'),
             chartArea_);
@@ -632,6 +641,11 @@ frmHistoryPlot::frmHistoryPlot(const HistoryListModel& model, QWidget* parent) :
     (rising ? optTime : optRecord)->setChecked(true);
     switch (data_.order) {
     case plot::TimeOrder::OneTime: lblNote->setText(PlotString(PlotText::OneTime)); break;
+    case plot::TimeOrder::Stopped:
+        lblNote->setText(PlotString(PlotText::Stopped)
+                             .arg(data_.records[static_cast<size_t>(data_.stoppedFrom)] + 1)
+                             .arg(data_.records[static_cast<size_t>(data_.stoppedTo)] + 1));
+        break;
     case plot::TimeOrder::SetBack:
         lblNote->setText(PlotString(PlotText::SetBack).arg(data_.records[static_cast<size_t>(data_.setBackRow)] + 1));
         break;
@@ -695,25 +709,69 @@ QString frmHistoryPlot::SeriesName(const plot::Series& s) const {
     return PlotString(PlotText::Channel).arg(s.column.channel + 1);
 }
 
-QImage frmHistoryPlot::Picture() { return chartArea_->grab().toImage(); }
+void frmHistoryPlot::SetLoggerName(const QString& name) {
+    const QString logger = name.trimmed();
+    setWindowTitle(logger.isEmpty() ? PlotString(PlotText::Title)
+                                    : PlotString(PlotText::Title) + QStringLiteral(" - ") + logger);
+}
+
+QImage frmHistoryPlot::Picture() {
+    const QImage chart = chartArea_->grab().toImage();
+    const qreal ratio = chart.devicePixelRatio();
+    const int width = static_cast<int>(chart.width() / ratio);
+    const int chartHeight = static_cast<int>(chart.height() / ratio);
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    const QFontMetrics heading(headingFont), body(font());
+    const int margin = body.height() / 2 + 2;
+    const QString note = lblNote->text();
+    const QRect noteRoom(margin, 0, std::max(width - 2 * margin, 1), 1 << 20);
+    const int headingHeight = heading.height() + 2 * margin;
+    const int noteHeight =
+        note.isEmpty() ? 0 : body.boundingRect(noteRoom, Qt::TextWordWrap | Qt::AlignLeft, note).height() + 2 * margin;
+    QImage out(chart.width(), static_cast<int>((chartHeight + headingHeight + noteHeight) * ratio), chart.format());
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.setPen(Qt::black);
+    p.setFont(headingFont);
+    p.drawText(QRect(margin, margin, width - 2 * margin, heading.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               heading.elidedText(windowTitle(), Qt::ElideRight, width - 2 * margin));
+    p.drawImage(QPoint(0, headingHeight), chart);
+    if (!note.isEmpty()) {
+        p.setFont(font());
+        p.drawText(QRect(margin, headingHeight + chartHeight + margin, width - 2 * margin, noteHeight - 2 * margin),
+                   Qt::TextWordWrap | Qt::AlignLeft, note);
+    }
+    return out;
+}
 
 void frmHistoryPlot::cmdSavePicture_Click() {
     lastSaveError_.clear();
     const QString folder = Q(PictureFolder ? PictureFolder() : std::string());
-    const QString path = ChoosePictureFile ? ChoosePictureFile(folder, QStringLiteral("chart.png")) : QString();
-    if (path.isEmpty()) return;
-    if (RememberPictureFile) RememberPictureFile(path.toStdString());
-    QByteArray bytes;
-    {
-        platform::WaitCursor busy;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Picture().save(&buffer, "PNG");
-    }
+    const QString chosen = ChoosePictureFile ? ChoosePictureFile(folder, QStringLiteral("chart.png")) : QString();
+    if (chosen.isEmpty()) return;
+    // Only PNG data is written, under a name that says so.
+    const std::optional<std::string> path = plot::PngFileName(S(chosen));
     std::string reason;
-    if (platform::WriteSafeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                &reason) == platform::SafeWrite::Written)
-        return;
-    lastSaveError_ = platform::NotWrittenText(S(PlotString(PlotText::SaveFailed)), path.toStdString(), reason);
+    if (path) {
+        QByteArray bytes;
+        {
+            platform::WaitCursor busy;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            Picture().save(&buffer, "PNG");
+        }
+        if (platform::WriteSafeFile(Q(*path), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                    &reason) == platform::SafeWrite::Written) {
+            // The next dialog opens where this picture went, never where one
+            // could not be written.
+            if (RememberPictureFile) RememberPictureFile(*path);
+            return;
+        }
+    } else {
+        reason = GetString(PlotText::NotPng);
+    }
+    lastSaveError_ = platform::NotWrittenText(S(PlotString(PlotText::SaveFailed)), path ? *path : S(chosen), reason);
     LocalMsgBox(lastSaveError_, msgbox::kCritical, S(PlotString(PlotText::SaveTitle)));
 }

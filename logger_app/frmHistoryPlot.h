@@ -16,9 +16,11 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "logger/StringTable.h"
 #include "logger_app/logic/HistoryPlot.h"
 
 class HistoryListModel;
@@ -27,27 +29,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The texts of the chart window, in English and German (Language 7).
-enum class PlotText {
-    Title,
-    PlotButton,
-    TimeAxis,
-    RecordAxis,
-    ResetView,
-    SavePicture,
-    SaveTitle,
-    SaveFilter,
-    SaveFailed,
-    Channel,
-    PulseChannel,
-    Record,
-    OneTime,
-    SetBack,
-    Unreadable,
-    NoRecords,
-    NoChannel,
-    Help,
-};
+// The texts of the chart window: added texts of the string table.
+using PlotText = stringtable::ChartText;
 QString PlotString(PlotText id);
 
 // The drawing and the mouse and keys of the chart.
@@ -69,16 +52,28 @@ public:
     // The axis in view.
     double ViewStart() const { return x0_; }
     double ViewEnd() const { return x1_; }
+    // Shows x0 .. x1 as far as it stays on the records: no wider than
+    // from the first to the last, no narrower than the fewest records.
     void SetView(double x0, double x1);
+    // The narrowest view a zoom reaches.
+    double LeastSpan() const;
     // The value range of the pane of a unit.
     std::pair<double, double> PaneRange(const std::string& unit) const;
 
     // The colour of series k.
     static QColor SeriesColour(size_t k);
-    // The pixel columns of the chart area (what one series is reduced to).
+    // The pixel columns inside the chart area's frame (what one series is
+    // reduced to), from PlotLeft() on.
     int ChartWidth() const;
+    int PlotLeft() const { return chart_.left() + 1; }
     // The chart area inside the axes, every pane's together.
     QRect ChartArea() const { return chart_; }
+    // The numbers on the value axis of the pane of a unit, as drawn at its
+    // height now; none for a unit without a pane.
+    std::vector<std::string> ValueLabels(const std::string& unit) const;
+    // On the record axis: the time texts of the first and last record in
+    // view, written at the axis's ends; empty when none is in view.
+    std::pair<QString, QString> RecordAxisEnds() const;
     // Counts how often the pixel columns were computed (for tests and the bench).
     int Recomputed() const { return recomputed_; }
 
@@ -118,7 +113,8 @@ private:
     void Recompute();
     void DrawXAxis(QPainter& p, const QRect& area);
     void DrawPane(QPainter& p, const Pane& pane);
-    QString AxisLabel(double x, double step, bool withDate) const;
+    void DrawBreaks(QPainter& p);
+    plot::ValueTicks ValueTicks(const Pane& pane) const;
     void ShowCursor(const QPoint& at);
 
     const HistoryListModel& model_;
@@ -127,6 +123,7 @@ private:
     std::vector<bool> shown_;
     bool time_ = false;
     double x0_ = 0, x1_ = 1;
+    double timeStep_ = 0, recordStep_ = 0; // the typical step of each axis
     std::map<std::string, std::pair<double, double>> ranges_;
     std::vector<Pane> panes_;
     QRect chart_;
@@ -136,7 +133,9 @@ private:
     int cachedWidth_ = -1;
     bool cachedTime_ = false;
     int recomputed_ = 0;
-    // The mouse.
+    // The mouse: where the pointer is over the chart (the cursor line
+    // follows it when the view moves under it), and its drags.
+    std::optional<QPoint> pointer_;
     enum class Drag { None, Box, Pan } drag_ = Drag::None;
     QPoint pressAt_, dragAt_;
     int dragPane_ = -1;
@@ -158,8 +157,14 @@ public:
     std::function<std::string()> PictureFolder;
     std::function<void(const std::string& chosen)> RememberPictureFile;
 
+    // The logger whose records these are (the viewer's logger name): it
+    // follows the title in the window's caption and heads the picture.
+    void SetLoggerName(const QString& name);
+
     void cmdSavePicture_Click();
-    // The picture as it is saved.
+    // The picture as it is saved: the window's caption (the logger's name)
+    // above the chart and its legend, the line that says why the record
+    // axis was chosen below them.
     QImage Picture();
     // The outcome of the last save: "" when written or cancelled, else the
     // message shown.

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "platform/TextHelpers.h"
+
 namespace platform {
 
 namespace {
@@ -124,6 +126,69 @@ std::string FormatShortDate(const std::string& pattern, int year, int month, int
 
 std::string FormatShortDate(const LocaleFacts& locale, int year, int month, int day) {
     return Format(locale.shortDatePattern, locale, year, month, day);
+}
+
+namespace {
+
+// Matches the longest of names at text[at]; its index, or -1.
+template <size_t N>
+int Name(std::string_view text, size_t& at, const std::array<std::string, N>& names) {
+    int best = -1;
+    size_t length = 0;
+    for (size_t k = 0; k < N; ++k) {
+        const std::string& n = names[k];
+        if (!n.empty() && n.size() > length && text.substr(at, n.size()) == n) {
+            best = static_cast<int>(k);
+            length = n.size();
+        }
+    }
+    at += length;
+    return best;
+}
+
+} // namespace
+
+std::optional<ShortDate> ParseShortDate(const LocaleFacts& locale, std::string_view text) {
+    const std::string& pattern = locale.shortDatePattern;
+    ShortDate date{-1, -1, -1, false, 0};
+    size_t at = 0;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        if (c == '\'') {
+            size_t close = pattern.find('\'', i + 1);
+            if (close == std::string::npos) close = pattern.size();
+            const std::string_view quoted = std::string_view(pattern).substr(i + 1, close - i - 1);
+            if (text.substr(at, quoted.size()) != quoted) return std::nullopt;
+            at += quoted.size();
+            i = close + 1;
+            continue;
+        }
+        bool ok = true;
+        if (c == 'd' && run <= 2) ok = ReadDigits(text, at, 2, date.day);
+        else if (c == 'd' && run == 3) ok = Name(text, at, locale.dayShortNames) >= 0;
+        else if (c == 'd') ok = Name(text, at, locale.dayNames) >= 0;
+        else if (c == 'M' && run <= 2) ok = ReadDigits(text, at, 2, date.month);
+        else if (c == 'M') {
+            const int m = run == 3 ? Name(text, at, locale.monthShortNames) : Name(text, at, locale.monthNames);
+            ok = m >= 0;
+            date.month = m + 1;
+        } else if (c == 'y') {
+            const size_t from = at;
+            ok = ReadDigits(text, at, run == 2 ? 2 : 4, date.year);
+            date.shortYear = at - from <= 2;
+        } else {
+            ok = text.substr(at, run) == std::string_view(pattern).substr(i, run);
+            at += run;
+        }
+        if (!ok) return std::nullopt;
+        i += run;
+    }
+    if (date.year < 0 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
+    date.length = at;
+    return date;
 }
 
 } // namespace platform

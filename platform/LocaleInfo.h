@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLocale;
 
@@ -43,5 +44,20 @@ void InjectLocale(std::optional<LocaleFacts> facts);
 // names of the given locale, or English ones.
 std::string FormatShortDate(const std::string& pattern, int year, int month, int day);
 std::string FormatShortDate(const LocaleFacts& locale, int year, int month, int day);
+
+// A date at the start of a text, read back by the locale's short-date
+// pattern as FormatShortDate writes it (names by the longest that
+// matches); nothing when the text does not follow the pattern or the
+// month or day is out of range. `length` is how much of the text the date
+// takes; a year of one or two digits is given as written, with
+// `shortYear` set, for the caller's century rule.
+struct ShortDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool shortYear = false;
+    size_t length = 0;
+};
+std::optional<ShortDate> ParseShortDate(const LocaleFacts& locale, std::string_view text);
 
 } // namespace platform

@@ -59,6 +59,18 @@ inline std::string TwoDigits(int v) {
     return v >= 0 && v < 10 ? "0" + s : s;
 }
 
+// Up to `most` digits at text[at] read as a number, `at` moved past them;
+// false when none stands there: ReadDigits("14:05", at = 0, 2, v) is true
+// with v 14 and at 2.
+inline bool ReadDigits(std::string_view text, size_t& at, size_t most, int& value) {
+    size_t n = 0;
+    value = 0;
+    while (at + n < text.size() && n < most && text[at + n] >= '0' && text[at + n] <= '9')
+        value = value * 10 + (text[at + n++] - '0');
+    at += n;
+    return n > 0;
+}
+
 // The whole number lowest..highest that fills the text but for spaces and
 // tabs around it, with an optional "+" or "-"; nothing for any other text:
 // WholeNumberIn(" +7\t", -32768, 32767) is 7, WholeNumberIn("7.0", ...) nothing.

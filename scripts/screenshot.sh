@@ -10,6 +10,12 @@
 # The picture is drawn by the window itself (tests/support/demo_snapshot.cpp),
 # so no screen-capture tool is needed.
 #
+#   scripts/screenshot.sh --chart [OUTPUT.png]   (history-chart.png)
+#
+# saves the history chart of the demo's logger instead (scripts/run-demo.sh:
+# three days of readings every 15 minutes), as TavimoDOMonitor's Get
+# History, Plot and Save Picture make it: the README's picture.
+#
 #   scripts/screenshot.sh --all DIR
 #
 # saves every window of the four programs instead, in each language and
@@ -48,6 +54,14 @@ if [ "${1:-}" = "--all" ]; then
   exit 0
 fi
 
+chart=0
+if [ "${1:-}" = "--chart" ]; then
+  chart=1
+  shift
+  [ $# -le 1 ] || { echo "usage: scripts/screenshot.sh --chart [OUTPUT.png]" >&2; exit 2; }
+  set -- "${1:-history-chart.png}"
+fi
+
 # The picture goes where the caller asked, relative to the caller's folder.
 out=${1:-tavimo-main-window.png}
 [ $# -gt 0 ] && shift
@@ -55,15 +69,26 @@ case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 cd "$(dirname "$0")/.."
 
 source scripts/lib/build.sh
-build_programs tavimo-demo-snapshot tavimo-logger-emulator
+build_programs tavimo-demo-snapshot tavimo-logger-emulator tavimo-logger-demo
 
 source scripts/lib/emulator.sh
-start_emulator screenshot "logger emulator" "$tmp/logger" - \
-  "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 --flash-delay 500
+if [ $chart -eq 1 ]; then
+  # The demo's logger: prepared as the program prepares one, with three
+  # days of readings every 15 minutes.
+  "$build/tests/tavimo-logger-demo" prepare TavimoDOMonitor "$tmp/logger.bin"
+  start_emulator screenshot "logger emulator" "$tmp/logger" - \
+    "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 \
+    --memory "$tmp/logger.bin" --records 288
+  set -- --chart "$out" "$@"
+else
+  start_emulator screenshot "logger emulator" "$tmp/logger" - \
+    "$build/emulators/tavimo-logger-emulator" --link "$tmp/logger" --analog 3 --pulse 1 --flash-delay 500
+  set -- "$out" "$@"
+fi
 
 # A settings folder of its own, so the operator's settings stay untouched.
 mkdir -p "$tmp/settings"
 # English texts and dates in the month/day/year order.
 LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 TAVIMO_SETTINGS_DIR="$tmp/settings" TAVIMO_COMPORTS="COM9=$tmp/logger" QT_QPA_PLATFORM=xcb \
-  scripts/on-virtual-display.sh --screen 1280x1024x24 "$build/tests/tavimo-demo-snapshot" "$out" "$@"
+  scripts/on-virtual-display.sh --screen 1280x1024x24 "$build/tests/tavimo-demo-snapshot" "$@"
 echo "screenshot: $out"

@@ -19,6 +19,7 @@
 #include "logger/config.h"
 #include "logger_app/logic/SetupRules.h"
 #include "logger/windows/FitText.h"
+#include "logger/windows/MakeControls.h"
 #include "logger_app/frmAbout.h"
 
 namespace multi {
@@ -28,11 +29,6 @@ namespace {
 std::function<std::optional<std::string>(const flow::FlowTableDialog&)>& TableDialogHook() {
     static std::function<std::optional<std::string>(const flow::FlowTableDialog&)> hook;
     return hook;
-}
-
-void Fill(QComboBox* c, const std::vector<std::string>& texts) {
-    c->clear();
-    for (const std::string& t : texts) c->addItem(Q(t));
 }
 
 constexpr const char* kBadUnitText =
@@ -57,7 +53,7 @@ void ClientFlowSetupTab::Load() {
     frmSetup& w = editor_;
     // Every live analog column offers the 16 analog units.
     for (QComboBox* c : w.cmbEU)
-        if (c) Fill(c, flow::AnalogUnitsList());
+        if (c) windowparts::Fill(c, flow::AnalogUnitsList());
     // The baud rate: hidden in this program, its setting still passes through.
     w.cmbBaud->setVisible(gShowBaudRate);
     w.lblBaudRate->setVisible(gShowBaudRate);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -73,6 +74,31 @@ std::map<pid_t, Descendant> DescendantsOf(pid_t root) {
 
 bool StillThere(pid_t pid, unsigned long long start) { return StatOf(pid).start == start; }
 
+// How long a benchmark may take to start its emulator, and to end after
+// the signal: far beyond what any takes, so that only a benchmark that
+// hangs meets it.
+constexpr auto kStartLimit = std::chrono::seconds(120);
+constexpr auto kEndLimit = std::chrono::seconds(60);
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+// Waits up to limit for pid to end; its wait status, or nothing when it
+// still runs (it is then killed and reaped, so no process is left).
+std::optional<int> EndedWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid) return status;
+        if (got < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= until) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -121,7 +147,8 @@ TEST_P(BenchEnd, EndsItsProcessesAndRemovesItsFolder) {
     // Until the emulator runs below it (however long the benchmark takes to
     // prepare; its folder is made before); then the signal.
     std::map<pid_t, Descendant> started;
-    bool ended = false;
+    bool ended = false, late = false;
+    const auto until = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
         started = DescendantsOf(bench);
         bool emulator = false;
@@ -132,14 +159,28 @@ TEST_P(BenchEnd, EndsItsProcessesAndRemovesItsFolder) {
             ended = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::chrono::steady_clock::now() >= until) {
+            late = true;
+            break;
+        }
+        std::this_thread::sleep_for(kPoll);
     }
     ASSERT_FALSE(ended) << "the benchmark ended before its emulator ran";
+    if (late) {
+        // The benchmark and what it started go; the test fails.
+        for (const auto& [pid, d] : started)
+            if (StillThere(pid, d.start)) ::kill(pid, SIGKILL);
+        ::kill(bench, SIGKILL);
+        ::waitpid(bench, nullptr, 0);
+        FAIL() << "no emulator below the benchmark after " << kStartLimit.count()
+               << " s; output: " << std::ifstream(log).rdbuf();
+    }
     ASSERT_EQ(::kill(bench, row.signal), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(bench, &status, 0), bench);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal)
-        << "wait status " << status << "; output: " << std::ifstream(log).rdbuf();
+    const std::optional<int> status = EndedWithin(bench, kEndLimit);
+    ASSERT_TRUE(status.has_value()) << "the benchmark still ran " << std::chrono::seconds(kEndLimit).count()
+                                    << " s after the signal (killed); output: " << std::ifstream(log).rdbuf();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal)
+        << "wait status " << *status << "; output: " << std::ifstream(log).rdbuf();
 
     for (const auto& [pid, d] : started) {
         const bool left = StillThere(pid, d.start);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "emulators/lib/Pty.h"
+#include "platform/CivilDate.h"
 #include "platform/SafeFile.h"
 
 namespace emu {
@@ -28,29 +29,6 @@ long HistoryCapacity(int analog, int pulse) { return long{kHistoryPages} * Recor
 
 namespace {
 
-long long DaysFromCivil(long long y, long long m, long long d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp + (mp < 10 ? 3 : -9));
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-const long long kDays2000 = DaysFromCivil(2000, 1, 1);
-
 std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -58,15 +36,18 @@ std::string ErrnoText(const std::string& what, const std::string& path) {
 } // namespace
 
 long long SecondsSince2000(const CivilTime& t) {
-    return (DaysFromCivil(t.year, t.month, t.day) - kDays2000) * 86400LL + t.hour * 3600LL + t.minute * 60LL +
-           t.second;
+    return (platform::DaysFromCivil(t.year, t.month, t.day) - platform::kDaysTo2000) * 86400LL + t.hour * 3600LL +
+           t.minute * 60LL + t.second;
 }
 
 CivilTime CivilFromSeconds(long long s) {
-    long long days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-    long long rest = s - days * 86400;
+    const long long days = platform::DayOfSeconds(s);
+    const long long rest = s - days * 86400;
     CivilTime t;
-    CivilFromDays(days + kDays2000, t.year, t.month, t.day);
+    const platform::CivilDate date = platform::CivilFromDays(days + platform::kDaysTo2000);
+    t.year = date.year;
+    t.month = date.month;
+    t.day = date.day;
     t.hour = static_cast<int>(rest / 3600);
     t.minute = static_cast<int>(rest / 60 % 60);
     t.second = static_cast<int>(rest % 60);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "logger/History.h"
@@ -32,8 +33,9 @@ double CellNumber(const std::string& text);
 
 // Whether the records' times can carry the time axis.
 enum class TimeOrder {
-    Rising,     // never back, and the last after the first
+    Rising,     // each record after the one before (one record alone too)
     OneTime,    // every record carries the same time (a stopped clock)
+    Stopped,    // records in a row that share one time (a clock that stopped partway)
     SetBack,    // a record earlier than the one before it (a clock set back)
     Unreadable, // a time text that is no date and time
     Empty,      // no records
@@ -57,7 +59,10 @@ struct PlotData {
     std::vector<double> timeAxis;   // the seconds of each row; empty unless the order is Rising
     TimeOrder order = TimeOrder::Empty;
     int32_t setBackRow = -1;        // with SetBack: the first row earlier than the one before
-    std::vector<int32_t> gaps;      // rows (ascending) after a jump in time, on the time axis
+    int32_t stoppedFrom = -1;       // with Stopped: the first run of rows of one time, from
+    int32_t stoppedTo = -1;         // .. to (inclusive)
+    int32_t stoppedRuns = 0;        // with Stopped: how many such runs there are
+    std::vector<int32_t> gaps;      // rows (ascending) after a jump in time (whatever the order, when readable)
     std::vector<Series> series;
 };
 
@@ -69,14 +74,32 @@ PlotData PlotDataOf(const HistoryListModel& model);
 // The rows after which the time jumps: a step over kGapFactor times the
 // median step of the history and over kGapFactor times the smaller of the
 // steps beside it, so a logger that stopped logging shows a gap while a
-// logarithmic interval, which grows step by step, does not. Times rising.
+// logarithmic interval, which grows step by step, does not. A step after
+// records of one time (a stopped clock) counts for each of them: a clock
+// that went on where it should be has missed no record. Steps back are no
+// gaps.
 inline constexpr double kGapFactor = 4.0;
 std::vector<int32_t> TimeGaps(std::span<const double> seconds);
 
-// The pixel column (0 .. width - 1 inside the view, outside it below 0 or
-// from width on) of axis value x in a view from x0 to x1 (x1 > x0) that is
-// width columns wide; never less as x grows.
+// The pixel column of axis value x in a view of the closed range x0 .. x1
+// (x1 > x0) that is width columns wide: column c holds x0 + c * d up to
+// x0 + (c + 1) * d (d = (x1 - x0) / width), the last column x1 too; below
+// 0 left of the view, from width on right of it; never less as x grows.
 long long ColumnOf(double x, double x0, double x1, int width);
+
+// The median of the steps up between neighbours of x (ascending); 0 when
+// there is none (one value).
+double TypicalStep(std::span<const double> x);
+
+// The fewest steps of the records a view spans: a zoom stops at
+// kFewestSteps + 1 records across the chart.
+inline constexpr double kFewestSteps = 4.0;
+
+// The view nearest x0 .. x1 that stays on the records, first .. last: no
+// wider than they, no narrower than least (nor than they), a changed span
+// kept about its middle, then moved inside. The records' own range when
+// asked for more.
+std::pair<double, double> ClampView(double x0, double x1, double first, double last, double least);
 
 // What the records in one pixel column come to: the least and greatest of
 // their values, and the first and last of them (rows and values). A column
@@ -97,7 +120,7 @@ struct Columns {
 };
 
 // The extents of the records of values over axis x (ascending) in each of
-// width pixel columns of the view from x0 to x1. Walks only the records in
+// width pixel columns of the view from x0 to x1 (closed, as ColumnOf). Walks only the records in
 // view (and finds the rows beside it by search). NaN values count as none.
 Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, double x0, double x1, int width);
 
@@ -105,13 +128,76 @@ Columns MinMaxColumns(std::span<const double> x, std::span<const float> values, 
 // in a + 1 .. b.
 bool Joined(std::span<const int32_t> breaks, int32_t a, int32_t b);
 
-// The least and greatest value of the rows whose x lies in x0 .. x1 (NaN
-// ignored); false when there is none.
+// The least and greatest value of the rows whose x lies in x0 .. x1, the
+// closed range the pixel columns cover (NaN ignored); false when there is
+// none.
 bool ValueRange(std::span<const double> x, std::span<const float> values, double x0, double x1, double& low,
                 double& high);
 
 // Round steps for an axis from low to high with about `count` ticks: 1, 2
 // or 5 times a power of ten.
 double NiceStep(double low, double high, int count);
+
+// ---- Value axes ----
+
+// The labelled ticks of a value axis from low to high where `room` labels
+// fit one above the other: round numbers 1, 2 or 5 times a power of ten
+// apart (no finer than 0.000001), at the finest such step that gives no
+// more ticks than room (five at most); where that gives fewer than three,
+// at the coarsest step that gives three. `decimals` is what the step needs
+// (0.5 -> 1, 0.02 -> 2, 20 -> 0). 0 .. 10 with room 4 -> 0, 5, 10; with
+// room 2 -> 0, 5, 10 as well.
+struct ValueTicks {
+    double step = 1;
+    int decimals = 0;
+    std::vector<double> at; // ascending, each in low .. high
+};
+ValueTicks ValueTicksOf(double low, double high, int room);
+// The labels of the ticks: FormatValue with the step's decimals.
+std::vector<std::string> ValueLabels(const ValueTicks& ticks);
+
+// A pane's value range fitted to the least and greatest value in view: out
+// to the multiples of the finest round step that spans them in three steps
+// or fewer (a lone value: a twentieth of it, at least 0.5, either side), so
+// that three labels fit a pane three and a half lines high; where a value
+// lies on an end, a twentieth more on that side, so no line runs along the
+// frame. No values: 0 .. 1. 12.3 .. 18.9 -> 10 .. 20; 0 .. 100 -> -5 .. 105.
+std::pair<double, double> FitValueRange(std::optional<std::pair<double, double>> values);
+
+// A unit's name as the chart shows it: a unit of the string table's lists
+// stored in one language ("Pulses", "Feet") in the current one ("Impulse",
+// "Fuß" in German); any other name as it is stored.
+std::string ShownUnit(const std::string& stored);
+
+// The name a picture is written under: the chosen one when it ends in
+// ".png" (any case), with ".png" added when its file name has no extension
+// ("chart" -> "chart.png"), nothing for another extension ("chart.jpg").
+std::optional<std::string> PngFileName(std::string_view chosen);
+
+// ---- The time axis ----
+
+// A step of the time axis on the calendar: ticks at whole minutes, hours,
+// midnights, month starts or year starts counted from the start of the
+// unit above (every 15 minutes from the hour, every 6 hours from
+// midnight, every 3 months from January, every 10 years from year 0).
+struct TimeStep {
+    enum class Unit { Second, Minute, Hour, Day, Month, Year } unit = Unit::Second;
+    int count = 1;
+    // The step's length in seconds (a month 30 days, a year 365): what
+    // decides how many fit.
+    double Seconds() const;
+    friend bool operator==(const TimeStep&, const TimeStep&) = default;
+};
+struct TimeTicks {
+    TimeStep step;
+    std::vector<double> at; // seconds since 1/1/2000, ascending, in x0 .. x1
+};
+// The ticks from x0 to x1 (seconds since 1/1/2000) at the smallest
+// calendar step of which no more than `most` fit.
+TimeTicks TimeTicksOf(double x0, double x1, int most);
+// A tick's label: the clock (hh:mm, or hh:mm:ss for steps under a minute)
+// with the locale's short date on a second line where `withDate`; the date
+// alone for steps of days and months; the year alone for steps of years.
+std::string TimeLabel(double seconds, const TimeStep& step, bool withDate, const platform::LocaleFacts& locale);
 
 } // namespace plot

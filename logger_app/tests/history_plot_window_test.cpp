@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <sys/stat.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/UserFolders.h"
 #include "tests/support/HistoryChartCheck.h"
+#include "tests/support/TextRoom.h"
 
 namespace {
 
@@ -139,6 +143,9 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
          "Every record carries the same time (the logger's clock had stopped): plotted by record number."},
         {"a clock set back", {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 09:00:00"}, false,
          "The time goes back at record 3 (the clock was set back): plotted by record number."},
+        {"a clock that stopped partway",
+         {"5/14/10 20:15:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 20:30:00", "5/14/10 21:15:00"}, false,
+         "The time stands still from record 2 to record 4 (the logger's clock had stopped): plotted by record number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +163,8 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
         EXPECT_EQ(chart.View()->TimeAxis(), c.timeAxis);
         EXPECT_EQ(chart.lblNote->text().toStdString(), c.note);
         EXPECT_EQ(chart.lblNote->isVisibleTo(&chart), !c.note.empty());
+        chart.resize(900, 600);
+        testsupport::SaveWindowPicture(&chart, QStringLiteral("chart-") + QString::fromUtf8(c.what));
         if (c.timeAxis) {
             // The switch puts the record numbers on the axis.
             chart.optRecord->setChecked(true);
@@ -164,6 +173,180 @@ TEST_F(HistoryChartTest, AHistoryWhoseTimesDoNotRiseOpensOnTheRecordAxisAndSaysW
             EXPECT_EQ(chart.View()->ViewEnd(), 3);
         }
     }
+}
+
+// Whether a pixel of colour lies in the rectangle of the picture.
+bool ColourIn(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect r = rect.intersected(image.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
+}
+
+// One wheel step at a point of the chart: in for delta 120, out for -120.
+void Wheel(HistoryPlotView* view, const QPoint& at, int delta) {
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+}
+
+// The pixel column of the chart that axis value x falls in.
+int ColumnOfX(HistoryPlotView* view, double x) {
+    return view->PlotLeft() + static_cast<int>(std::floor((x - view->ViewStart()) * view->ChartWidth() /
+                                                          (view->ViewEnd() - view->ViewStart())));
+}
+
+TEST_F(HistoryChartTest, OneRecordIsAPointInTheMiddleOnTheTimeAxis) {
+    AddRun(0, 1);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    EXPECT_TRUE(chart.optTime->isChecked());
+    EXPECT_TRUE(chart.optTime->isEnabled());
+    EXPECT_EQ(chart.lblNote->text().toStdString(), "");
+    EXPECT_FALSE(chart.lblNote->isVisibleTo(&chart));
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        testsupport::SaveWindowPicture(&chart, time ? QStringLiteral("chart-one-record-time")
+                                                    : QStringLiteral("chart-one-record-record"));
+        const QImage image = view->grab().toImage();
+        const QColor colour = HistoryPlotView::SeriesColour(0);
+        // A dot a few pixels across, in the middle of the chart, nothing else.
+        const QRect area = view->ChartArea();
+        int pixels = 0, left = image.width(), right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (QColor(image.pixel(x, y)) == colour) {
+                    ++pixels;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(pixels, 9);
+        EXPECT_LE(right - left, 6);
+        EXPECT_NEAR((left + right) / 2.0, area.center().x(), 3);
+        // Zoom and pan leave it where it is.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(view, &key);
+        const double x0 = view->ViewStart(), x1 = view->ViewEnd();
+        Wheel(view, area.center(), 120);
+        EXPECT_EQ(view->ViewStart(), x0);
+        EXPECT_EQ(view->ViewEnd(), x1);
+    }
+}
+
+TEST_F(HistoryChartTest, TheLastRecordIsDrawnAtEveryZoom) {
+    // A day of records, then logging stopped, then one record alone: it is
+    // joined to none, and the view ends on it.
+    AddRun(0, 288);
+    AddRun(3 * 1440, 1);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    for (size_t k = 1; k < chart.chkSeries.size(); ++k) chart.chkSeries[k]->setChecked(false);
+    const QColor colour = HistoryPlotView::SeriesColour(0);
+    const QRect area = view->ChartArea();
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        const double x0 = view->ViewStart(), x1 = view->ViewEnd();
+        // The whole history, then views that end on the last record, down
+        // to the narrowest.
+        for (double part : {1.0, 0.5, 0.1, 0.01, 1e-9}) {
+            SCOPED_TRACE("view of " + std::to_string(part));
+            view->SetView(x1 - (x1 - x0) * part, x1);
+            ASSERT_EQ(view->ViewEnd(), x1);
+            if (part == 1.0)
+                testsupport::SaveWindowPicture(&chart, time ? QStringLiteral("chart-lone-last-record-time")
+                                                            : QStringLiteral("chart-lone-last-record-record"));
+            const QImage image = view->grab().toImage();
+            const int last = view->PlotLeft() + view->ChartWidth() - 1;
+            EXPECT_TRUE(ColourIn(image, QRect(last - 3, area.top(), 4, area.height()), colour))
+                << "no pixel of the last record";
+            // Inside the frame, not on it.
+            EXPECT_FALSE(ColourIn(image, QRect(area.right(), area.top(), 1, area.height()), colour));
+        }
+        // The first record too, at the view's start.
+        view->ResetView();
+        const QImage image = view->grab().toImage();
+        EXPECT_TRUE(ColourIn(image, QRect(view->PlotLeft(), area.top(), 1, area.height()), colour));
+        EXPECT_FALSE(ColourIn(image, QRect(area.left(), area.top(), 1, area.height()), colour));
+    }
+}
+
+TEST_F(HistoryChartTest, ZoomAndPanStayOnTheRecords) {
+    AddRun(0, 2000);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    for (bool time : {true, false}) {
+        SCOPED_TRACE(time ? "time axis" : "record axis");
+        (time ? chart.optTime : chart.optRecord)->setChecked(true);
+        const double first = view->ViewStart(), last = view->ViewEnd();
+        const double step = time ? 300 : 1;
+        if (!time) {
+            EXPECT_EQ(first, 1);
+        }
+        EXPECT_EQ(last - first, 1999 * step);
+        EXPECT_EQ(view->LeastSpan(), 4 * step);
+        // Thirty wheel turns in: no fewer than five records across.
+        const QPoint at = view->ChartArea().center();
+        for (int i = 0; i < 30; ++i) Wheel(view, at, 120);
+        EXPECT_NEAR(view->ViewEnd() - view->ViewStart(), 4 * step, 1e-6 * step);
+        // Left presses enough to go far past the start: the view stops at
+        // the first record.
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        for (int i = 0; i < 3000; ++i) QApplication::sendEvent(view, &left);
+        EXPECT_EQ(view->ViewStart(), first);
+        EXPECT_NEAR(view->ViewEnd(), first + 4 * step, 1e-6 * step);
+        // Right drags far to the left: the view stops at the last record.
+        const QPoint from = view->ChartArea().center(), to = from - QPoint(600, 0);
+        for (int i = 0; i < 1000; ++i) {
+            QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::RightButton,
+                             Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::RightButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+            QApplication::sendEvent(view, &move);
+            QApplication::sendEvent(view, &release);
+        }
+        EXPECT_NEAR(view->ViewEnd(), last, 1e-6 * step);
+        EXPECT_GE(view->ViewStart(), first);
+        // Wheel turns out: never more than the whole history.
+        for (int i = 0; i < 30; ++i) Wheel(view, at, -120);
+        EXPECT_EQ(view->ViewStart(), first);
+        EXPECT_EQ(view->ViewEnd(), last);
+    }
+}
+
+TEST_F(HistoryChartTest, TheCursorLineFollowsThePointerWhenTheKeysMoveTheView) {
+    AddRun(0, 100);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    HistoryPlotView* view = shown.view;
+    chart.optRecord->setChecked(true);
+    view->SetView(11, 31); // records 11 to 31
+    const QPoint at(view->PlotLeft() + view->ChartWidth() / 2, view->ChartArea().top() + 10);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record 21   "), std::string::npos)
+        << chart.lblCursor->text().toStdString();
+    // Right pans by a tenth, two records: the pointer is over record 23.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view, &right);
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record 23   " + gHistory[22].TimeText), std::string::npos)
+        << chart.lblCursor->text().toStdString();
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(view, &home);
+    const int nearest = static_cast<int>(std::lround(view->ViewStart() + (view->ViewEnd() - view->ViewStart()) *
+                                                                          (at.x() - view->PlotLeft()) /
+                                                                          view->ChartWidth()));
+    EXPECT_NE(chart.lblCursor->text().toStdString().find("Record " + std::to_string(nearest) + "   "),
+              std::string::npos)
+        << chart.lblCursor->text().toStdString();
 }
 
 // The colour of series k in the middle row of the chart's first pane, by
@@ -202,6 +385,21 @@ TEST_F(HistoryChartTest, AStopInLoggingLeavesAGap) {
     }
     EXPECT_GT(drawn, 100);
     EXPECT_EQ(inGap, 0) << "a line drawn across the day without records";
+
+    // On the record axis the records stand side by side: the stop is a
+    // dashed line through the pane between records 288 and 289, and the
+    // line is not joined across it.
+    chart.optRecord->setChecked(true);
+    HistoryPlotView* view = shown.view;
+    testsupport::SaveWindowPicture(&chart, QStringLiteral("chart-stop-in-logging-record-axis"));
+    const QImage image = view->grab().toImage();
+    const int at = ColumnOfX(view, 288.5);
+    const QRect area = view->ChartArea();
+    EXPECT_TRUE(ColourIn(image, QRect(at - 1, area.top() + 1, 3, area.height() - 2), QColor(0x99, 0x99, 0x99)))
+        << "no mark of the stop";
+    EXPECT_FALSE(ColourIn(image, QRect(ColumnOfX(view, 100), area.top() + 1, 1, area.height() - 2),
+                          QColor(0x99, 0x99, 0x99)))
+        << "a mark where logging went on";
 }
 
 TEST_F(HistoryChartTest, MouseAndKeysZoomAndPanAndHomeResets) {
@@ -385,6 +583,72 @@ TEST_F(HistoryChartTest, AFailedPictureSaveNamesTheFileAndTheReason) {
     EXPECT_EQ(chart.LastSaveError(), "");
 }
 
+TEST_F(HistoryChartTest, AFailedSaveLeavesTheNextDialogWhereTheLastPictureWent) {
+    AddRun(0, 20);
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    chart.PictureFolder = [] { return platform::DialogFolder(platform::FileKind::HistoryExport); };
+    chart.RememberPictureFile = [](const std::string& chosen) {
+        platform::RememberDialogFile(platform::FileKind::HistoryExport, chosen);
+    };
+    QDir(dir_.path()).mkdir(QStringLiteral("good"));
+    QStringList opened;
+    QString next;
+    chart.ChoosePictureFile = [&](const QString& folder, const QString&) {
+        opened << folder;
+        return next;
+    };
+    MessageBoxScript script;
+    script.Answer(msgbox::kOk);
+    next = dir_.filePath("good/a.png");
+    chart.cmdSavePicture_Click();
+    ASSERT_EQ(chart.LastSaveError(), "");
+    next = dir_.filePath("gone/b.png");
+    chart.cmdSavePicture_Click();
+    ASSERT_NE(chart.LastSaveError(), "");
+    next = QString();
+    chart.cmdSavePicture_Click();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2], dir_.filePath("good")) << "not the folder of the failure";
+}
+
+TEST_F(HistoryChartTest, APictureIsPngDataUnderAPngName) {
+    AddRun(0, 20);
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    struct Case {
+        const char* chosen;
+        const char* written; // "" = nothing written, the operator told why
+    };
+    const Case cases[] = {
+        {"chart.png", "chart.png"},
+        {"plain", "plain.png"},
+        {"upper.PNG", "upper.PNG"},
+        {"chart.jpg", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const QString chosen = dir_.filePath(QString::fromLatin1(c.chosen));
+        chart.ChoosePictureFile = [&](const QString&, const QString&) { return chosen; };
+        MessageBoxScript script;
+        script.Answer(msgbox::kOk);
+        chart.cmdSavePicture_Click();
+        if (*c.written) {
+            EXPECT_TRUE(script.Asked().empty());
+            QFile file(dir_.filePath(QString::fromLatin1(c.written)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+        } else {
+            ASSERT_EQ(script.Asked().size(), 1u);
+            EXPECT_EQ(script.Asked()[0].prompt, "The picture could not be saved.\r\n\r\n" + chosen.toStdString() +
+                                                    "\r\n\r\nReason: a picture is saved as PNG: its name must end in "
+                                                    ".png.");
+            EXPECT_FALSE(QFile::exists(chosen));
+            EXPECT_FALSE(QFile::exists(chosen + QStringLiteral(".png")));
+        }
+    }
+}
+
 TEST_F(HistoryChartTest, GermanTexts) {
     Language = 7;
     AddRun(0, 3);
@@ -395,6 +659,130 @@ TEST_F(HistoryChartTest, GermanTexts) {
     EXPECT_EQ(chart.cmdClose->text().toStdString(), "Schließen");
     EXPECT_EQ(chart.optRecord->text().toStdString(), "&Datensatznummer");
     EXPECT_EQ(chart.chkSeries[0]->text().toStdString(), "Kanal 1 (C)");
+    // A unit of the setup editor's lists stored in English shows in German,
+    // in the legend and in the cursor line.
+    EXPECT_EQ(chart.chkSeries[4]->text().toStdString(), "Impulskanal 1 (Impulse)");
+    chart.resize(900, 600);
+    chart.show();
+    HistoryPlotView* view = chart.View();
+    const QRect area = view->ChartArea();
+    const QPoint at(area.left() + 2, area.bottom() - 2);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const std::string cursor = chart.lblCursor->text().toStdString();
+    EXPECT_NE(cursor.find("Impulskanal 1: 0 Impulse"), std::string::npos) << cursor;
+    EXPECT_EQ(cursor.find("Pulses"), std::string::npos) << cursor;
+}
+
+TEST_F(HistoryChartTest, TheTitleAndThePictureNameTheLogger) {
+    // A clock that stopped: the note says why the record axis was chosen.
+    for (int i = 0; i < 20; ++i) {
+        DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+        r.TimeText = "1/1/00 00:00:00";
+        r.Value = {100 + 7 * i, 200, 300, 400, i, -1, -1, -1, -1, -1};
+    }
+    for (int language : {9, 7}) {
+        SCOPED_TRACE(language);
+        Language = language;
+        const std::string title = language == 7 ? "Diagramm der Speicherdaten" : "History Chart";
+        std::vector<QImage> pictures;
+        for (const char* name : {"Pond 3", "Weir 12"}) {
+            LoggerName = name;
+            frmHistory viewer;
+            testsupport::DialogAnswer<frmHistoryPlot> answer([&](frmHistoryPlot& chart) {
+                EXPECT_EQ(chart.windowTitle().toStdString(), title + " - " + name);
+                ASSERT_FALSE(chart.lblNote->text().isEmpty());
+                chart.resize(900, 600);
+                const QImage grabbed = chart.findChild<QWidget*>(QStringLiteral("fraChart"))->grab().toImage();
+                const QImage picture = chart.Picture();
+                // The chart and its legend whole, with a band above and below.
+                EXPECT_EQ(picture.width(), grabbed.width());
+                EXPECT_GT(picture.height(), grabbed.height() + 2 * QFontMetrics(chart.font()).height());
+                pictures.push_back(picture);
+                chart.cmdClose->click();
+            });
+            viewer.cmdPlot->click();
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        ASSERT_EQ(pictures.size(), 2u);
+        // The pictures differ in their heading only: its band holds the
+        // name; the band below the chart holds the note.
+        const QImage& a = pictures[0];
+        const QImage& b = pictures[1];
+        ASSERT_EQ(a.size(), b.size());
+        const int headingBand = QFontMetrics(QApplication::font()).height() * 2;
+        int differ = 0, differBelow = 0, inkBelow = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y)) (y < headingBand ? differ : differBelow)++;
+                if (y > a.height() - headingBand && QColor(a.pixel(x, y)).lightness() < 100) ++inkBelow;
+            }
+        EXPECT_GT(differ, 20) << "the logger's name heads the picture";
+        EXPECT_EQ(differBelow, 0);
+        EXPECT_GT(inkBelow, 20) << "the note stands below the chart";
+    }
+}
+
+TEST_F(HistoryChartTest, TheRecordAxisGivesTheTimesOfTheRecordsAtItsEnds) {
+    AddRun(0, 30);
+    ShownChart shown;
+    frmHistoryPlot& chart = shown.chart;
+    EXPECT_EQ(shown.view->RecordAxisEnds(), (std::pair<QString, QString>{})) << "the time axis has its own dates";
+    chart.optRecord->setChecked(true);
+    EXPECT_EQ(shown.view->RecordAxisEnds(),
+              (std::pair{QString::fromStdString(gHistory[0].TimeText), QString::fromStdString(gHistory[29].TimeText)}));
+    // Zoomed in: the records at the view's ends.
+    shown.view->SetView(10.5, 20.2);
+    EXPECT_EQ(shown.view->RecordAxisEnds(), (std::pair{QString::fromStdString(gHistory[10].TimeText),
+                                                       QString::fromStdString(gHistory[19].TimeText)}));
+}
+
+TEST_F(HistoryChartTest, EveryValueAxisHasThreeNumbersAtEveryHeightTheWindowAllows) {
+    // Nine panes: the flow program's short Feet near 20, a level that never
+    // moves, a wide range, tiny values, negatives.
+    NumAnalogChannels = 8;
+    NumDigitalChannels = 1;
+    AnalogEnable = {1, 1, 1, 1, 1, 1, 1, 1};
+    const char* units[] = {"Feet", "Temp C", "Volts", "mS/cm", "%", "mm", "NTU", "ppm"};
+    for (int c = 0; c < 8; ++c) {
+        EngUnits[static_cast<size_t>(c)] = units[c];
+        DecPlaces[static_cast<size_t>(c)] = 3;
+        RawScaleLower[static_cast<size_t>(c)] = 0;
+        RawScaleUpper[static_cast<size_t>(c)] = 10000;
+    }
+    LowerLimit = {19.9, 20, 0, -5, 0, 0, 0, 0};
+    UpperLimit = {20.1, 20, 20000, 5, 0.002, 100, 100, 100};
+    for (int i = 0; i < 300; ++i) {
+        DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+        const int m = 5 * i;
+        char text[40];
+        std::snprintf(text, sizeof text, "5/%d/10 %02d:%02d:00", 14 + m / 1440, m / 60 % 24, m % 60);
+        r.TimeText = text;
+        r.Value = {4000 + (i % 7) * 300, 5000, 5000 + i, i * 30, 5000 + i % 3, 100 * (i % 50), 9000, 1, i, -1};
+    }
+    frmHistory viewer;
+    frmHistoryPlot chart(*viewer.Model(), &viewer);
+    chart.show();
+    HistoryPlotView* view = chart.View();
+    const QSize least = chart.minimumSizeHint();
+    for (const QSize size : {least, QSize(least.width(), least.height() + 37), QSize(940, 620), QSize(1200, 1000)}) {
+        chart.resize(size.expandedTo(least));
+        QApplication::processEvents();
+        for (const char* unit : {"Feet", "Temp C", "Volts", "mS/cm", "%", "mm", "NTU", "ppm", "Pulses"}) {
+            SCOPED_TRACE(std::string(unit) + " at " + std::to_string(chart.height()));
+            const std::vector<std::string> labels = view->ValueLabels(unit);
+            ASSERT_GE(labels.size(), 3u);
+            for (size_t k = 1; k < labels.size(); ++k) EXPECT_NE(labels[k], labels[k - 1]);
+        }
+    }
+    // Zoomed out on one pane's axis, it keeps three.
+    for (int turn = 0; turn < 5; ++turn) {
+        const QPoint onAxis(5, view->ChartArea().top() + 10);
+        QWheelEvent out(onAxis, view->mapToGlobal(onAxis), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &out);
+        EXPECT_GE(view->ValueLabels("Feet").size(), 3u);
+    }
 }
 
 } // namespace

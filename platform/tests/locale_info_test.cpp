@@ -5,6 +5,9 @@
 
 #include "platform/LocaleInfo.h"
 
+#include <string>
+#include <utility>
+
 using namespace platform;
 
 TEST(FormatShortDate, WritesEveryPatternElement) {
@@ -80,4 +83,43 @@ TEST(LocaleFactsOf, ShortDateOfTheDesktopsLocalesHasTheWholeYear) {
         EXPECT_EQ(f.shortDatePattern, c.pattern);
         EXPECT_EQ(FormatShortDate(f, 2026, 12, 13), c.date);
     }
+}
+
+TEST(ParseShortDate, ReadsBackWhatFormatShortDateWrites) {
+    LocaleFacts german;
+    german.monthShortNames[2] = "M\xC3\xA4r";
+    german.monthNames[4] = "Mai";
+    german.dayShortNames[6] = "Sa";
+    const char* patterns[] = {"M/d/yyyy", "MM/dd/yy", "dd.MM.yyyy", "yyyy-MM-dd", "d MMM yyyy",
+                              "dddd, MMMM d, yyyy", "ddd, d. MMMM yy", "d 'de' MMMM yyyy", "d. MMM yyyy"};
+    const int dates[][3] = {{2000, 1, 1}, {2024, 2, 29}, {2010, 12, 24}, {1999, 3, 5}, {2026, 5, 16}};
+    for (const char* pattern : patterns) {
+        for (const LocaleFacts* names : {static_cast<const LocaleFacts*>(nullptr), static_cast<const LocaleFacts*>(&german)}) {
+            LocaleFacts locale = names ? *names : LocaleFacts{};
+            locale.shortDatePattern = pattern;
+            for (const auto& d : dates) {
+                const std::string text = FormatShortDate(locale, d[0], d[1], d[2]);
+                SCOPED_TRACE(std::string(pattern) + " " + text);
+                const std::optional<ShortDate> read = ParseShortDate(locale, text + " 12:00:00");
+                ASSERT_TRUE(read);
+                const bool two = std::string(pattern).find("yyyy") == std::string::npos;
+                EXPECT_EQ(read->year, two ? d[0] % 100 : d[0]);
+                EXPECT_EQ(read->shortYear, two);
+                EXPECT_EQ(read->month, d[1]);
+                EXPECT_EQ(read->day, d[2]);
+                EXPECT_EQ(read->length, text.size());
+            }
+        }
+    }
+}
+
+TEST(ParseShortDate, RefusesWhatThePatternDoesNotWrite) {
+    LocaleFacts us;
+    LocaleFacts named;
+    named.shortDatePattern = "d MMM yyyy";
+    const std::pair<const LocaleFacts*, const char*> cases[] = {
+        {&us, ""},           {&us, "13/1/2000"}, {&us, "1/32/2000"}, {&us, "1-1-2000"},
+        {&us, "1/1/"},       {&us, "a/1/2000"},  {&named, "1 Xyz 2000"}, {&named, "1 1 2000"},
+    };
+    for (const auto& [locale, text] : cases) EXPECT_FALSE(ParseShortDate(*locale, text)) << text;
 }

@@ -36,6 +36,27 @@ TEST(TextHelpers, CaseOfAsciiLettersOnly) {
     EXPECT_EQ(UpperAscii(""), "");
 }
 
+TEST(TextHelpers, ReadDigitsTakesAtMostItsCount) {
+    const struct {
+        const char* text;
+        size_t from, most;
+        bool read;
+        int value;
+        size_t after;
+    } cases[] = {{"14:05", 0, 2, true, 14, 2}, {"14:05", 3, 2, true, 5, 5},  {"2024-1", 0, 2, true, 20, 2},
+                 {"2024-1", 0, 4, true, 2024, 4}, {"7/", 0, 2, true, 7, 1}, {"a1", 0, 2, false, 0, 0},
+                 {"12", 2, 2, false, 0, 2}};
+    for (const auto& c : cases) {
+        size_t at = c.from;
+        int value = -1;
+        EXPECT_EQ(ReadDigits(c.text, at, c.most, value), c.read) << c.text << " " << c.from;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+        EXPECT_EQ(at, c.after) << c.text << " " << c.from;
+    }
+}
+
 TEST(TextHelpers, TwoDigitsAtLeast) {
     const struct {
         int value;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QPushButton>
 #include <charconv>
 #include <cmath>
@@ -51,8 +52,8 @@ inline ::testing::AssertionResult ChartShowsTheList(frmHistory& viewer, const pl
     return ::testing::AssertionSuccess();
 }
 
-// Clicks the viewer's Plot button and checks the chart it opens, then
-// closes it. Returns the number of lines.
+// Clicks the viewer's Plot button and checks the chart it opens (its lines
+// and its caption, which names the viewer's logger), then closes it. Returns the number of lines.
 inline size_t ExpectPlotShowsTheList(frmHistory& viewer) {
     size_t lines = 0;
     int charts = 0;
@@ -60,6 +61,10 @@ inline size_t ExpectPlotShowsTheList(frmHistory& viewer) {
         ++charts;
         lines = c.Data().series.size();
         EXPECT_TRUE(ChartShowsTheList(viewer, c.Data()));
+        // The caption names the logger as the viewer does.
+        const QString name = viewer.lblLoggerName->text().trimmed();
+        EXPECT_EQ(c.windowTitle(), name.isEmpty() ? PlotString(PlotText::Title)
+                                                  : PlotString(PlotText::Title) + QStringLiteral(" - ") + name);
         c.cmdClose->click();
     });
     viewer.cmdPlot->click();

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "logger/DateText.h"
 #include "logger/Localize.h"
 #include "logger/SettingsTransfer.h"
 #include "logger/config.h"
@@ -48,6 +49,7 @@
 #include "tests/support/MessageBoxTexts.h"
 #include "tests/support/TextRoom.h"
 #include "tests/support/WindowEvents.h"
+#include "platform/TextHelpers.h"
 
 namespace testsupport {
 
@@ -273,20 +275,64 @@ private:
             report.Check(&o, Name(QStringLiteral("frmHistoryOptions")));
             o.close();
         });
+        QString chartCase = QStringLiteral("frmHistoryPlot");
+        bool recordAxis = false;
         DialogAnswer<frmHistoryPlot> chart([&](frmHistoryPlot& c) {
-            report.Check(&c, Name(QStringLiteral("frmHistoryPlot")));
+            if (recordAxis) c.optRecord->click();
+            report.Check(&c, Name(chartCase));
+            // And as Save Picture writes it.
+            report.Save(c.Picture(), Name(chartCase + QStringLiteral("-picture")));
             c.cmdClose->click();
         });
         DialogAnswer<frmHistory> viewer([&](frmHistory& v) {
             report.Check(&v, Name(QStringLiteral("frmHistory")));
             if (v.cmdOptions) v.cmdOptions->click();
             v.cmdPlot->click();
+            // The chart of the histories a logger may bring home besides.
+            for (const ChartCase& c : ChartCases()) {
+                FillHistory(c);
+                v.FillList(false);
+                chartCase = QStringLiteral("frmHistoryPlot-%1").arg(QLatin1String(c.name));
+                recordAxis = c.recordAxis;
+                v.cmdPlot->click();
+            }
             v.cmdOK->click();
         });
         w.cmdGetHistoryData_Click();
         EXPECT_EQ(donePictures, 1) << "download window looked at once it had completed";
         EXPECT_EQ(viewer.Count(), 1) << "history viewer opened";
-        EXPECT_EQ(chart.Count(), 1) << "history chart opened";
+        EXPECT_EQ(chart.Count(), 1 + static_cast<int>(ChartCases().size())) << "history charts opened";
+    }
+
+    // Histories for the chart: a clock that stood still, one that stopped
+    // for 60 of 288 records, a day's stop in logging on the record axis, and
+    // a single record; records every 5 minutes from 14 May 2010.
+    struct ChartCase {
+        const char* name;
+        int records;
+        bool recordAxis;
+        int (*minute)(int record); // -1: the clock's start, 1/1/2000 00:00:00
+    };
+    static const std::vector<ChartCase>& ChartCases() {
+        static const std::vector<ChartCase> cases = {
+            {"stoppedClock", 60, false, [](int) { return -1; }},
+            {"stoppedPartway", 288, false, [](int i) { return 5 * (i >= 100 && i < 160 ? 100 : i); }},
+            {"gapOnRecordAxis", 200, true, [](int i) { return 5 * i + (i >= 120 ? 1440 : 0); }},
+            {"oneRecord", 1, false, [](int) { return 0; }},
+        };
+        return cases;
+    }
+    static void FillHistory(const ChartCase& c) {
+        gHistoryCount = 0;
+        for (int i = 0; i < c.records; ++i) {
+            DataPoint& r = gHistory[static_cast<size_t>(gHistoryCount++)];
+            const int m = c.minute(i);
+            r.TimeText = m < 0 ? LoggerDateText(2000, 1, 1) + " 00:00:00"
+                               : LoggerDateText(2010, 5, 14 + m / 1440) + " " + TwoDigits(m / 60 % 24) + ":" +
+                                     TwoDigits(m % 60) + ":00";
+            for (size_t k = 0; k < r.Value.size(); ++k)
+                r.Value[k] = static_cast<int32_t>(2000 + 900 * k + (37 * i + 211 * k) % 600);
+        }
     }
 
     // The message of a download that ended short or with the error, with

@@ -29,6 +29,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
@@ -730,14 +731,20 @@ inline void SettleWindow(QWidget* window) {
     }
 }
 
-// Saves the window as a picture when TAVIMO_WINDOW_PICTURES names a folder.
-inline void SaveWindowPicture(QWidget* window, const QString& name) {
+// Saves a picture under name when TAVIMO_WINDOW_PICTURES names a folder.
+inline void SavePicture(const QImage& picture, const QString& name) {
     const QByteArray dir = qgetenv("TAVIMO_WINDOW_PICTURES");
     if (dir.isEmpty()) return;
     QDir().mkpath(QString::fromLocal8Bit(dir));
     QString file = name;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
-    window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(file + QStringLiteral(".png")), "PNG");
+    picture.save(QDir(QString::fromLocal8Bit(dir)).filePath(file + QStringLiteral(".png")), "PNG");
+}
+
+// Saves the window as a picture when TAVIMO_WINDOW_PICTURES names a folder.
+inline void SaveWindowPicture(QWidget* window, const QString& name) {
+    if (qEnvironmentVariableIsEmpty("TAVIMO_WINDOW_PICTURES")) return;
+    SavePicture(window->grab().toImage(), name);
 }
 
 // Checks one shown window (and saves its picture, see above). A line that a
@@ -820,6 +827,11 @@ public:
         Check(window, name, wrapsBeyond);
         auto found = SmallerFonts(window, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
         clips_.insert(clips_.end(), found.begin(), found.end());
+    }
+    // Saves a picture a window makes (what it writes to a file) beside the
+    // windows' own, when TAVIMO_WINDOW_PICTURES names a folder.
+    void Save(const QImage& picture, const QString& name) const {
+        SavePicture(picture, tag_.isEmpty() ? name : name + QLatin1Char('-') + tag_);
     }
     const std::vector<TextClip>& Clips() const { return clips_; }
     int Windows() const { return windows_; }
