@@ -49,9 +49,13 @@ endfunction()
 # the precompiled header, which would bring the macros in ahead of it. A
 # source that only names them in a comment, or uses them as Qt's keywords,
 # merely loses the header.
-function(tavimo_skip_pch_where_qt_keywords_are_names target)
+# The same holds for a unity batch (cmake/Unity.cmake), where a source with
+# Qt's headers may come before it: out is set to the absolute paths of the
+# target's sources that name those words.
+function(tavimo_sources_naming_qt_keywords target out)
   get_target_property(_srcdir ${target} SOURCE_DIR)
   get_target_property(_sources ${target} SOURCES)
+  set(_found "")
   foreach(_src IN LISTS _sources)
     if(NOT _src MATCHES "\\.cpp$")
       continue()
@@ -62,8 +66,16 @@ function(tavimo_skip_pch_where_qt_keywords_are_names target)
     endif()
     file(STRINGS ${_path} _hits REGEX "(^|[^A-Za-z0-9_])(signals|slots|emit|foreach|forever)([^A-Za-z0-9_]|$)")
     if(_hits)
-      set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      list(APPEND _found ${_path})
     endif()
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+function(tavimo_skip_pch_where_qt_keywords_are_names target)
+  tavimo_sources_naming_qt_keywords(${target} _paths)
+  foreach(_path IN LISTS _paths)
+    set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
 

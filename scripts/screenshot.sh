@@ -36,10 +36,11 @@ if [ "${1:-}" = "--all" ]; then
   case "$dir" in /*) ;; *) dir="$PWD/$dir" ;; esac
   cd "$(dirname "$0")/.."
   source scripts/lib/build.sh
-  checks=(builds/oxygen/window_texts_test builds/general/general_window_texts_test
-          builds/flow/flow_window_texts_test access/network/access_window_texts_test)
+  # Each check: the test program that holds it and its tests there.
+  checks=(builds/oxygen/oxygen_tests:'*/OxygenWindowTexts.*' builds/general/general_tests:'*/GeneralWindowTexts.*'
+          builds/flow/flow_tests:'*/FlowWindowTexts.*' access/network/access_network_tests:'*/AccessWindowTexts.*')
   targets=()
-  for c in "${checks[@]}"; do targets+=("$(basename "$c")"); done
+  for c in "${checks[@]}"; do targets+=("$(basename "${c%%:*}")"); done
   build_programs "${targets[@]}"
   mkdir -p "$dir"
   settings=$(mktemp -d)
@@ -48,7 +49,8 @@ if [ "${1:-}" = "--all" ]; then
     # A window that is cut is reported by the check; the pictures are saved
     # all the same.
     TAVIMO_WINDOW_PICTURES="$dir" TAVIMO_SETTINGS_DIR="$settings" QT_QPA_PLATFORM=xcb \
-      scripts/on-virtual-display.sh --screen 1600x1200x24 "$build/$c" || echo "screenshot: $c reported cut texts" >&2
+      scripts/on-virtual-display.sh --screen 1600x1200x24 "$build/${c%%:*}" --gtest_filter="${c#*:}" \
+      || echo "screenshot: ${c#*:} reported cut texts" >&2
   done
   echo "screenshot: $(find "$dir" -name '*.png' | wc -l) pictures in $dir"
   exit 0

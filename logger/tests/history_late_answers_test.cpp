@@ -192,15 +192,6 @@ TEST_F(HistoryLateAnswersTest, EqualPagesOnALineFasterThanItsRate) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
 }
 
-TEST_F(HistoryLateAnswersTest, StrayBytesBesideALateAnswerShortTick) {
-    platform::SetTickLength(5ms);
-    ConnectDirect(210);
-    for (uint8_t value : {0xFA, 0xF8, 0x55})
-        for (auto turnaround : {0ms, 20ms})
-            testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                           testsupport::StrayByteGrid(value, gCommTimeout, 6, {}, turnaround));
-}
-
 // One fault beside a run of pages equal byte for byte (a logger whose clock
 // stopped and whose readings held steady): each download complete and exact,
 // and so with requests lost at random inside the run.
@@ -304,10 +295,16 @@ TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModemBesideOneFaul
 enum class Link { Direct, Modem };
 
 // A lone byte on the line beside an answer a second or more late, at the
-// 100 ms tick: 0xFA, the acknowledgement's value, and 0xF8, a frame's start,
-// are no answer; 0x55 is the control. On the direct line 400 records (20
-// pages), the late answer at page 10; through the modem 210 records, the
-// late answer at page 6 and 1.6 s, 2.2 s and 3 s late.
+// 100 ms tick: one row of the grid a link, to show the whole path. Every
+// row (0xFA, the acknowledgement's value, 0xF8, a frame's start, and 0x55,
+// the control; each lateness, the byte in the gap or inside the next
+// exchange, the next answer late too or not, at each turnaround) runs in
+// simulated time on the direct line and through the modem
+// (history_simulated_line_test.cpp, AStrayByteBesideALateAnswerEndsExact).
+// On the direct line 400 records (20 pages), 0xFA in the gap after the
+// answer to page 10 failed, the answers to it and to the request sent again
+// 1.6 s late; through the modem 210 records, 0xF8 inside the exchange after
+// the answer to page 6 failed, that answer 1.6 s late.
 struct StrayByteRow {
     const char* name;
     uint8_t value;
@@ -319,21 +316,21 @@ class StrayByteBesideALateAnswer : public HistoryLateAnswersTest,
 
 TEST_P(StrayByteBesideALateAnswer, EachDownloadExact) {
     const StrayByteRow& row = GetParam();
+    // StrayByteGrid's rows: each lateness, then the byte in the gap or
+    // inside, then the next answer on time or late.
     if (row.link == Link::Modem) {
         ConnectModem(210);
-        testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                       testsupport::StrayByteGrid(row.value, gCommTimeout, 6, {16, 22, 30}));
+        testsupport::RunLateAnswerGrid(
+            *logger_, kChannels, testsupport::Rows(testsupport::StrayByteGrid(row.value, gCommTimeout, 6, {16}), {2}));
     } else {
         ConnectDirect(400);
-        testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::StrayByteGrid(row.value, gCommTimeout, 10));
+        testsupport::RunLateAnswerGrid(
+            *logger_, kChannels, testsupport::Rows(testsupport::StrayByteGrid(row.value, gCommTimeout, 10), {1}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, StrayByteBesideALateAnswer,
                          ::testing::Values(StrayByteRow{"Acknowledgement", 0xFA, Link::Direct},
-                                           StrayByteRow{"FrameStart", 0xF8, Link::Direct},
-                                           StrayByteRow{"AnotherValue", 0x55, Link::Direct},
-                                           StrayByteRow{"AcknowledgementThroughTheModem", 0xFA, Link::Modem},
                                            StrayByteRow{"FrameStartThroughTheModem", 0xF8, Link::Modem}),
                          [](const ::testing::TestParamInfo<StrayByteRow>& info) {
                              return std::string(info.param.name);
@@ -367,9 +364,17 @@ TEST_P(FaultClusters, AroundALostRequest) {
     }
 }
 
+// A frame sent twice: one row of the grid a link, to show the whole path;
+// every row runs in simulated time on the direct line, through the modem
+// and from a slow logger (history_simulated_line_test.cpp,
+// AFrameSentTwiceOnDistinctPagesEndsExact). Direct: the copy 0.5 s after
+// the answer to a request sent again after a lost one. Modem: the copy
+// 0.5 s after the page before an answer 1.5 s late, behind that answer.
 TEST_P(FaultClusters, AnAnswerSentTwice) {
     Connect(400);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::AnswerSentTwiceGrid());
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   testsupport::Rows(testsupport::AnswerSentTwiceGrid(),
+                                                     {GetParam() == Link::Modem ? size_t{7} : size_t{5}}));
 }
 
 // A whole answer sent again: a few rows of the grid through the emulator

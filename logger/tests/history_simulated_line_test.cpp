@@ -64,6 +64,7 @@ struct Schedule {
             uncounted = uncounted || f.kind == FaultKind::LostRequest || f.kind == FaultKind::LostAck ||
                         f.kind == FaultKind::UnackedLate || f.kind == FaultKind::DroppedByte ||
                         f.kind == FaultKind::CutShort || f.kind == FaultKind::Stray ||
+                        f.kind == FaultKind::LateWithStray ||
                         (f.kind == FaultKind::Late && f.time > 15s);
             twice = twice || f.kind == FaultKind::Twice || f.kind == FaultKind::TwiceWithAck;
         }
@@ -1049,6 +1050,83 @@ TEST_F(HistorySimulatedLineTest, ALossIsForgivenOnce) {
                 EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error)
                     << t.name << ", turnaround " << turnaround.count() << " ms, " << at.Text() << ": " << why;
             }
+}
+
+// A lone byte beside an answer a second or more late, on a history of
+// distinct pages: every row of the real line's grid (StrayByteGrid of
+// tests/support/HistoryLateAnswers.h, whose few rows on the emulators show
+// the whole path) here in simulated time, on the direct line and through the
+// modem, at each turnaround and at the first, middle and last pages. 0xFA,
+// the acknowledgement's value, and 0xF8, a frame's start, are no answer;
+// 0x55 is the control. The answer late by the reply time-out and 6 ticks,
+// twice it and 2, three times it (1.6 s, 2.2 s and 3 s on the direct line;
+// the same latenesses through the modem, whose time-out is 4 ticks); the
+// byte in the gap after the failed exchange or inside the next one, while it
+// waits for the acknowledgement; with and without the answer after it late
+// as well. Every download ends complete and exact.
+TEST_F(HistorySimulatedLineTest, AStrayByteBesideALateAnswerEndsExact) {
+    const History h = MakeHistory("a running clock's 20 pages", 19);
+    const auto ticks = [](int n) { return milliseconds(100 * n); };
+    for (const Timing& base : {kDirect, kModem})
+        for (const milliseconds turnaround : {0ms, 20ms}) {
+            const Timing t = WithTurnaround(base, turnaround);
+            // The failed exchange ends a time-out after the request; the
+            // next request goes 5 ticks (the pause) later.
+            const int gap = t.timeoutTicks + 2, inside = t.timeoutTicks + 7;
+            Tally tally;
+            for (const uint8_t value : {0xFA, 0xF8, 0x55})
+                for (const int late : {16, 22, 30})
+                    for (const int stray : {gap, inside})
+                        for (const bool secondLate : {false, true})
+                            for (const int first : {0, 5, 9, 18}) {
+                                Schedule s{first, {{FaultKind::LateWithStray, ticks(late), value, ticks(stray)}}};
+                                if (secondLate) s.faults.push_back({FaultKind::Late, ticks(late)});
+                                std::string why;
+                                const Outcome o = RunDownload(h, s, t, &why);
+                                const std::string what = std::string(t.name) + ", turnaround " +
+                                                         std::to_string(turnaround.count()) + " ms, " + s.Text() +
+                                                         ": " + why;
+                                tally.Add(o, false, what);
+                                EXPECT_EQ(o, Outcome::Exact) << what;
+                            }
+            std::printf("A stray byte beside a late answer, %s, turnaround %lld ms: %s\n", t.name,
+                        static_cast<long long>(turnaround.count()), tally.Text().c_str());
+            Expect(tally);
+        }
+}
+
+// The reply frame of a page request sent twice, on a history of distinct
+// pages: every row of the real line's grid (AnswerSentTwiceGrid of
+// tests/support/HistoryLateAnswers.h, whose few rows on the emulators show
+// the whole path) here in simulated time, on the direct line, through the
+// modem and from a logger slow to answer, at the first, middle and last
+// pages: the copy at once, 0.1 s, 0.5 s and 1.5 s after the first; at once
+// and 0.5 s after the answer to a request sent again after a lost one; 0.5 s
+// after the page before a lost request, while that request waits; and 0.5 s
+// after the page before an answer 1.5 s late. Every download ends complete
+// and exact.
+TEST_F(HistorySimulatedLineTest, AFrameSentTwiceOnDistinctPagesEndsExact) {
+    const History h = MakeHistory("a running clock's 20 pages", 19);
+    const auto twice = [](milliseconds t) { return LineFault{FaultKind::Twice, t}; };
+    const LineFault lost{FaultKind::LostRequest}, late{FaultKind::Late, 1500ms};
+    const std::vector<std::vector<LineFault>> rows = {
+        {twice(0ms)},       {twice(100ms)},      {twice(500ms)},       {twice(1500ms)},
+        {lost, twice(0ms)}, {lost, twice(500ms)}, {twice(500ms), lost}, {twice(500ms), late},
+    };
+    for (const Timing& t : {kDirect, kModem, kSlowLogger}) {
+        Tally tally;
+        for (const auto& row : rows)
+            for (const int first : {0, 4, 9, 18}) {
+                const Schedule s{first, row};
+                std::string why;
+                const Outcome o = RunDownload(h, s, t, &why);
+                const std::string what = std::string(t.name) + ", " + s.Text() + ": " + why;
+                tally.Add(o, false, what);
+                EXPECT_EQ(o, Outcome::Exact) << what;
+            }
+        std::printf("A frame sent twice on distinct pages, %s: %s\n", t.name, tally.Text().c_str());
+        Expect(tally);
+    }
 }
 
 } // namespace

@@ -467,7 +467,11 @@ TEST(NumberTextTest, AppFolderHoldsThisProgram) {
     const std::string folder = AppFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "/samples_test")) << folder;
+    // The running program, whatever the test program holding this test is
+    // called.
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + self.filename().string())) << folder;
+    EXPECT_EQ(std::filesystem::canonical(folder), self.parent_path()) << folder;
 }
 
 } // namespace

@@ -37,7 +37,8 @@ inline platform::Clock::time_point SimNow() { return gSimNow; }
 // ---- The line's faults ----
 // Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
 // as a link that repeats a whole transmission sends them.
-// UnackedLate: the acknowledgement lost and the frame late.
+// UnackedLate: the acknowledgement lost and the frame late. LateWithStray:
+// the answer late and a lone byte on the line beside it.
 enum class FaultKind {
     LostRequest,
     LostAck,
@@ -49,14 +50,17 @@ enum class FaultKind {
     Stray,
     Twice,
     TwiceWithAck,
-    Clean // no fault: a clean exchange between faults spread apart
+    Clean, // no fault: a clean exchange between faults spread apart
+    LateWithStray
 };
 
 struct LineFault {
     FaultKind kind = FaultKind::LostRequest;
-    std::chrono::milliseconds time{0}; // Late, UnackedLate: how late; Twice, TwiceWithAck: the second sending
-                                       // after the first has left the line; Stray: after the request
-    uint8_t value = 0;                 // Stray: the byte
+    std::chrono::milliseconds time{0}; // Late, UnackedLate, LateWithStray: how late; Twice, TwiceWithAck: the
+                                       // second sending after the first has left the line; Stray: after the
+                                       // request
+    uint8_t value = 0;                 // Stray, LateWithStray: the byte
+    std::chrono::milliseconds strayTime{0}; // LateWithStray: the byte this long after the request
 };
 
 inline std::string FaultText(const LineFault& f) {
@@ -78,6 +82,10 @@ inline std::string FaultText(const LineFault& f) {
     case FaultKind::Twice: std::snprintf(text, sizeof text, "twice +%lldms", static_cast<long long>(f.time.count())); return text;
     case FaultKind::TwiceWithAck:
         std::snprintf(text, sizeof text, "twice with its acknowledgement +%lldms", static_cast<long long>(f.time.count()));
+        return text;
+    case FaultKind::LateWithStray:
+        std::snprintf(text, sizeof text, "late %lldms, stray %02X/%lldms", static_cast<long long>(f.time.count()),
+                      f.value, static_cast<long long>(f.strayTime.count()));
         return text;
     }
     return "?";
@@ -199,9 +207,23 @@ public:
         if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
         if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
         answer.insert(answer.end(), sent.begin(), sent.end());
+        const bool lateWithStray = fault && fault->kind == FaultKind::LateWithStray;
         const std::chrono::milliseconds late =
-            fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate) ? fault->time : 0ms;
-        const auto end = Put(heard + timing_.turnaround + late, answer, Pause());
+            fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate || lateWithStray)
+                ? fault->time
+                : 0ms;
+        // A lone byte beside the late answer goes on the line in its turn:
+        // before the answer (which then comes no sooner, and no later, than
+        // it would have), or after it.
+        const bool strayFirst = lateWithStray && fault->strayTime <= timing_.turnaround + late;
+        Clock::time_point strayEnd{};
+        if (strayFirst) {
+            const auto free = lineFree_;
+            strayEnd = Put(heard + fault->strayTime, {fault->value});
+            lineFree_ = free;
+        }
+        const auto end = Put(std::max(heard + timing_.turnaround + late, strayEnd), answer, Pause());
+        if (lateWithStray && !strayFirst) Put(heard + fault->strayTime, {fault->value});
         if (fault && (fault->kind == FaultKind::Twice || fault->kind == FaultKind::TwiceWithAck)) {
             const size_t first = wire_.size();
             Put(end + fault->time, fault->kind == FaultKind::Twice ? frameBytes : answer);

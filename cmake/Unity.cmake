@@ -1,0 +1,57 @@
+# Unity builds of the libraries: CMake compiles a library's sources in
+# batches of eight, each batch one compile of a file that includes them, so
+# that the standard and Qt headers are parsed once a batch rather than once
+# a source. The 18 sources of tavimo_logger took a third of the compiler
+# time this way (26 s against 70 s of CPU, GCC 12). The programs and the
+# test programs compile each source on its own: their sources define names
+# of their own in unnamed namespaces (a test's fixture, its constants)
+# that would meet in one batch.
+#
+# A source that defines a name in an unnamed namespace or as static that
+# another source of its library defines too cannot share a batch with it:
+# it is listed in tavimo_unity_alone below and compiles on its own. So does
+# a source that names one of Qt's keyword macros (signals, slots, emit,
+# foreach, forever), found as cmake/Precompiled.cmake finds it.
+# -DTAVIMO_UNITY=OFF compiles every source on its own.
+option(TAVIMO_UNITY "Compile the libraries' sources in batches (unity build)" ON)
+
+# The sources (relative to the source folder) that compile on their own.
+set(tavimo_unity_alone
+  access/clients/ClientFlow.cpp
+  emulators/lib/ModemHayes.cpp
+  logger_app/frmSetup.cpp
+  logger_app/logic/HistoryListModel.cpp
+)
+
+# Every library of the folder dir and the folders below it takes the unity
+# build: called once every folder has been read.
+function(tavimo_use_unity dir)
+  if(NOT TAVIMO_UNITY)
+    return()
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" OR _t MATCHES "_pch$")
+      continue()
+    endif()
+    set_target_properties(${_t} PROPERTIES UNITY_BUILD ON)
+    get_target_property(_srcdir ${_t} SOURCE_DIR)
+    get_target_property(_sources ${_t} SOURCES)
+    tavimo_sources_naming_qt_keywords(${_t} _alone)
+    foreach(_src IN LISTS _sources)
+      cmake_path(ABSOLUTE_PATH _src BASE_DIRECTORY ${_srcdir} NORMALIZE OUTPUT_VARIABLE _path)
+      cmake_path(RELATIVE_PATH _path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE _rel)
+      if(_rel IN_LIST tavimo_unity_alone)
+        list(APPEND _alone ${_path})
+      endif()
+    endforeach()
+    foreach(_path IN LISTS _alone)
+      set_source_files_properties(${_path} TARGET_DIRECTORY ${_t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tavimo_use_unity(${_sub})
+  endforeach()
+endfunction()
