@@ -175,10 +175,6 @@ public:
     // as long as a receive waits for a reply's first bytes.
     static std::chrono::steady_clock::duration AnswerWindow();
 
-    // The next request is an x = 2, after the pause: a failed exchange, or a
-    // reply not stored that asks the page the logger is at.
-    bool NeedsResync() const { return run_.resync; }
-
     // Between exchanges: the Stop end when the tag is no longer Running.
     DownloadEnd Continue();
 
@@ -200,12 +196,6 @@ public:
     DownloadCause Cause() const { return run_.cause; }
     int ConsecutiveFailures() const { return run_.consecutiveFailures; }
     int TotalFailures() const { return run_.totalFailures; }
-    // Replies equal to a page stored (P or one before it) that were not
-    // stored: answers sent again, late answers and the logger's repeats.
-    int RepeatedPages() const { return run_.repeatedPages; }
-    // Of them, those taken as not the page the logger is at (x = 2 asked);
-    // the rest were taken as the logger's repeat of P (x = 1 again).
-    int StalePages() const { return run_.stalePages; }
     // The progress maximum: RecordCount, raised to the received count.
     long ProgressMax() const { return run_.progressMax; }
     const HistoryPageGeometry& Geometry() const { return run_.geometry; }
@@ -300,8 +290,6 @@ private:
         bool resync = false;
         int consecutiveFailures = 0;
         int totalFailures = 0;
-        int repeatedPages = 0;
-        int stalePages = 0;
         long progressMax = 0;
         AnswerLedger ledger;
         HeldPages pages;

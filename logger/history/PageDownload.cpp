@@ -109,13 +109,10 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
         // x = 1 before it unheard. Its answer will never come, so that a loss
         // no longer keeps the counts uneven for the rest of the download.
         if (f.oneTime && l.LastWasRepeat()) l.TakenAsUnheard();
-        ++run_.repeatedPages;
         CountFailure(false);
         return Settle();
     case ReplyAction::AskAgain:
-        ++run_.repeatedPages;
-        // A late answer or one sent again; the rest may be the logger's own.
-        if (!f.reachesNext || (f.earlierPage && !f.oneTime)) ++run_.stalePages;
+        // A late answer, one sent again, or a copy whose place is not certain.
         CountFailure(true);
         return Settle();
     case ReplyAction::Failure:

@@ -139,34 +139,32 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
         std::vector<std::vector<uint8_t>> replies;
         std::vector<int> stored; // the first value of each page stored, in order
         int count;               // records stored
-        int repeats, stale;
         DownloadEnd end;
         int next; // the next request's x while the download goes on
     };
     const Case cases[] = {
-        {"lost request: the repeat is dropped", {p0, F, p0, p1, last}, {0, 24, 48}, 53, 1, 0, DownloadEnd::Complete, 0},
-        {"lost answer: the repeat is the lost page", {p0, F, p1, last}, {0, 24, 48}, 53, 0, 0, DownloadEnd::Complete, 0},
-        {"damaged page: the repeat is that page", {p0, B, p1, last}, {0, 24, 48}, 53, 0, 0, DownloadEnd::Complete, 0},
-        {"lost request, then the repeat's answer lost", {p0, F, F, p0, p1}, {0, 24}, 48, 1, 0, DownloadEnd::None, 1},
-        {"a late answer taken for x = 1", {F, p0, p0}, {0}, 24, 1, 1, DownloadEnd::None, 2},
-        {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, 1, 1, DownloadEnd::None, 1},
-        {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, 2, 1, DownloadEnd::None, 1},
-        {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, 2, 2, DownloadEnd::None, 1},
+        {"lost request: the repeat is dropped", {p0, F, p0, p1, last}, {0, 24, 48}, 53, DownloadEnd::Complete, 0},
+        {"lost answer: the repeat is the lost page", {p0, F, p1, last}, {0, 24, 48}, 53, DownloadEnd::Complete, 0},
+        {"damaged page: the repeat is that page", {p0, B, p1, last}, {0, 24, 48}, 53, DownloadEnd::Complete, 0},
+        {"lost request, then the repeat's answer lost", {p0, F, F, p0, p1}, {0, 24}, 48, DownloadEnd::None, 1},
+        {"a late answer taken for x = 1", {F, p0, p0}, {0}, 24, DownloadEnd::None, 2},
+        {"a late answer, then the next page", {F, p0, p0, p1}, {0, 24}, 48, DownloadEnd::None, 1},
+        {"a late answer, then the logger's repeat", {F, p0, p0, p0}, {0}, 24, DownloadEnd::None, 1},
+        {"two late answers", {F, F, p0, p0, p0, p1}, {0, 24}, 48, DownloadEnd::None, 1},
         {"nothing owed: x = 1 answered in its own exchange with an equal page, the clock stopped", {s0, s0},
-         {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
-        {"nothing owed, the clock running: the copy is not stored, x = 2 asks where the logger is", {p0, p0}, {0}, 24,
-         1, 0, DownloadEnd::None, 2},
-        {"the clock running: x = 2 brings P again, so the logger is at P", {p0, p0, p0}, {0}, 24, 2, 0,
+         {0, 0}, 48, DownloadEnd::None, 1},
+        {"nothing owed, the clock running: the copy is not stored, x = 2 asks where the logger is", {p0, p0}, {0}, 24, DownloadEnd::None, 2},
+        {"the clock running: x = 2 brings P again, so the logger is at P", {p0, p0, p0}, {0}, 24,
          DownloadEnd::None, 1},
-        {"the clock running: x = 2 brings the next page", {p0, p0, p1}, {0, 24}, 48, 1, 0, DownloadEnd::None, 1},
+        {"the clock running: x = 2 brings the next page", {p0, p0, p1}, {0, 24}, 48, DownloadEnd::None, 1},
         {"six equal pages in a row, the clock stopped, then the last", {s0, s0, s0, s0, s0, s0, last},
-         {0, 0, 0, 0, 0, 0, 48}, 149, 0, 0, DownloadEnd::Complete, 0},
-        {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, 0, 0, DownloadEnd::None, 1},
-        {"a page stored before the last one is an answer sent again", {p0, p1, F, p0}, {0, 24}, 48, 1, 1,
+         {0, 0, 0, 0, 0, 0, 48}, 149, DownloadEnd::Complete, 0},
+        {"a page that differs in one byte is stored", {p0, F, p0Changed}, {0, 0}, 48, DownloadEnd::None, 1},
+        {"a page stored before the last one is an answer sent again", {p0, p1, F, p0}, {0, 24}, 48,
          DownloadEnd::None, 2},
-        {"a page stored before the last one, the counts even", {p0, p1, p0}, {0, 24}, 48, 1, 1, DownloadEnd::None,
+        {"a page stored before the last one, the counts even", {p0, p1, p0}, {0, 24}, 48, DownloadEnd::None,
          2},
-        {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, 1, 0, DownloadEnd::Complete, 0},
+        {"the end after a dropped repeat", {p0, F, p0, Page(0, g)}, {0}, 24, DownloadEnd::Complete, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,15 +177,12 @@ TEST_F(HistoryRulesTest, APageThatRepeatsTheLastStoredPageIsNeverStoredAgain) {
             end = d.Accept(!reply.empty(), reply);
         }
         EXPECT_EQ(end, c.end);
-        EXPECT_EQ(d.RepeatedPages(), c.repeats);
-        EXPECT_EQ(d.StalePages(), c.stale);
         ASSERT_EQ(gHistoryCount, c.count);
         for (int k = 0; k < gHistoryCount; ++k)
             ASSERT_EQ(gHistory[static_cast<size_t>(k)].Value[0], c.stored[static_cast<size_t>(k / 24)] + k % 24)
                 << "record " << k;
         if (end == DownloadEnd::None) {
             EXPECT_EQ(RequestCode(d), c.next);
-            EXPECT_EQ(d.NeedsResync(), c.next == 2);
         }
     }
 }
@@ -765,19 +760,18 @@ TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOn
     // every record arrives once and in order.
     struct Case {
         const char* fault;
-        int failures;    // injected; a slow machine may add time-outs
-        bool requestLost; // a repeat of a stored page must come
+        int failures; // injected; a slow machine may add time-outs
     };
     const Case cases[] = {
-        {"noack@0D#3", 1, true},                 // the request is lost
-        {"badack@0D#3", 1, true},                // refused with a wrong byte, not carried out
-        {"lostack@0D#3", 1, false},              // carried out and answered, the acknowledgement lost
-        {"badcrc@0D#3", 1, false},               // the page damaged on its way
-        {"noend@0D#40", 1, false},               // the page cut short
-        {"noack@0D#3,badcrc@0D#4", 2, true},     // the request lost, then the repeat damaged
-        {"lostack@0D#3,noack@0D#4", 2, false},   // the acknowledgement lost, then the repeat lost
-        {"noack@0D#10*3", 3, true},              // three requests in a row lost
-        {"noack@0D#51", 1, true},                // the request after the last full page
+        {"noack@0D#3", 1},                       // the request is lost
+        {"badack@0D#3", 1},                      // refused with a wrong byte, not carried out
+        {"lostack@0D#3", 1},                     // carried out and answered, the acknowledgement lost
+        {"badcrc@0D#3", 1},                      // the page damaged on its way
+        {"noend@0D#40", 1},                      // the page cut short
+        {"noack@0D#3,badcrc@0D#4", 2},           // the request lost, then the repeat damaged
+        {"lostack@0D#3,noack@0D#4", 2},          // the acknowledgement lost, then the repeat lost
+        {"noack@0D#10*3", 3},                    // three requests in a row lost
+        {"noack@0D#51", 1},                      // the request after the last full page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -789,9 +783,6 @@ TEST_F(HistoryEmulatorTest, ALostRequestAcknowledgementOrReplyGivesEveryRecordOn
         HistoryDownload d(gRecordCount);
         EXPECT_EQ(Download(d), DownloadEnd::Complete);
         EXPECT_GE(d.TotalFailures(), c.failures);
-        if (c.requestLost) {
-            EXPECT_GE(d.RepeatedPages(), 1);
-        }
         const std::vector<int> x = PageRequests();
         EXPECT_NE(std::find(x.begin(), x.end(), 2), x.end());
         ASSERT_EQ(gHistoryCount, 1000);
