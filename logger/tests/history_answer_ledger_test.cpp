@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,7 +202,12 @@ public:
     // last; faults: on page requests from `first` on (0: the first).
     NoisyChunkedLine(const std::vector<std::vector<uint8_t>>& frames, long records, Noise noise, int first,
                      std::vector<LineFault> faults, milliseconds turnaround)
-        : SimulatedLoggerLine(frames, records, first, std::move(faults), Timed(turnaround)), noise_(noise) {}
+        : SimulatedLoggerLine(frames, records, first, std::move(faults), Timed(turnaround)), noise_(noise) {
+        // Its first page request then goes on the tick, where the start
+        // places it in a chunk (StartFor), not on the chunk's end with the
+        // refusal's byte.
+        RefusesReadsSilently();
+    }
 
     // The noise outnumbered what the rate lets through since the request.
     bool Burst() const { return burst_; }
@@ -253,27 +259,67 @@ std::vector<std::vector<uint8_t>> FramesOf(const emu::LoggerEmulator& logger) {
 // no download here may have).
 enum class Outcome { Exact, Short, Error, Wrong, Hung };
 
-// The download begins 12 ms into a chunk, so that the noise of the 12 ms
-// before its first request comes 4 ms after it: 11 bytes where the rate
-// lets 2 + 3 through.
+// The first page request goes 12 ms into a chunk, so that the noise of the
+// 12 ms before it comes 4 ms after it: 11 bytes where the rate lets 2 + 3
+// through.
 constexpr Noise kBurst{11, true};
 // The same noise, that the download stops reading at its first byte.
 constexpr Noise kNoise{11, false};
-const Clock::time_point kStart = Clock::time_point(1000h) + 12ms;
+const Clock::time_point kStart = Clock::time_point(1000h);
+constexpr milliseconds kIntoTheChunk = 12ms;
+
+// When the download must begin for its first page request (0D) to go
+// kIntoTheChunk into a chunk. Before that request the download asks whether
+// the logger reads by address, which this model logger leaves unanswered,
+// and its waits keep to the tick: when the request goes depends on the start
+// and the turnaround alone. Found once per turnaround, by clean downloads up to
+// that request from starts a millisecond apart.
+Clock::time_point StartFor(const std::vector<std::vector<uint8_t>>& frames, long records,
+                           milliseconds turnaround) {
+    static std::map<long long, Clock::time_point> starts;
+    if (const auto known = starts.find(turnaround.count()); known != starts.end()) return known->second;
+    const Clock::duration chunk = kChunkedLine.chunk;
+    const auto phase = [&](Clock::time_point at) { return (at.time_since_epoch() % chunk + chunk) % chunk; };
+    Clock::time_point best = kStart;
+    Clock::duration bestMiss = Clock::duration::max();
+    for (int j = 0; j < 400 && bestMiss != Clock::duration::zero(); ++j) {
+        const Clock::time_point start = kStart + milliseconds(j);
+        NoisyChunkedLine line(frames, records, Noise{0, false}, 0, {}, turnaround);
+        gSimNow = start;
+        gHistoryCount = 0;
+        const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, kChunkedLine.baud);
+        HistoryDownload d(records);
+        d.Begin();
+        for (int steps = 0; steps < 20 && !line.FirstPageRequestAt(); ++steps)
+            if (d.Step() != DownloadEnd::None) break;
+        if (!line.FirstPageRequestAt()) continue;
+        const Clock::duration p = phase(*line.FirstPageRequestAt());
+        const Clock::duration miss = p > Clock::duration(kIntoTheChunk) ? p - Clock::duration(kIntoTheChunk)
+                                                                         : Clock::duration(kIntoTheChunk) - p;
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = start;
+        }
+    }
+    gHistoryCount = 0;
+    starts.emplace(turnaround.count(), best);
+    return best;
+}
 
 // burst: whether the noise outnumbered what the rate lets through.
 Outcome Download(const emu::LoggerEmulator& logger, const std::vector<std::vector<uint8_t>>& frames, Noise noise,
                  int first, const std::vector<LineFault>& faults, milliseconds turnaround,
                  bool* burst = nullptr) {
+    const Clock::time_point start = StartFor(frames, logger.RecordCount(), turnaround);
     NoisyChunkedLine line(frames, logger.RecordCount(), noise, first, faults, turnaround);
-    gSimNow = kStart;
+    gSimNow = start;
     gHistoryCount = 0;
     Outcome o = Outcome::Hung;
     {
         const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, kChunkedLine.baud);
         HistoryDownload d(logger.RecordCount());
         d.Begin();
-        for (int steps = 0; steps < 2000 && gSimNow - kStart < 1h; ++steps) {
+        for (int steps = 0; steps < 2000 && gSimNow - start < 1h; ++steps) {
             const DownloadEnd end = d.Step();
             if (end == DownloadEnd::None) continue;
             o = end == DownloadEnd::Short   ? Outcome::Short

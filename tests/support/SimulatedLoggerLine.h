@@ -12,6 +12,7 @@
 //   // request 2 (0: the first page request) never reaches the logger
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -175,7 +176,7 @@ public:
         // A logger that does not read by address refuses every 08 with a
         // byte other than the acknowledgement, at once; it counts no request.
         if (read && !readsByAddress_) {
-            Put(heard + timing_.turnaround, {kRefusal});
+            if (!refusesSilently_) Put(heard + timing_.turnaround, {kRefusal});
             return;
         }
         const int request = requests_++;
@@ -240,8 +241,17 @@ public:
         readsByAddress_ = on;
         firstPageDiffers_ = firstPageDiffers;
     }
+    // A logger that does not read by address and leaves each 08 unanswered
+    // (the download's tries then end at their time-outs, on the tick)
+    // rather than refusing it at once.
+    void RefusesReadsSilently() { refusesSilently_ = true; }
     // The 08 requests the logger heard.
     int Reads() const { return reads_; }
+    // When the download sent its first page request (0D); none yet: empty.
+    std::optional<Clock::time_point> FirstPageRequestAt() const {
+        if (sentAt_.empty()) return std::nullopt;
+        return sentAt_.front().first;
+    }
 
     // The x of the page request the download had sent last when the first
     // byte of the first answer sent again came (-1: none came before `end`,
@@ -347,6 +357,7 @@ private:
     int requests_ = 0;
     size_t position_ = 0;
     bool readsByAddress_ = false;
+    bool refusesSilently_ = false;
     bool firstPageDiffers_ = false;
     int reads_ = 0;
     std::vector<std::pair<Clock::time_point, uint8_t>> sentAt_; // each page request: when, its x
