@@ -271,6 +271,9 @@ private:
         // The counts are even only for an x = 1 taken as unheard
         // (AnswerLedger::EvenForUnheard): it waits for the line to be quiet.
         bool forUnheard = false;
+        // A frame came after it whose page is not the copy's (another page,
+        // or bytes not known: its CRC failed, or it broke under way).
+        bool otherAfter = false;
     };
     // The frames among the bytes the link hands on, across exchanges.
     struct LineFrames {

@@ -85,7 +85,13 @@ DownloadEnd HistoryDownload::Decide() {
     // that the logger is at P nor, where the counts were even only for an
     // x = 1 taken as unheard, the next page. The page the logger is at is
     // asked (x = 2).
-    if ((copy.forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) {
+    // And a copy that even counts would store is the page the logger is at
+    // only if every answer after it is that page too: the requests after
+    // the last x = 1 are all x = 2. A frame after it with another page (or
+    // bytes not known) shows the copy answered an earlier request, or was
+    // sent twice, while the logger had moved on: it is not stored.
+    if (((copy.forUnheard || action == ReplyAction::AskNext) && run_.ledger.FramesAfterReply()) ||
+        (action == ReplyAction::Store && copy.otherAfter)) {
         return Act(ReplyAction::AskAgain, f, reply);
     }
     return Act(action, f, reply);
@@ -155,11 +161,13 @@ void HistoryDownload::FrameCame(platform::Clock::time_point at, const AnswerLedg
     run_.ledger.Frame(at, start, run_.pages.Repeats(page));
     run_.pages.FrameSeen(page);
     if (run_.ledger.SpentFrames() > spentBefore) run_.pages.Spent();
+    if (run_.pending && !std::ranges::equal(page, run_.pending->page)) run_.pending->otherAfter = true;
 }
 
 void HistoryDownload::FrameBroke() {
     run_.pages.FrameBroke();
     run_.ledger.BrokenFrame();
+    if (run_.pending) run_.pending->otherAfter = true;
 }
 
 bool HistoryDownload::OneTime(std::span<const uint8_t> page) const {

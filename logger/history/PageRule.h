@@ -408,6 +408,18 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // - Even counts since the logger's place was certain: every request was
 //   heard and the frames stand in the order of their requests, so a copy
 //   whose place is at or after the last x = 1 is the next page: stored.
+//   Where the counts are even only once the answers owed beside the copy
+//   have come, those answers are checked too: every request after the
+//   last x = 1 is an x = 2, so were the copy the logger's page there,
+//   every answer after it would be that page again. A frame after it with
+//   another page, or with bytes not known, shows the copy was no answer
+//   there (an answer sent again, counted in the place of one still on its
+//   way): the page the logger is at is asked (x = 2). Pages A, A, B, A: the
+//   answer that brought the second A sent again 3 s later, when the x = 1
+//   after it and two x = 2 were owed, came first and the two B after it
+//   evened the counts; the copy stored as the page the x = 1 moved to, and
+//   a lost acknowledgement later evened the surplus too: Complete at the
+//   logger's count, B and a running page missed.
 // - A clean x = 2 (sent with no answer owed, one acknowledged frame back)
 //   brings the page the logger is at: P means the logger is at P (x = 1);
 //   any other page is the next page and is stored, a running clock's copy

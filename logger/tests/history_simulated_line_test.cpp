@@ -404,24 +404,24 @@ protected:
     // The bounds of what is left open. leftOpenShare: the most downloads of
     // the case the header leaves open (an answer sent twice beside one not
     // counted, a stopped clock) that may end Complete off by a stopped page,
-    // as a share of those that met it; none unless a test says so.
-    // wrongBound: the most that may end Complete and wrong otherwise (only
-    // the spread clusters name one). Each bound is the worst share or count
-    // measured on this rule with room for the sampled checked build, so
-    // that a rule that gets worse fails.
-    static void Expect(const Tally& tally, double leftOpenShare = 0, long wrongBound = 0) {
-        EXPECT_LE(tally.wrong, wrongBound) << tally.Text();
+    // as a share of those that met it; none unless a test says so. Each
+    // share is the worst measured on this rule with room for the sampled
+    // checked build, so that a rule that gets worse fails. Any other
+    // Complete with a wrong record fails, on every history.
+    static void Expect(const Tally& tally, double leftOpenShare = 0) {
+        EXPECT_EQ(tally.wrong, 0) << tally.Text();
         EXPECT_EQ(tally.hung, 0);
         EXPECT_LE(static_cast<double>(tally.residualWrong), leftOpenShare * static_cast<double>(tally.residual))
             << tally.Text();
-        if (tally.wrong > wrongBound || tally.hung > 0)
+        if (tally.wrong > 0 || tally.hung > 0)
             for (const std::string& f : tally.failures) ADD_FAILURE() << f;
     }
-    // The worst measured: 496 of 6474 neighbouring clusters that met the
-    // case (pages A, B, A, from the fourth request, turnaround 5 ms); 204 of
-    // 6182 spread ones (A, A, B, A, turnaround 300 ms); 22 of 1146 clusters
-    // of four to six faults (direct line, logger slow to answer).
-    static constexpr double kNeighbouringLeftOpen = 0.10, kSpreadLeftOpen = 0.05, kFourToSixLeftOpen = 0.04;
+    // The worst measured: 345 of 6474 neighbouring clusters that met the
+    // case (pages A, A, B, A and A, B, A, from the fourth request,
+    // turnaround 5 ms); 138 of 6182 spread ones (A, A, B, A, turnaround
+    // 300 ms); 16 of 1146 clusters of four to six faults (direct line,
+    // logger slow to answer).
+    static constexpr double kNeighbouringLeftOpen = 0.07, kSpreadLeftOpen = 0.035, kFourToSixLeftOpen = 0.03;
 };
 
 // The faults one request may meet: every kind, the latenesses from under
@@ -1012,12 +1012,7 @@ TEST_P(SpreadFaultsOnALoggersHistory, PairsAndTriplesWithCleanExchangesBetween) 
             }
     std::printf("Spread pairs and triples, %s, turnaround %lld ms: %s\n", h.name,
                 static_cast<long long>(t.turnaround.count()), tally.Text().c_str());
-    // Left open beyond the header's case: two answers sent twice, spread,
-    // beside an acknowledgement lost, inside a stopped run (A, A, B, A,
-    // turnaround 300 ms, from the fourth request: an answer sent again 3 s
-    // later, one sent twice at once two requests on, an acknowledgement lost
-    // five after): one Complete off by more than one stopped page in 13807.
-    Expect(tally, kSpreadLeftOpen, h.stoppedClock ? 2 : 0);
+    Expect(tally, kSpreadLeftOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, SpreadFaultsOnALoggersHistory,
@@ -1050,6 +1045,38 @@ TEST_F(HistorySimulatedLineTest, ALossIsForgivenOnce) {
                 EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error)
                     << t.name << ", turnaround " << turnaround.count() << " ms, " << at.Text() << ": " << why;
             }
+}
+
+// Found by the spread-fault property. A, A, B, A at a turnaround of 300 ms:
+// the answer that brought the second A sent again 3 s later, the answer two
+// requests on sent twice at once, an acknowledgement lost five exchanges
+// after that. The copy of A came first while three answers were owed, and
+// the two B behind it evened the counts: it was stored as the page the x = 1
+// moved to, and the lost acknowledgement later evened the surplus it left.
+// Complete at the logger's count, B and a running page missed. The answers
+// after a copy must be its page for the counts to store it. The same faults
+// at other turnarounds and places may meet only the case the header leaves
+// open (from request 2 at 300 ms: B twice and the running page after the
+// run missed), never a wrong Complete beyond it.
+TEST_F(HistorySimulatedLineTest, ACopyFollowedByAnotherPageIsNotStored) {
+    const PageSpec a{500, 7, true}, b{500, 9, true};
+    const History aaba = Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}});
+    const LineFault none{FaultKind::Late, 0ms};
+    const std::vector<LineFault> faults = {{FaultKind::TwiceWithAck, 3000ms}, none, {FaultKind::Twice, 0ms}, none,
+                                           none, none, none, {FaultKind::LostAck}};
+    for (const milliseconds turnaround : {0ms, 50ms, 300ms})
+        for (int first = 1; first <= 5; ++first) {
+            const Schedule s{first, faults};
+            const Timing t = WithTurnaround(kDirect, turnaround);
+            std::string why;
+            const Outcome o = RunDownload(aaba, s, t, &why);
+            const std::string what =
+                "turnaround " + std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
+            if (turnaround == 300ms && first == 3)
+                EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
+            else
+                EXPECT_NE(o, Outcome::Wrong) << what;
+        }
 }
 
 // A lone byte beside an answer a second or more late, on a history of
