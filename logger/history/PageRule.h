@@ -528,7 +528,9 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   last x = 1                  |
 //   running, = P                | x = 2 after an x = 1, else x = 1 (x = 2
 //                               | when frames came after it)
-//   stopped, counts even        | the next page: stored
+//   stopped, counts even        | the next page: stored (x = 2 when a frame
+//                               | after it, come while answers were owed,
+//                               | carried another page)
 //   stopped, clean x = 2        | = P: x = 1; else the next page: stored
 //   stopped, not P, alone after | the next page: stored; the answers owed
 //   an x = 2, an answer owed    | before it taken as lost
