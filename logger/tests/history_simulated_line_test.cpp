@@ -1054,28 +1054,43 @@ TEST_F(HistorySimulatedLineTest, ALossIsForgivenOnce) {
 // the two B behind it evened the counts: it was stored as the page the x = 1
 // moved to, and the lost acknowledgement later evened the surplus it left.
 // Complete at the logger's count, B and a running page missed. The answers
-// after a copy must be its page for the counts to store it. The same faults
-// at other turnarounds and places may meet only the case the header leaves
-// open (from request 2 at 300 ms: B twice and the running page after the
-// run missed), never a wrong Complete beyond it.
+// after a copy must be its page for the counts to store it; a frame after it
+// that broke under way may have been another page too (two byte-equal
+// stopped runs, a lost request, an answer sent twice 300 ms later, the next
+// answer's frame broken: else Complete, off by a stopped page). The same
+// faults as the first row at other turnarounds and places may meet only the
+// case the header leaves open (from request 2 at 300 ms: B twice and the
+// running page after the run missed), never a wrong Complete beyond it.
 TEST_F(HistorySimulatedLineTest, ACopyFollowedByAnotherPageIsNotStored) {
     const PageSpec a{500, 7, true}, b{500, 9, true};
     const History aaba = Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}});
+    const History twoRuns = Built("two stopped runs of byte-equal pages", {{2, {a, a}}, {2, {a, a}}, {1, {}}});
     const LineFault none{FaultKind::Late, 0ms};
     const std::vector<LineFault> faults = {{FaultKind::TwiceWithAck, 3000ms}, none, {FaultKind::Twice, 0ms}, none,
                                            none, none, none, {FaultKind::LostAck}};
+    struct Row {
+        const History& h;
+        Schedule s;
+        milliseconds turnaround;
+    };
+    const Row rows[] = {
+        {aaba, {3, faults}, 300ms},
+        {twoRuns,
+         {4, {{FaultKind::LostRequest}, {FaultKind::TwiceWithAck, 300ms}, {FaultKind::DroppedByte}}},
+         0ms},
+    };
+    for (const Row& r : rows) {
+        std::string why;
+        const Outcome o = RunDownload(r.h, r.s, WithTurnaround(kDirect, r.turnaround), &why);
+        EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error)
+            << r.h.name << ", turnaround " << r.turnaround.count() << " ms, " << r.s.Text() << ": " << why;
+    }
     for (const milliseconds turnaround : {0ms, 50ms, 300ms})
         for (int first = 1; first <= 5; ++first) {
             const Schedule s{first, faults};
-            const Timing t = WithTurnaround(kDirect, turnaround);
             std::string why;
-            const Outcome o = RunDownload(aaba, s, t, &why);
-            const std::string what =
-                "turnaround " + std::to_string(turnaround.count()) + " ms, " + s.Text() + ": " + why;
-            if (turnaround == 300ms && first == 3)
-                EXPECT_TRUE(o == Outcome::Exact || o == Outcome::Short || o == Outcome::Error) << what;
-            else
-                EXPECT_NE(o, Outcome::Wrong) << what;
+            EXPECT_NE(RunDownload(aaba, s, WithTurnaround(kDirect, turnaround), &why), Outcome::Wrong)
+                << "turnaround " << turnaround.count() << " ms, " << s.Text() << ": " << why;
         }
 }
 
