@@ -1055,9 +1055,11 @@ TEST_F(HistorySimulatedLineTest, ALossIsForgivenOnce) {
 // moved to, and the lost acknowledgement later evened the surplus it left.
 // Complete at the logger's count, B and a running page missed. The answers
 // after a copy must be its page for the counts to store it; a frame after it
-// that broke under way may have been another page too (two byte-equal
-// stopped runs, a lost request, an answer sent twice 300 ms later, the next
-// answer's frame broken: else Complete, off by a stopped page). The same
+// that broke under way, or whose check failed, may have been another page
+// too (two byte-equal stopped runs, a lost request, an answer sent twice
+// 300 ms later, the next answer's frame broken; a stopped run, an answer
+// sent again 3 s later, a byte changed in the answer two requests on, a
+// frame cut five after: else Complete, off by a stopped page). The same
 // faults as the first row at other turnarounds and places may meet only the
 // case the header leaves open (from request 2 at 300 ms: B twice and the
 // running page after the run missed), never a wrong Complete beyond it.
@@ -1065,6 +1067,7 @@ TEST_F(HistorySimulatedLineTest, ACopyFollowedByAnotherPageIsNotStored) {
     const PageSpec a{500, 7, true}, b{500, 9, true};
     const History aaba = Built("pages A, A, B, A of a stopped clock", {{2, {a, a, b, a}}, {3, {}}});
     const History twoRuns = Built("two stopped runs of byte-equal pages", {{2, {a, a}}, {2, {a, a}}, {1, {}}});
+    const History stoppedRun = StoppedRun();
     const LineFault none{FaultKind::Late, 0ms};
     const std::vector<LineFault> faults = {{FaultKind::TwiceWithAck, 3000ms}, none, {FaultKind::Twice, 0ms}, none,
                                            none, none, none, {FaultKind::LostAck}};
@@ -1078,6 +1081,11 @@ TEST_F(HistorySimulatedLineTest, ACopyFollowedByAnotherPageIsNotStored) {
         {twoRuns,
          {4, {{FaultKind::LostRequest}, {FaultKind::TwiceWithAck, 300ms}, {FaultKind::DroppedByte}}},
          0ms},
+        {stoppedRun,
+         {3,
+          {{FaultKind::TwiceWithAck, 3000ms}, none, {FaultKind::ChangedByte}, none, none, none, none,
+           {FaultKind::CutShort}}},
+         50ms},
     };
     for (const Row& r : rows) {
         std::string why;
