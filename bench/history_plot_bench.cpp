@@ -217,22 +217,23 @@ void BM_ChartData(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartData)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
 
-void BM_ListCellTexts(benchmark::State& state) {
+// Every row of the list: its cell texts, or the numbers those cells show,
+// made without their texts (what the chart reads).
+template <typename Cells> void EveryRow(benchmark::State& state, Cells cells) {
     frmHistory& viewer = Viewer(state);
     const HistoryListModel& model = *viewer.Model();
     for (auto _ : state)
-        for (int r = 0; r < model.Rows(); ++r) benchmark::DoNotOptimize(model.CellTexts(r).data());
+        for (int r = 0; r < model.Rows(); ++r) benchmark::DoNotOptimize(cells(model, r).data());
     Counters(state, model.Rows());
+}
+
+void BM_ListCellTexts(benchmark::State& state) {
+    EveryRow(state, [](const HistoryListModel& m, int r) -> const auto& { return m.CellTexts(r); });
 }
 BENCHMARK(BM_ListCellTexts)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
 
-// The numbers those cells show, made without their texts: what the chart reads.
 void BM_ListCellNumbers(benchmark::State& state) {
-    frmHistory& viewer = Viewer(state);
-    const HistoryListModel& model = *viewer.Model();
-    for (auto _ : state)
-        for (int r = 0; r < model.Rows(); ++r) benchmark::DoNotOptimize(model.CellNumbers(r).data());
-    Counters(state, model.Rows());
+    EveryRow(state, [](const HistoryListModel& m, int r) -> const auto& { return m.CellNumbers(r); });
 }
 BENCHMARK(BM_ListCellNumbers)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
 

@@ -93,6 +93,33 @@ protected:
         HistoryCellTexts(gHistory[static_cast<size_t>(record)], HistoryColumns(), texts);
         return texts;
     }
+    // ch1 temperature 0..40 C, ch2 pO2 0..400 hPa, ch3 conductivity 0..50
+    // mS/cm, ch4 air pressure 900..1100 hPa; ch5 shows the salinity, ch6 the
+    // oxygen saturation.
+    static void OxygenLogger() {
+        NumAnalogChannels = 6;
+        NumDigitalChannels = 0;
+        Analog(0, true, "Temp C", 2, 0, 40000, 0, 40);
+        Analog(1, true, "hPa", 2, 0, 40000, 0, 400);
+        Analog(2, true, "mS/cm", 3, 0, 100000 / 2, 0, 50);
+        Analog(3, true, "hPa", 1, 0, 20000, 900, 1100);
+        Analog(4, true, "Sal", 2, 0, 100, 0, 100);
+        Analog(5, true, "%Sat", 1, 0, 100, 0, 100);
+        WaterTempChannel = 0;
+        WaterTempUnits = 0;
+        PO2Channel = 1;
+        PO2Units = 0;
+        ConductivityChannel = 2;
+        ConductivityUnits = 1;
+        ConductivityManualEntry = 0;
+        AirPressureChannel = 3;
+        AirPressureUnits = 0;
+        AirPressureManualEntry = 0;
+        EnableSalinityDisplay = 1;
+        SalinityDisplayChannel = 4;
+        EnableO2SaturationDisplay = 1;
+        O2SaturationDisplayChannel = 5;
+    }
     static std::vector<std::string> Headers() {
         std::vector<std::string> h;
         for (const auto& c : HistoryColumns()) h.push_back(c.header);
@@ -141,30 +168,7 @@ TEST_F(HistoryListTest, CellTextsScaleTheRawCounts) {
 }
 
 TEST_F(HistoryListTest, OxygenValuesTakeTheirDisplayChannelsColumns) {
-    NumAnalogChannels = 6;
-    NumDigitalChannels = 0;
-    // ch1 temperature 0..40 C, ch2 pO2 0..400 hPa, ch3 conductivity 0..100
-    // mS/cm, ch4 air pressure 900..1100 hPa; ch5 and ch6 show derived values.
-    Analog(0, true, "Temp C", 2, 0, 40000, 0, 40);
-    Analog(1, true, "hPa", 2, 0, 40000, 0, 400);
-    Analog(2, true, "mS/cm", 3, 0, 100000 / 2, 0, 50);
-    Analog(3, true, "hPa", 1, 0, 20000, 900, 1100);
-    Analog(4, true, "Sal", 2, 0, 100, 0, 100);
-    Analog(5, true, "%Sat", 1, 0, 100, 0, 100);
-    WaterTempChannel = 0;
-    WaterTempUnits = 0;
-    PO2Channel = 1;
-    PO2Units = 0;
-    ConductivityChannel = 2;
-    ConductivityUnits = 1;
-    ConductivityManualEntry = 0;
-    AirPressureChannel = 3;
-    AirPressureUnits = 0;
-    AirPressureManualEntry = 0;
-    EnableSalinityDisplay = 1;
-    SalinityDisplayChannel = 4;
-    EnableO2SaturationDisplay = 1;
-    O2SaturationDisplayChannel = 5;
+    OxygenLogger();
     // 20 C, pO2 200 hPa, 35 mS/cm, 1013.25 hPa.
     Add("1/2/24 03:04:05", {20000, 20000, 35000, 11325, 0, 0});
     const double sal = SalinityFromConductivity(35.0, 1);
@@ -345,27 +349,8 @@ TEST_F(HistoryListTest, TheChartsNumbersAreTheNumbersTheCellsShow) {
          noisy},
         {"derived values, and \"---\" where a source channel is off",
          [] {
-             NumAnalogChannels = 6;
-             Analog(0, true, "Temp C", 2, 0, 40000, 0, 40);
-             Analog(1, false, "hPa", 2, 0, 40000, 0, 400);
-             Analog(2, true, "mS/cm", 3, 0, 50000, 0, 50);
-             Analog(3, true, "hPa", 1, 0, 20000, 900, 1100);
-             Analog(4, true, "Sal", 2, 0, 100, 0, 100);
-             Analog(5, true, "%Sat", 1, 0, 100, 0, 100);
-             WaterTempChannel = 0;
-             WaterTempUnits = 0;
-             PO2Channel = 1; // off: no saturation
-             PO2Units = 0;
-             ConductivityChannel = 2;
-             ConductivityUnits = 1;
-             ConductivityManualEntry = 0;
-             AirPressureChannel = 3;
-             AirPressureUnits = 0;
-             AirPressureManualEntry = 0;
-             EnableSalinityDisplay = 1;
-             SalinityDisplayChannel = 4;
-             EnableO2SaturationDisplay = 1;
-             O2SaturationDisplayChannel = 5;
+             OxygenLogger();
+             AnalogEnable[1] = 0; // no pO2: no saturation
          },
          {{20000, 0, 35000, 11325, 0, 0}, {12345, 0, 1234, 20000, 0, 0}, {40000, 0, 0, 0, 0, 0},
           {20000, 0, 35000, 11325, 0, 0}}},
