@@ -209,7 +209,7 @@ void BM_PlotUntilShown(benchmark::State& state) {
 BENCHMARK(BM_PlotUntilShown)->Apply(Histories)->UseManualTime();
 
 // The chart's data alone, read from the list (most of an open), beside the
-// list's cell texts alone.
+// list's cell texts alone and the numbers the chart takes from the list.
 void BM_ChartData(benchmark::State& state) {
     frmHistory& viewer = Viewer(state);
     for (auto _ : state) benchmark::DoNotOptimize(plot::PlotDataOf(*viewer.Model()));
@@ -217,14 +217,25 @@ void BM_ChartData(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartData)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
 
-void BM_ListCellTexts(benchmark::State& state) {
+// Every row of the list: its cell texts, or the numbers those cells show,
+// made without their texts (what the chart reads).
+template <typename Cells> void EveryRow(benchmark::State& state, Cells cells) {
     frmHistory& viewer = Viewer(state);
     const HistoryListModel& model = *viewer.Model();
     for (auto _ : state)
-        for (int r = 0; r < model.Rows(); ++r) benchmark::DoNotOptimize(model.CellTexts(r).data());
+        for (int r = 0; r < model.Rows(); ++r) benchmark::DoNotOptimize(cells(model, r).data());
     Counters(state, model.Rows());
 }
+
+void BM_ListCellTexts(benchmark::State& state) {
+    EveryRow(state, [](const HistoryListModel& m, int r) -> const auto& { return m.CellTexts(r); });
+}
 BENCHMARK(BM_ListCellTexts)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
+
+void BM_ListCellNumbers(benchmark::State& state) {
+    EveryRow(state, [](const HistoryListModel& m, int r) -> const auto& { return m.CellNumbers(r); });
+}
+BENCHMARK(BM_ListCellNumbers)->ArgNames({"records", "channels", "series"})->Args({200000, 8, kNoisy})->Unit(benchmark::kMillisecond);
 
 // A redraw: the chart open on the whole history, `prepare` (untimed) and
 // then `change` (timed) each followed by a repaint.

@@ -1,8 +1,11 @@
 // The history viewer with a full buffer: 200000 records of 8 analog and 2
 // pulse channels, all enabled, two of the columns showing oxygen values.
-// Fill (the list as the viewer opens), Pack (every record compared), the
-// CSV export of the unpacked list, the viewer window itself opening and
-// packing, and the process's peak memory.
+// Fill (the list as the viewer opens: its rows counted, no text made, so
+// it takes microseconds), every row's cell texts made once (what scrolling
+// the whole list costs) and every row's cell numbers (what the chart reads,
+// without the texts), Pack (every record compared), the CSV export of the
+// unpacked list, the viewer window itself opening and packing, and the
+// process's peak memory.
 //
 // Arguments: oxygen (two derived columns or none) and repeat (the values
 // change at every repeat-th record; 1 = every record differs, the most
@@ -111,7 +114,31 @@ void BM_Fill(benchmark::State& state) {
     for (auto _ : state) model.Fill(false);
     Counters(state, model.Rows());
 }
-BENCHMARK(BM_Fill)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0, 1})->Args({1, 3})->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0, 1})->Args({1, 3})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// Every row's cells of the unpacked list, as texts or as numbers.
+template <typename Cells> void EveryRow(benchmark::State& state, Cells cells) {
+    Settings(state.range(0) != 0);
+    FillBuffer(static_cast<int>(state.range(1)));
+    HistoryListModel model;
+    model.Fill(false);
+    size_t made = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < model.Rows(); ++row) made += cells(model, row).size();
+        benchmark::DoNotOptimize(made);
+    }
+    Counters(state, model.Rows());
+}
+
+void BM_CellTexts(benchmark::State& state) {
+    EveryRow(state, [](const HistoryListModel& m, int row) -> const auto& { return m.CellTexts(row); });
+}
+BENCHMARK(BM_CellTexts)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0, 1})->Args({1, 3})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+void BM_CellNumbers(benchmark::State& state) {
+    EveryRow(state, [](const HistoryListModel& m, int row) -> const auto& { return m.CellNumbers(row); });
+}
+BENCHMARK(BM_CellNumbers)->ArgNames({"oxygen", "repeat"})->Args({0, 3})->Args({0, 1})->Args({1, 3})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 void BM_Pack(benchmark::State& state) {
     Settings(state.range(0) != 0);

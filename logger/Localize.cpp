@@ -55,6 +55,8 @@ std::string GetString(stringtable::ChartText id) { return Added(stringtable::kCh
 
 std::string GetString(stringtable::DownloadText id) { return Added(stringtable::kDownloadTexts, id); }
 
+std::string GetString(stringtable::CalibrateText id) { return Added(stringtable::kCalibrateTexts, id); }
+
 std::string CommandLineText(const std::vector<std::string>& args) {
     std::string line;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -23,6 +23,7 @@ std::string GetString(long id);
 // else English.
 std::string GetString(stringtable::ChartText id);
 std::string GetString(stringtable::DownloadText id);
+std::string GetString(stringtable::CalibrateText id);
 
 // ---- The start-up language choice ----
 // Where the logger application keeps its per-user settings.

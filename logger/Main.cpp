@@ -1,8 +1,10 @@
 #include "logger/Main.h"
 
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <QCoreApplication>
@@ -107,6 +109,36 @@ std::string FormatValue(double value, int decimals) {
     if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
     return text;
+}
+
+double FormattedNumber(double value, int decimals) {
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const int d = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
+    if (!std::isfinite(value)) return std::numeric_limits<double>::quiet_NaN();
+    const double scale = kScale[d];
+    // value * scale is exactly product + error (both doubles).
+    const double product = value * scale;
+    // Beyond 2^52 a double holds no halves: the text decides.
+    if (!(std::fabs(product) < 0x1p52)) {
+        const std::string text = FormatValue(value, d);
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        return v;
+    }
+    const double error = std::fma(value, scale, -product);
+    double whole = std::nearbyint(product);
+    // Below 2^52 every half is a double, so the product rounds to the
+    // same whole as the exact value unless it is a half itself; then the
+    // error says on which side the exact value lies (none: to even).
+    if (std::fabs(product - whole) == 0.5) {
+        if (error > 0) whole = std::floor(product) + 1;
+        else if (error < 0) whole = std::floor(product);
+    }
+    // No "-0": a negative value that rounds to zero shows as "0".
+    if (whole == 0) return 0.0;
+    // One rounding of an exact whole over an exact power of ten: the
+    // double nearest the text's decimal number.
+    return whole / scale;
 }
 
 std::string FormatInvariant(double value) {

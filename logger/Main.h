@@ -85,6 +85,12 @@ bool CompactSampleReply(std::span<uint8_t> reply);
 // end), rounded halves to even on the exact binary value, "." as the point,
 // no group separators; "-0.00" is written "0.00".
 std::string FormatValue(double value, int decimals);
+// The number FormatValue's text shows, without making the text: the value
+// rounded to `decimals` decimals (0..6, as FormatValue) with halves to even
+// on the exact binary value, as the nearest double, as std::from_chars reads
+// the text; NaN for a value that is no finite number. 2.675 with 2 -> 2.67
+// (2.675 is 2.67499999... in binary); 0.125 with 2 -> 0.12.
+double FormattedNumber(double value, int decimals);
 // The shortest general text with up to 15 significant digits and "." as the
 // point; exponent form below 1E-04 and from 1E+15 (1E-05, 1.5E+20).
 std::string FormatInvariant(double value);

@@ -530,14 +530,22 @@ constexpr std::pair<DownloadText, AddedText> kDownloadEntries[] = {
       "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann fehlen. "
       "Bitte die Daten erneut abrufen."}},
 };
+
+constexpr std::pair<CalibrateText, AddedText> kCalibrateEntries[] = {
+    {CalibrateText::EqualRawPoints,
+     {"The high and low raw values must differ!", "Der hohe und der niedrige Rohwert müssen sich unterscheiden!"}},
+};
 // clang-format on
 static_assert(AddedInOrder(kChartEntries), "chart texts: every name, in order, in both languages");
 static_assert(AddedInOrder(kDownloadEntries), "download texts: every name, in order, in both languages");
+static_assert(AddedInOrder(kCalibrateEntries), "calibration texts: every name, in order, in both languages");
 
 } // namespace
 
 constexpr std::array<AddedText, static_cast<size_t>(ChartText::Count)> kChartTexts = AddedTexts(kChartEntries);
 constexpr std::array<AddedText, static_cast<size_t>(DownloadText::Count)> kDownloadTexts =
     AddedTexts(kDownloadEntries);
+constexpr std::array<AddedText, static_cast<size_t>(CalibrateText::Count)> kCalibrateTexts =
+    AddedTexts(kCalibrateEntries);
 
 } // namespace stringtable

@@ -66,4 +66,12 @@ enum class DownloadText {
 };
 extern const std::array<AddedText, static_cast<size_t>(DownloadText::Count)> kDownloadTexts;
 
+// The calibration page's refusals beyond the numbered texts
+// (logger_app/frmCalibrate).
+enum class CalibrateText {
+    EqualRawPoints,
+    Count,
+};
+extern const std::array<AddedText, static_cast<size_t>(CalibrateText::Count)> kCalibrateTexts;
+
 } // namespace stringtable

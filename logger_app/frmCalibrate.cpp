@@ -34,13 +34,6 @@ std::function<void(frmCalibrate&)>& PageHook() {
     return hook;
 }
 
-// The message for a Finish whose two raw counts are equal: every reading
-// would then show one value.
-std::string EqualRawPointsText() {
-    if (Language == 7) return "Der hohe und der niedrige Rohwert müssen sich unterscheiden!";
-    return "The high and low raw values must differ!";
-}
-
 } // namespace
 
 void SetCalibrationPageHook(std::function<void(frmCalibrate&)> hook) { PageHook() = std::move(hook); }
@@ -165,7 +158,8 @@ bool frmCalibrate::txtCalibrate_Validate() {
 
 void frmCalibrate::Refuse(Refusal r) {
     const std::string prompt =
-        r == Refusal::EqualRawPoints ? EqualRawPointsText() : GetString(calibrate::RefusalTextId(r));
+        r == Refusal::EqualRawPoints ? GetString(stringtable::CalibrateText::EqualRawPoints)
+                                      : GetString(calibrate::RefusalTextId(r));
     if (style_.messageBox) style_.messageBox(prompt, 48, GetString(156));
     else LocalMsgBox(prompt, 48, GetString(156));
     txtCalibrate->setFocus();

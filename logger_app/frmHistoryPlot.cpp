@@ -43,6 +43,12 @@ constexpr double kDay = 86400;
 // on its value axis.
 constexpr int kPaneHalfLines = 7;
 
+// A record joined to no other is a dot of this radius; the pixel columns
+// start and end this far inside the frame (rounded up), so a dot at either
+// end of the view is drawn whole.
+constexpr double kDotRadius = 2.5;
+constexpr int kColumnInset = 3;
+
 // A column the flow programs compute beyond the eight channels.
 bool Computed(const plot::Series& s) {
     return s.column.kind == HistoryColumn::Kind::Analog && s.column.channel >= 8;
@@ -99,7 +105,9 @@ double HistoryPlotView::LeastSpan() const {
     return step > 0 ? plot::kFewestSteps * step : FullEnd() - FullStart();
 }
 
-int HistoryPlotView::ChartWidth() const { return std::max(chart_.width() - 2, 1); }
+int HistoryPlotView::ChartWidth() const { return std::max(chart_.width() - 2 * kColumnInset, 1); }
+
+int HistoryPlotView::PlotLeft() const { return chart_.left() + kColumnInset; }
 
 void HistoryPlotView::SetShown(size_t series, bool shown) {
     if (series >= shown_.size() || shown_[series] == shown) return;
@@ -389,7 +397,7 @@ void HistoryPlotView::DrawPane(QPainter& p, const Pane& pane) {
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        for (const QPointF& d : dots) p.drawEllipse(d, 2.5, 2.5);
+        for (const QPointF& d : dots) p.drawEllipse(d, kDotRadius, kDotRadius);
         p.setBrush(Qt::NoBrush);
     }
     p.restore();

@@ -63,9 +63,10 @@ public:
     // The colour of series k.
     static QColor SeriesColour(size_t k);
     // The pixel columns inside the chart area's frame (what one series is
-    // reduced to), from PlotLeft() on.
+    // reduced to), from PlotLeft() on: a few pixels in from each side, so
+    // that a record drawn as a dot at either end of the view stays whole.
     int ChartWidth() const;
-    int PlotLeft() const { return chart_.left() + 1; }
+    int PlotLeft() const;
     // The chart area inside the axes, every pane's together.
     QRect ChartArea() const { return chart_; }
     // The numbers on the value axis of the pane of a unit, as drawn at its

@@ -45,9 +45,8 @@ bool HistoryShowsVelocity() { return flow::HistoryShowsVelocity(gHistoryLevelUni
 
 std::vector<HistoryColumn> HistoryColumns() { return flow::FlowHistoryColumns(gHistoryLevelUnitsBad); }
 
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts) {
-    flow::FlowHistoryCellTexts(record, cols, texts, [](double level) {
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    flow::FlowHistoryCells(record, cols, cells, [](double level) {
         return FlowSource() ? FlowSource()(level) : flow::FlowResult{0, 0, false};
     });
 }

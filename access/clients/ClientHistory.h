@@ -42,12 +42,10 @@ std::optional<HistoryUnitsWarning> CheckHistoryLevelUnits();
 bool HistoryShowsFlow();
 bool HistoryShowsVelocity();
 
-// Bound to HistoryColumns and HistoryCellTexts: the enabled analog and
-// pulse channels, then flow and velocity, formatted with channel 1's
-// decimals.
+// Bound to HistoryColumns and HistoryCells: the enabled analog and pulse
+// channels, then flow and velocity, formatted with channel 1's decimals.
 std::vector<HistoryColumn> HistoryColumns();
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells);
 
 // The fields the export's first line adds after the date and time: the
 // flow parameters, only while the list shows a flow column ("Offset= 0

@@ -33,7 +33,7 @@ bool ProgramSettings() { return flow::ProgramSettings(); }
 void ReadSettings() { flow::ReadSettings(); }
 void ShowSettingsImage(std::span<const uint8_t> image) { flow::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return multi::HistoryColumns(); }
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
-    multi::HistoryCellTexts(record, cols, texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    multi::HistoryCells(record, cols, cells);
 }
 SetupFileBuildPart SetupFileBuildKeys() { return flow::SetupFileBuildKeys(); }

@@ -10,9 +10,8 @@ bool HistoryShowsVelocity() { return HistoryShowsVelocity(BadLevelUnits); }
 
 std::vector<HistoryColumn> HistoryColumns() { return FlowHistoryColumns(BadLevelUnits); }
 
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts) {
-    FlowHistoryCellTexts(record, cols, texts, &CalculateFlowResult);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    FlowHistoryCells(record, cols, cells, &CalculateFlowResult);
 }
 
 } // namespace flow

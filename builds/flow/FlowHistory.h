@@ -13,7 +13,6 @@ bool HistoryShowsFlow();
 bool HistoryShowsVelocity();
 
 std::vector<HistoryColumn> HistoryColumns();
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells);
 
 } // namespace flow

@@ -27,17 +27,17 @@ std::vector<HistoryColumn> FlowHistoryColumns(bool levelUnitsBad) {
     return cols;
 }
 
-void FlowHistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                          std::vector<std::string>& texts, HistoryFlowOf flowOf) {
+void FlowHistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                      std::vector<HistoryCell>& cells, HistoryFlowOf flowOf) {
     // One flow computation per record, only when a column shows it.
     std::optional<FlowResult> flow;
-    HistoryChannelCellTexts(
-        record, cols, texts, [&](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
+    HistoryChannelCells(
+        record, cols, cells, [&](const HistoryColumn& c, const std::array<double, 8>& eng, HistoryCell& cell) {
             if (c.kind != HistoryColumn::Kind::Analog ||
                 (c.channel != kFlowHistoryChannel && c.channel != kVelocityHistoryChannel))
                 return false;
             if (!flow) flow = flowOf(eng[0]);
-            text = FormatValue(c.channel == kFlowHistoryChannel ? flow->flow : flow->velocity, DecPlaces[0]);
+            cell.SetNumber(c.channel == kFlowHistoryChannel ? flow->flow : flow->velocity, DecPlaces[0]);
             return true;
         });
 }

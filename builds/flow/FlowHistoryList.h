@@ -28,9 +28,9 @@ std::vector<HistoryColumn> FlowHistoryColumns(bool levelUnitsBad);
 
 // The flow and velocity of a level of channel 1.
 using HistoryFlowOf = FlowResult (*)(double level);
-// The cell texts of one record: flowOf is asked at most once per record,
-// and only when a column shows flow or velocity.
-void FlowHistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                          std::vector<std::string>& texts, HistoryFlowOf flowOf);
+// The cells of one record: flowOf is asked at most once per record, and
+// only when a column shows flow or velocity.
+void FlowHistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                      std::vector<HistoryCell>& cells, HistoryFlowOf flowOf);
 
 } // namespace flow

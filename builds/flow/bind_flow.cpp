@@ -24,7 +24,7 @@ bool ProgramSettings() { return flow::ProgramSettings(); }
 void ReadSettings() { flow::ReadSettings(); }
 void ShowSettingsImage(std::span<const uint8_t> image) { flow::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return flow::HistoryColumns(); }
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
-    flow::HistoryCellTexts(record, cols, texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    flow::HistoryCells(record, cols, cells);
 }
 SetupFileBuildPart SetupFileBuildKeys() { return flow::SetupFileBuildKeys(); }

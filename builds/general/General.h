@@ -61,8 +61,7 @@ void ShowRelayStates();
 std::vector<HistoryColumn> HistoryColumns();
 // Analog cells are the channels' own values; relay cells decode channel 2's
 // engineering value of the record ("---" when channel 2 is not enabled).
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells);
 
 // ---- Setup file (SetupFile.h) ----
 // Nothing: the general settings only. A "[DO]" section of the oxygen

@@ -20,14 +20,13 @@ std::vector<HistoryColumn> HistoryColumns() {
     return cols;
 }
 
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts) {
-    HistoryChannelCellTexts(
-        record, cols, texts, [](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    HistoryChannelCells(
+        record, cols, cells, [](const HistoryColumn& c, const std::array<double, 8>& eng, HistoryCell& cell) {
             if (c.kind != HistoryColumn::Kind::Relay) return false;
             // Channel 2's value is 0 when it is not enabled, so its relay
             // cells read "---".
-            text = RelayStateText(eng[1], c.channel);
+            cell.SetText(RelayStateText(eng[1], c.channel));
             return true;
         });
 }

@@ -22,7 +22,7 @@ bool ProgramSettings() { return general::ProgramSettings(); }
 void ReadSettings() { general::ReadSettings(); }
 void ShowSettingsImage(std::span<const uint8_t> image) { general::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return general::HistoryColumns(); }
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
-    general::HistoryCellTexts(record, cols, texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    general::HistoryCells(record, cols, cells);
 }
 SetupFileBuildPart SetupFileBuildKeys() { return general::SetupFileBuildKeys(); }

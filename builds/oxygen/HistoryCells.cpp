@@ -112,17 +112,17 @@ std::vector<HistoryColumn> HistoryColumns() {
     return cols;
 }
 
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts) {
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
     // Every analog column is this build's own; a relay column (this build
     // has no relay logger display) stays empty.
-    HistoryChannelCellTexts(
-        record, cols, texts, [](const HistoryColumn& c, const std::array<double, 8>& eng, std::string& text) {
+    HistoryChannelCells(
+        record, cols, cells, [](const HistoryColumn& c, const std::array<double, 8>& eng, HistoryCell& cell) {
             if (c.kind != HistoryColumn::Kind::Analog) return false;
             double value = 0;
-            text = ColumnValue(RecordValues{eng}, c.channel, value)
-                       ? FormatValue(value, DecPlaces[static_cast<size_t>(std::clamp(c.channel, 0, 7))])
-                       : kNoValue;
+            if (ColumnValue(RecordValues{eng}, c.channel, value))
+                cell.SetNumber(value, DecPlaces[static_cast<size_t>(std::clamp(c.channel, 0, 7))]);
+            else
+                cell.SetText(kNoValue);
             return true;
         });
 }

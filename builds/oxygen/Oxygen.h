@@ -42,8 +42,7 @@ void DeriveColumn(int ch);
 // The oxygen build's list: the salinity, O2 saturation and O2 concentration
 // in the columns of their display channels ("---" when a source is disabled).
 std::vector<HistoryColumn> HistoryColumns();
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells);
 
 // ---- Setup file (SetupFile.h) ----
 // "[DO]" and the 21 oxygen settings; ConductivityManualEntryUnits follows

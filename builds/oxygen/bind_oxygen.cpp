@@ -22,7 +22,7 @@ bool ProgramSettings() { return oxygen::ProgramSettings(); }
 void ReadSettings() { oxygen::ReadSettings(); }
 void ShowSettingsImage(std::span<const uint8_t> image) { oxygen::ShowSettingsImage(image); }
 std::vector<HistoryColumn> HistoryColumns() { return oxygen::HistoryColumns(); }
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
-    oxygen::HistoryCellTexts(record, cols, texts);
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells) {
+    oxygen::HistoryCells(record, cols, cells);
 }
 SetupFileBuildPart SetupFileBuildKeys() { return oxygen::SetupFileBuildKeys(); }

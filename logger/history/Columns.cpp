@@ -1,6 +1,7 @@
 #include "logger/history/Columns.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "logger/LiveReadings.h"
 #include "logger/config.h"
@@ -38,32 +39,52 @@ void HistoryEngineeringValues(const DataPoint& record, std::array<double, 8>& en
     }
 }
 
-std::string HistoryPulseText(const DataPoint& record, int pulseChannel) {
+void HistoryPulseCell(const DataPoint& record, int pulseChannel, HistoryCell& cell) {
     const auto p = static_cast<size_t>(std::clamp(pulseChannel, 0, 1));
     const int32_t raw = record.Value[static_cast<size_t>(std::min(AnalogCount() + static_cast<int>(p), 9))];
-    return FormatValue(static_cast<double>(raw) * PulseUnit[p], DecPlaces[8 + p]);
+    cell.SetNumber(static_cast<double>(raw) * PulseUnit[p], DecPlaces[8 + p]);
 }
 
-void HistoryChannelCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                             std::vector<std::string>& texts, const HistoryOwnCell& ownCell) {
+std::string HistoryCellText(const HistoryCell& cell) {
+    return cell.number ? FormatValue(cell.value, cell.decimals) : cell.text;
+}
+
+double HistoryCellNumber(const HistoryCell& cell) {
+    return cell.number ? FormattedNumber(cell.value, cell.decimals) : std::numeric_limits<double>::quiet_NaN();
+}
+
+void HistoryChannelCells(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                         std::vector<HistoryCell>& cells, const HistoryOwnCell& ownCell) {
     std::array<double, 8> eng{};
     HistoryEngineeringValues(record, eng);
-    texts.resize(cols.size());
+    cells.resize(cols.size());
     for (size_t k = 0; k < cols.size(); ++k) {
         const HistoryColumn& c = cols[k];
-        if (ownCell(c, eng, texts[k])) continue;
+        if (ownCell(c, eng, cells[k])) continue;
         switch (c.kind) {
         case HistoryColumn::Kind::Analog: {
             const auto ch = static_cast<size_t>(std::clamp(c.channel, 0, 7));
-            texts[k] = FormatValue(eng[ch], DecPlaces[ch]);
+            cells[k].SetNumber(eng[ch], DecPlaces[ch]);
             break;
         }
         case HistoryColumn::Kind::Pulse:
-            texts[k] = HistoryPulseText(record, c.channel);
+            HistoryPulseCell(record, c.channel, cells[k]);
             break;
         case HistoryColumn::Kind::Relay:
-            texts[k].clear();
+            cells[k].SetText({});
             break;
         }
     }
+}
+
+void HistoryCellTexts(const std::vector<HistoryCell>& cells, std::vector<std::string>& texts) {
+    texts.resize(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) texts[k] = HistoryCellText(cells[k]);
+}
+
+void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                      std::vector<std::string>& texts) {
+    std::vector<HistoryCell> cells;
+    HistoryCells(record, cols, cells);
+    HistoryCellTexts(cells, texts);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logger/Main.h"
@@ -27,27 +28,60 @@ std::vector<HistoryColumn> HistoryPulseColumns();
 // channel); eng[ch] for ch 0..7.
 void HistoryEngineeringValues(const DataPoint& record, std::array<double, 8>& eng);
 
-// The cell text of a pulse column.
-std::string HistoryPulseText(const DataPoint& record, int pulseChannel);
+// What one cell of the history list shows: a number, written as
+// FormatValue(value, decimals) writes it, or another text that is no
+// number ("---" for a value that cannot be had, a relay's state, nothing).
+// The list makes the texts; the chart takes the numbers the texts show
+// without making them.
+struct HistoryCell {
+    bool number = false;
+    double value = 0;
+    int decimals = 0;
+    std::string text; // when not a number
+    void SetNumber(double v, int d) {
+        number = true;
+        value = v;
+        decimals = d;
+    }
+    void SetText(std::string t) {
+        number = false;
+        text = std::move(t);
+    }
+};
+// The cell's text: FormatValue(value, decimals) for a number.
+std::string HistoryCellText(const HistoryCell& cell);
+// The number the cell's text shows, without making the text: the value
+// rounded to its decimals (halves to even on the exact binary value, as
+// FormatValue); NaN for a text cell.
+double HistoryCellNumber(const HistoryCell& cell);
 
-// A build's own cells of the history list: writes the text of a column that
+// The cell of a pulse column: the pulse count in the channel's units.
+void HistoryPulseCell(const DataPoint& record, int pulseChannel, HistoryCell& cell);
+
+// A build's own cells of the history list: sets the cell of a column that
 // the build shows its own way (a relay column, a column computed beyond the
 // eight channels) and returns true; false leaves the column to
-// HistoryChannelCellTexts. eng holds the record's engineering values.
+// HistoryChannelCells. eng holds the record's engineering values.
 using HistoryOwnCell =
-    std::function<bool(const HistoryColumn& column, const std::array<double, 8>& eng, std::string& text)>;
-// The cell texts of one record (texts resized to cols.size()): each column
-// that ownCell does not take shows, for an analog column, its channel's
+    std::function<bool(const HistoryColumn& column, const std::array<double, 8>& eng, HistoryCell& cell)>;
+// The cells of one record (cells resized to cols.size()): each column that
+// ownCell does not take shows, for an analog column, its channel's
 // engineering value with that channel's decimals; for a pulse column, its
 // pulse count; for a relay column, nothing.
-void HistoryChannelCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                             std::vector<std::string>& texts, const HistoryOwnCell& ownCell);
+void HistoryChannelCells(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                         std::vector<HistoryCell>& cells, const HistoryOwnCell& ownCell);
+
+// The cell texts of one record, one per column of cols, into texts (resized
+// to cols.size()): the texts of HistoryCells.
+void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
+                      std::vector<std::string>& texts);
+// The texts of cells, into texts.
+void HistoryCellTexts(const std::vector<HistoryCell>& cells, std::vector<std::string>& texts);
 
 // ---- Replaceable per build (chosen at link time) ----
 // The data columns of the history list in order.
 std::vector<HistoryColumn> HistoryColumns();
-// The cell texts of one record, one per column of cols, into texts (resized
-// to cols.size()).
-void HistoryCellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols,
-                      std::vector<std::string>& texts);
+// The cells of one record, one per column of cols, into cells (resized to
+// cols.size()).
+void HistoryCells(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<HistoryCell>& cells);
 // ----

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,6 +64,31 @@ TEST_F(Localize, EveryIdHasATextInEveryTableAndOutsideIdsAreEmpty) {
         for (long id = 0; id <= 192; ++id) EXPECT_FALSE(In(language, id).empty()) << language << " id " << id;
         for (long id : {-1L, 193L, 194L, 1000L, LONG_MIN, LONG_MAX})
             EXPECT_EQ(In(language, id), "") << language << " id " << id;
+    }
+}
+
+// The added texts follow Language as the numbered ones do: German for 7,
+// English for the second English table and any other number.
+TEST_F(Localize, AddedTextsFollowTheLanguage) {
+    struct Case {
+        std::function<std::string()> text;
+        std::string english, german;
+    };
+    const Case cases[] = {
+        {[] { return GetString(stringtable::CalibrateText::EqualRawPoints); },
+         "The high and low raw values must differ!", "Der hohe und der niedrige Rohwert müssen sich unterscheiden!"},
+        {[] { return GetString(stringtable::ChartText::Title); }, "History Chart", "Diagramm der Speicherdaten"},
+        {[] { return GetString(stringtable::DownloadText::Unverified); },
+         "\n\nThe logger's record count could not be read to check the records that arrived.",
+         "\n\nDie Zahl der Datensätze im Logger konnte nicht gelesen werden, um die empfangenen Datensätze zu prüfen."},
+    };
+    for (const Case& c : cases) {
+        for (int language : {kEnglish, kSecondEnglish, 0, 12}) {
+            Language = language;
+            EXPECT_EQ(c.text(), c.english) << language;
+        }
+        Language = kGerman;
+        EXPECT_EQ(c.text(), c.german);
     }
 }
 

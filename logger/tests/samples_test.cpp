@@ -2,12 +2,15 @@
 // and the number texts that must read the same on every locale.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logger/LiveReadings.h"
@@ -283,6 +286,55 @@ TEST(NumberTextTest, FormatValueRoundsHalvesToEven) {
     for (const Case& c : cases) EXPECT_EQ(FormatValue(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
     // The largest double still has a text.
     EXPECT_EQ(FormatValue(-1.7976931348623157e308, 6).size(), 1u + 309u + 7u);
+}
+
+// The number a FormatValue text shows, made without the text, is the
+// number std::from_chars reads from the text: at exact halves of the last
+// decimal (which go to even), a hair either side of them (where the product
+// with the power of ten rounds onto the half), negatives that show as zero,
+// values past where a double holds halves, and values that are no number.
+TEST(NumberTextTest, FormattedNumberIsTheNumberTheTextShows) {
+    std::vector<std::pair<double, int>> cases = {
+        {2.5, 0},     {3.5, 0},     {-2.5, 0},   {0.125, 2},  {0.375, 2},   {-1.25, 1},  {2.675, 2},
+        {1.005, 2},   {-0.001, 2},  {-0.0, 1},   {-0.4, 0},   {-0.6, 0},    {50.000763, 2}, {3.14159, 9},
+        {7, -1},      {1e20, 0},    {-1e20, 6},  {1e-7, 6},   {0.0000005, 6}, {0.0000015, 6},
+        {4503599627370495.5, 0}, {4503599627370497.0, 1}, {-1.7976931348623157e308, 6},
+        {std::nan(""), 2}, {INFINITY, 1}, {-INFINITY, 0}, {5e-324, 6},
+    };
+    // m / 2^(d+1) with m odd ends in a 5 at decimal d + 1: a half at d.
+    for (int d = 0; d <= 6; ++d) {
+        for (int m = -4001; m <= 4001; m += 2) {
+            const double half = std::ldexp(static_cast<double>(m), -(d + 1)) * (m % 3 == 0 ? 1 : 1024);
+            cases.emplace_back(half, d);
+            cases.emplace_back(std::nextafter(half, INFINITY), d);
+            cases.emplace_back(std::nextafter(half, -INFINITY), d);
+        }
+    }
+    // Readings as the list shows them: scaled counts, decimals 0 to 6.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const int d = static_cast<int>(rng() % 7);
+        const double raw = static_cast<double>(rng() % 65536);
+        const double value = -50 + raw * (150.0 / 65535.0) * (i % 2 == 0 ? 1 : 0.001);
+        cases.emplace_back(value, d);
+    }
+    int checked = 0;
+    for (const auto& [value, decimals] : cases) {
+        const std::string text = FormatValue(value, decimals);
+        double shown = std::nan("");
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, shown);
+        if (ec != std::errc() || ptr != end || !std::isfinite(shown)) shown = std::nan("");
+        const double got = FormattedNumber(value, decimals);
+        if (std::isnan(shown)) {
+            EXPECT_TRUE(std::isnan(got)) << text;
+        } else {
+            EXPECT_EQ(got, shown) << std::hexfloat << value << " @" << decimals << " \"" << text << '"';
+            EXPECT_EQ(std::signbit(got), std::signbit(shown)) << text;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 200000);
 }
 
 TEST(NumberTextTest, TextsDoNotFollowTheCLocale) {

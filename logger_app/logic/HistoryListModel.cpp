@@ -15,6 +15,7 @@ std::vector<int32_t> PackedRecords(const std::vector<HistoryColumn>& cols, int32
     // No data column: no record ever differs from the one before.
     if (cols.empty()) return kept;
     std::vector<std::string> previous(cols.size());
+    std::vector<HistoryCell> cells;
     std::vector<std::string> texts;
     // A record's texts follow from its values and the settings alone: a
     // record with the values of the one before has its texts too.
@@ -26,7 +27,8 @@ std::vector<int32_t> PackedRecords(const std::vector<HistoryColumn>& cols, int32
         if (havePrevious && record.Value == previousValues) continue;
         havePrevious = true;
         previousValues = record.Value;
-        HistoryCellTexts(record, cols, texts);
+        HistoryCells(record, cols, cells);
+        HistoryCellTexts(cells, texts);
         bool changed = false;
         for (size_t k = 0; k < cols.size(); ++k) {
             if (texts[k] != previous[k]) {
@@ -45,8 +47,7 @@ void HistoryListModel::Fill(bool pack, const std::function<void(int)>& progress)
     beginResetModel();
     columns_ = HistoryColumns();
     dateTimeHeader_ = GetString(65) + " / " + GetString(66);
-    cachedRecord_ = -1;
-    cachedTexts_.assign(columns_.size(), std::string());
+    Forget();
     const int32_t count = std::clamp<int32_t>(gHistoryCount, 0, kHistoryCapacity);
     packed_ = pack;
     index_.clear();
@@ -70,8 +71,7 @@ void HistoryListModel::Clear() {
     index_.shrink_to_fit();
     packed_ = false;
     rows_ = 0;
-    cachedRecord_ = -1;
-    cachedTexts_.clear();
+    Forget();
     endResetModel();
 }
 
@@ -79,19 +79,42 @@ const std::string& HistoryListModel::TimeText(int row) const {
     return gHistory[static_cast<size_t>(RecordOf(row))].TimeText;
 }
 
-const std::vector<std::string>& HistoryListModel::CellTexts(int row) const {
-    const int32_t record = RecordOf(row);
-    if (record == cachedRecord_) return cachedTexts_;
-    const DataPoint& r = gHistory[static_cast<size_t>(record)];
-    // The texts follow from the values (the settings stay while the list
-    // is shown): a record with the values of the one asked for before has
-    // its texts too.
-    if (cachedRecord_ < 0 || r.Value != cachedValues_) {
-        HistoryCellTexts(r, columns_, cachedTexts_);
-        cachedValues_ = r.Value;
+void HistoryListModel::Forget() const {
+    cells_.held = texts_.held = numbers_.held = false;
+}
+
+// The cells follow from the values (the settings stay while the list is
+// shown): a record with the values of the one asked for before has its
+// cells, texts and numbers too.
+const std::vector<HistoryCell>& HistoryListModel::CellsOf(const DataPoint& record) const {
+    if (!cells_.held || record.Value != cells_.values) {
+        HistoryCells(record, columns_, cells_.made);
+        cells_.values = record.Value;
+        cells_.held = true;
     }
-    cachedRecord_ = record;
-    return cachedTexts_;
+    return cells_.made;
+}
+
+const std::vector<std::string>& HistoryListModel::CellTexts(int row) const {
+    const DataPoint& r = gHistory[static_cast<size_t>(RecordOf(row))];
+    if (!texts_.held || r.Value != texts_.values) {
+        HistoryCellTexts(CellsOf(r), texts_.made);
+        texts_.values = r.Value;
+        texts_.held = true;
+    }
+    return texts_.made;
+}
+
+const std::vector<double>& HistoryListModel::CellNumbers(int row) const {
+    const DataPoint& r = gHistory[static_cast<size_t>(RecordOf(row))];
+    if (!numbers_.held || r.Value != numbers_.values) {
+        const std::vector<HistoryCell>& cells = CellsOf(r);
+        numbers_.made.resize(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k) numbers_.made[k] = HistoryCellNumber(cells[k]);
+        numbers_.values = r.Value;
+        numbers_.held = true;
+    }
+    return numbers_.made;
 }
 
 int HistoryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -32,10 +32,14 @@ public:
     // The record's time text and its cell texts (one per data column). The
     // texts of the last record asked for are kept, so a view that asks cell
     // by cell makes each row's texts once, and a run of records with equal
-    // values has its texts made once. A record's texts must follow from its
-    // values and the settings alone (every build's HistoryCellTexts does).
+    // values has its texts made once. A record's cells must follow from its
+    // values and the settings alone (every build's HistoryCells does).
     const std::string& TimeText(int row) const;
     const std::vector<std::string>& CellTexts(int row) const;
+    // The numbers the record's cell texts show (one per data column), made
+    // without the texts: NaN for a cell that shows no number ("---", a
+    // relay's state). Kept as the texts are.
+    const std::vector<double>& CellNumbers(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,9 +52,17 @@ private:
     bool packed_ = false;
     std::vector<int32_t> index_; // record of each row when packed
     int rows_ = 0;
-    mutable int32_t cachedRecord_ = -1;
-    mutable std::array<int32_t, 10> cachedValues_{};
-    mutable std::vector<std::string> cachedTexts_;
+    // The cells, texts and numbers of the record values asked for last.
+    template <typename T> struct Kept {
+        bool held = false;
+        std::array<int32_t, 10> values{};
+        T made;
+    };
+    const std::vector<HistoryCell>& CellsOf(const DataPoint& record) const;
+    void Forget() const;
+    mutable Kept<std::vector<HistoryCell>> cells_;
+    mutable Kept<std::vector<std::string>> texts_;
+    mutable Kept<std::vector<double>> numbers_;
 };
 
 // The records of gHistory[0 .. count) that Pack keeps: those with a data cell

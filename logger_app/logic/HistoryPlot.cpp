@@ -1,7 +1,6 @@
 #include "logger_app/logic/HistoryPlot.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,8 +14,6 @@
 namespace plot {
 
 namespace {
-
-constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 double Median(std::vector<double>&& v) {
     if (v.empty()) return 0;
@@ -59,40 +56,6 @@ std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds) 
         !ReadDigits(clock, at, 2, second) || at != clock.size())
         return std::nullopt;
     return dateSeconds + hour * 3600 + minute * 60 + second;
-}
-
-// A fixed-decimal text is read as its digits over a power of ten: both are
-// exact doubles for up to 15 digits, so the one rounding of the division
-// gives the double nearest the text, as from_chars does, at a fraction of
-// the cost.
-double CellNumber(const std::string& text) {
-    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    int64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false, plain = p != end;
-    for (; p != end && plain; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + (*p - '0');
-            ++count;
-            if (point) ++decimals;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            plain = false;
-        }
-    }
-    if (plain && count > 0 && count <= 15) {
-        const double v = static_cast<double>(digits) / kPowers[decimals];
-        return negative ? -v : v;
-    }
-    double v = kNoValue;
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), last, v);
-    return ec == std::errc() && ptr == last && std::isfinite(v) ? v : kNoValue;
 }
 
 std::vector<int32_t> TimeGaps(std::span<const double> seconds) {
@@ -170,10 +133,9 @@ PlotData PlotDataOf(const HistoryListModel& model) {
             if (t) seconds.push_back(*t);
             else readable = false;
         }
-        // The list's own texts, read back: the chart shows what the cells show.
-        const std::vector<std::string>& texts = model.CellTexts(r);
-        for (Series& s : data.series)
-            s.values[row] = static_cast<float>(CellNumber(texts[static_cast<size_t>(s.listColumn)]));
+        // The numbers the list's cells show, without making their texts.
+        const std::vector<double>& numbers = model.CellNumbers(r);
+        for (Series& s : data.series) s.values[row] = static_cast<float>(numbers[static_cast<size_t>(s.listColumn)]);
     }
     if (rows <= 0) {
         data.order = TimeOrder::Empty;

@@ -1,6 +1,6 @@
 #pragma once
-// The chart of the history list, without widgets: the values of the list's
-// own cells as numbers (one series per channel column), the records' times
+// The chart of the history list, without widgets: the numbers the list's
+// own cells show (one series per channel column), the records' times
 // on a time axis, the time gaps, and the minimum and maximum of the records
 // that fall in each pixel column of a view, so that no spike is lost at any
 // zoom and a redraw never walks more than the records in view.
@@ -26,10 +26,6 @@ namespace plot {
 std::optional<double> RecordSeconds(std::string_view text, const platform::LocaleFacts& locale);
 // The clock part alone ("14:05:00") added to the seconds of its date.
 std::optional<double> RecordSeconds(std::string_view clock, double dateSeconds);
-
-// The number a cell text shows, as std::from_chars reads it; NaN when the
-// text is no number ("---"). "-12.50" -> -12.5.
-double CellNumber(const std::string& text);
 
 // Whether the records' times can carry the time axis.
 enum class TimeOrder {
@@ -67,8 +63,9 @@ struct PlotData {
 };
 
 // The list's rows as the chart's data: every column that shows a channel's
-// value (relay columns show states and are left out), its values read back
-// from the list's own cell texts, so the chart shows what the cells show.
+// value (relay columns show states and are left out), its values the
+// numbers the list's own cells show (HistoryListModel::CellNumbers), so the
+// chart shows what the cells show.
 PlotData PlotDataOf(const HistoryListModel& model);
 
 // The rows after which the time jumps: a step over kGapFactor times the

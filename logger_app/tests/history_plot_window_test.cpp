@@ -264,6 +264,9 @@ TEST_F(HistoryChartTest, TheLastRecordIsDrawnAtEveryZoom) {
             const int last = view->PlotLeft() + view->ChartWidth() - 1;
             EXPECT_TRUE(ColourIn(image, QRect(last - 3, area.top(), 4, area.height()), colour))
                 << "no pixel of the last record";
+            // Its dot whole: out to two pixels right of its column too.
+            EXPECT_TRUE(ColourIn(image, QRect(last + 2, area.top(), 1, area.height()), colour))
+                << "the last record's dot is cut by the frame";
             // Inside the frame, not on it.
             EXPECT_FALSE(ColourIn(image, QRect(area.right(), area.top(), 1, area.height()), colour));
         }

@@ -14,6 +14,13 @@ using namespace multi;
 
 namespace {
 
+// The texts of the multi program's cells of one record.
+void CellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
+    std::vector<HistoryCell> cells;
+    multi::HistoryCells(record, cols, cells);
+    HistoryCellTexts(cells, texts);
+}
+
 class ClientHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,12 +99,12 @@ TEST_F(ClientHistoryTest, FlowComesFromTheLoggersWindow) {
     p.TimeText = "06/01/24 10:00:00";
     p.Value = {250, 65535, 0, 12, -1, -1, -1, -1, -1, -1};
     std::vector<std::string> texts;
-    multi::HistoryCellTexts(p, multi::HistoryColumns(), texts);
+    CellTexts(p, multi::HistoryColumns(), texts);
     EXPECT_EQ(texts, (std::vector<std::string>{"2.500", "100.00", "0.00", "12", "5.000", "1.250"}));
     EXPECT_EQ(levels, std::vector<double>{2.5}); // one computation per record
 
     SetHistoryFlowSource({}); // no window: no flow
-    multi::HistoryCellTexts(p, multi::HistoryColumns(), texts);
+    CellTexts(p, multi::HistoryColumns(), texts);
     EXPECT_EQ(texts[4], "0.000");
 }
 
@@ -115,7 +122,7 @@ TEST_F(ClientHistoryTest, ScalingIsTheWindowsScaling) {
     LowerLimit[2] = 0;
     UpperLimit[2] = 10;
     std::vector<std::string> texts;
-    multi::HistoryCellTexts(p, multi::HistoryColumns(), texts);
+    CellTexts(p, multi::HistoryColumns(), texts);
     EXPECT_EQ(texts[1], "7.50");
     EXPECT_EQ(texts[2], "7.50");
 }

@@ -17,6 +17,13 @@
 
 namespace {
 
+// The texts of the flow program's cells of one record.
+void CellTexts(const DataPoint& record, const std::vector<HistoryColumn>& cols, std::vector<std::string>& texts) {
+    std::vector<HistoryCell> cells;
+    flow::HistoryCells(record, cols, cells);
+    HistoryCellTexts(cells, texts);
+}
+
 using namespace flow;
 
 // A connected three-channel flow logger with one pulse channel; channel 1
@@ -250,7 +257,7 @@ TEST_F(FlowDisplayTest, ATableWhoseLevelsDipShowsItsFlowLiveAndInTheHistory) {
     record.TimeText = "06/01/24 10:00:00";
     record.Value = {1000, 0, 0, 0, -1, -1, -1, -1, -1, -1};
     std::vector<std::string> texts;
-    flow::HistoryCellTexts(record, flow::HistoryColumns(), texts);
+    CellTexts(record, flow::HistoryColumns(), texts);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "4.500");
 }
@@ -433,7 +440,7 @@ TEST_F(FlowDisplayTest, HistoryCellsUseChannelOnesDecimals) {
     record.Value = {500, 40, 30000, 12, -1, -1, -1, -1, -1, -1}; // pulse after the 3 analog channels
     const auto cols = flow::HistoryColumns();
     std::vector<std::string> texts;
-    flow::HistoryCellTexts(record, cols, texts);
+    CellTexts(record, cols, texts);
     double v = 0;
     const double q = CalculateFlow(0.5, v);
     EXPECT_EQ(texts, (std::vector<std::string>{"0.50", "40.00", FormatValue(ScaleChannel(2, 30000).value, 2), "12",

@@ -8,10 +8,14 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <unistd.h>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "logger/config.h"
 #include "logger_app/logic/HistoryCsv.h"
 #include "logger_app/logic/HistoryListModel.h"
+#include "logger_app/logic/HistoryPlot.h"
 #include "platform/LocaleInfo.h"
 
 namespace {
@@ -88,6 +93,33 @@ protected:
         HistoryCellTexts(gHistory[static_cast<size_t>(record)], HistoryColumns(), texts);
         return texts;
     }
+    // ch1 temperature 0..40 C, ch2 pO2 0..400 hPa, ch3 conductivity 0..50
+    // mS/cm, ch4 air pressure 900..1100 hPa; ch5 shows the salinity, ch6 the
+    // oxygen saturation.
+    static void OxygenLogger() {
+        NumAnalogChannels = 6;
+        NumDigitalChannels = 0;
+        Analog(0, true, "Temp C", 2, 0, 40000, 0, 40);
+        Analog(1, true, "hPa", 2, 0, 40000, 0, 400);
+        Analog(2, true, "mS/cm", 3, 0, 100000 / 2, 0, 50);
+        Analog(3, true, "hPa", 1, 0, 20000, 900, 1100);
+        Analog(4, true, "Sal", 2, 0, 100, 0, 100);
+        Analog(5, true, "%Sat", 1, 0, 100, 0, 100);
+        WaterTempChannel = 0;
+        WaterTempUnits = 0;
+        PO2Channel = 1;
+        PO2Units = 0;
+        ConductivityChannel = 2;
+        ConductivityUnits = 1;
+        ConductivityManualEntry = 0;
+        AirPressureChannel = 3;
+        AirPressureUnits = 0;
+        AirPressureManualEntry = 0;
+        EnableSalinityDisplay = 1;
+        SalinityDisplayChannel = 4;
+        EnableO2SaturationDisplay = 1;
+        O2SaturationDisplayChannel = 5;
+    }
     static std::vector<std::string> Headers() {
         std::vector<std::string> h;
         for (const auto& c : HistoryColumns()) h.push_back(c.header);
@@ -136,30 +168,7 @@ TEST_F(HistoryListTest, CellTextsScaleTheRawCounts) {
 }
 
 TEST_F(HistoryListTest, OxygenValuesTakeTheirDisplayChannelsColumns) {
-    NumAnalogChannels = 6;
-    NumDigitalChannels = 0;
-    // ch1 temperature 0..40 C, ch2 pO2 0..400 hPa, ch3 conductivity 0..100
-    // mS/cm, ch4 air pressure 900..1100 hPa; ch5 and ch6 show derived values.
-    Analog(0, true, "Temp C", 2, 0, 40000, 0, 40);
-    Analog(1, true, "hPa", 2, 0, 40000, 0, 400);
-    Analog(2, true, "mS/cm", 3, 0, 100000 / 2, 0, 50);
-    Analog(3, true, "hPa", 1, 0, 20000, 900, 1100);
-    Analog(4, true, "Sal", 2, 0, 100, 0, 100);
-    Analog(5, true, "%Sat", 1, 0, 100, 0, 100);
-    WaterTempChannel = 0;
-    WaterTempUnits = 0;
-    PO2Channel = 1;
-    PO2Units = 0;
-    ConductivityChannel = 2;
-    ConductivityUnits = 1;
-    ConductivityManualEntry = 0;
-    AirPressureChannel = 3;
-    AirPressureUnits = 0;
-    AirPressureManualEntry = 0;
-    EnableSalinityDisplay = 1;
-    SalinityDisplayChannel = 4;
-    EnableO2SaturationDisplay = 1;
-    O2SaturationDisplayChannel = 5;
+    OxygenLogger();
     // 20 C, pO2 200 hPa, 35 mS/cm, 1013.25 hPa.
     Add("1/2/24 03:04:05", {20000, 20000, 35000, 11325, 0, 0});
     const double sal = SalinityFromConductivity(35.0, 1);
@@ -290,6 +299,128 @@ TEST_F(HistoryListTest, RowsWithEqualValuesShareTheirTexts) {
     model.Fill(false);
     EXPECT_EQ(model.CellTexts(0)[0], "1.0");
     EXPECT_EQ(model.CellTexts(1)[0], "5.5");
+}
+
+// The numbers the list hands the chart are the numbers its cells show, read
+// back from the texts: every channel kind, missing cells, halves of the last
+// shown decimal (to even, on the exact binary value), negatives that show as
+// zero, with and without Pack, asked for in any order beside the texts.
+TEST_F(HistoryListTest, TheChartsNumbersAreTheNumbersTheCellsShow) {
+    struct Case {
+        const char* name;
+        std::function<void()> settings;
+        std::vector<std::vector<int32_t>> records;
+    };
+    std::vector<std::vector<int32_t>> noisy;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<int32_t> r;
+        for (int k = 0; k < 10; ++k) r.push_back(static_cast<int32_t>(rng() % 65536));
+        noisy.push_back(r);
+    }
+    const std::vector<Case> cases = {
+        {"halves at 2 and 0 decimals, negatives near zero",
+         [] {
+             NumAnalogChannels = 3;
+             Analog(0, true, "a", 2, 0, 8, 0, 1);     // raw n: n / 8, 0.125 -> "0.12", 0.375 -> "0.38"
+             Analog(1, true, "b", 0, 0, 4, 0, 10);    // 2.5 -> "2", 7.5 -> "8"
+             Analog(2, true, "c", 2, 0, 1000, -1, 1); // -0.004 -> "0.00", -0.006 -> "-0.01"
+         },
+         {{0, 0, 496}, {1, 1, 497}, {2, 2, 498}, {3, 3, 499}, {4, 4, 500}, {5, 1, 501}, {6, 3, 502}, {7, 0, 503},
+          {8, 4, 504}}},
+        {"pulse counts in units whose halves are not exact",
+         [] {
+             NumAnalogChannels = 1;
+             NumDigitalChannels = 2;
+             Analog(0, true, "a", 1, 0, 65535, -50, 100);
+             Pulse(0, true, "m3", 2, 0.005); // 1 -> 0.005000...01 -> "0.01", 3 -> 0.01499... -> "0.01"
+             Pulse(1, true, "n", 0, 1);
+         },
+         {{0, 1, 0}, {65535, 3, 7}, {32767, 5, 65535}, {12345, 7, 2}, {1, 0, 1}}},
+        {"every decimal from 0 to 6 on noisy readings",
+         [] {
+             NumAnalogChannels = 8;
+             NumDigitalChannels = 2;
+             for (int ch = 0; ch < 8; ++ch)
+                 Analog(ch, true, "ch" + std::to_string(ch), ch % 7, 0, 65535, ch == 3 ? -1 : -50, ch == 3 ? 1 : 100);
+             Pulse(0, true, "p", 3, 0.001);
+             Pulse(1, true, "q", 6, 0.0000015);
+         },
+         noisy},
+        {"derived values, and \"---\" where a source channel is off",
+         [] {
+             OxygenLogger();
+             AnalogEnable[1] = 0; // no pO2: no saturation
+         },
+         {{20000, 0, 35000, 11325, 0, 0}, {12345, 0, 1234, 20000, 0, 0}, {40000, 0, 0, 0, 0, 0},
+          {20000, 0, 35000, 11325, 0, 0}}},
+    };
+    auto shown = [](const std::string& text) {
+        double v = std::nan("");
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        return ec == std::errc() && ptr == end ? v : std::nan("");
+    };
+    for (const Case& c : cases) {
+        for (bool pack : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pack ? ", packed" : ""));
+            SetUp();
+            c.settings();
+            for (size_t i = 0; i < c.records.size(); ++i) {
+                Add("1/2/24 03:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50), {});
+                for (size_t k = 0; k < c.records[i].size(); ++k)
+                    gHistory[i].Value[k] = c.records[i][k];
+            }
+            HistoryListModel model;
+            model.Fill(pack);
+            ASSERT_GT(model.Rows(), 0);
+            const size_t columns = model.DataColumns().size();
+            // What the cells show, row by row, made first.
+            std::vector<std::vector<double>> expected;
+            for (int row = 0; row < model.Rows(); ++row) {
+                std::vector<double> numbers;
+                for (const std::string& text : model.CellTexts(row)) numbers.push_back(shown(text));
+                expected.push_back(numbers);
+            }
+            int missing = 0, numbers = 0;
+            auto same = [&](double got, double want, int row, size_t k) {
+                if (std::isnan(want)) {
+                    ++missing;
+                    EXPECT_TRUE(std::isnan(got)) << "row " << row << " column " << k;
+                } else {
+                    ++numbers;
+                    EXPECT_EQ(got, want) << "row " << row << " column " << k << " \"" << model.CellTexts(row)[k] << '"';
+                    EXPECT_EQ(std::signbit(got), std::signbit(want)) << "row " << row << " column " << k;
+                }
+            };
+            // Asked for back to front, each beside another row's texts.
+            for (int row = model.Rows() - 1; row >= 0; --row) {
+                const std::vector<double> got = model.CellNumbers(row);
+                ASSERT_EQ(got.size(), columns);
+                (void)model.CellTexts((row * 7) % model.Rows());
+                for (size_t k = 0; k < columns; ++k) same(got[k], expected[static_cast<size_t>(row)][k], row, k);
+            }
+            // And as the chart takes them.
+            const plot::PlotData data = plot::PlotDataOf(model);
+            ASSERT_EQ(data.series.size(), columns);
+            for (const plot::Series& s : data.series) {
+                for (int row = 0; row < model.Rows(); ++row) {
+                    const double want =
+                        expected[static_cast<size_t>(row)][static_cast<size_t>(s.listColumn)];
+                    const float got = s.values[static_cast<size_t>(row)];
+                    if (std::isnan(want)) {
+                        EXPECT_TRUE(std::isnan(got)) << "row " << row;
+                    } else {
+                        EXPECT_EQ(got, static_cast<float>(want)) << "row " << row;
+                    }
+                }
+            }
+            EXPECT_GT(numbers, 0);
+            if (std::string(c.name).find("---") != std::string::npos) {
+                EXPECT_GT(missing, 0);
+            }
+        }
+    }
 }
 
 TEST_F(HistoryListTest, TheModelMakesItsTextsOnDemand) {

@@ -268,32 +268,6 @@ TEST(HistoryPlotColumns, ASpikeShowsAtEveryZoom) {
     }
 }
 
-TEST(HistoryPlotCells, ACellTextReadsAsFromCharsReadsIt) {
-    std::vector<std::string> texts = {"0", "-0.00", "12.50", "-12.5", "0.1", "0.3", "99999999999.9999",
-                                      "123456789012345", "1234567890123456", "1e3", "", "---", "-", ".", "1.2.3",
-                                      " 1", "Open", "0.000000000000001"};
-    std::mt19937 rng(7);
-    for (int i = 0; i < 20000; ++i) {
-        const int decimals = static_cast<int>(rng() % 7);
-        const double v = (static_cast<double>(rng()) - 2147483648.0) / 1000.0;
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-        texts.emplace_back(buf, r.ptr);
-    }
-    for (const std::string& text : texts) {
-        double expected = kNaN;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, expected);
-        const bool number = ec == std::errc() && ptr == end;
-        const double got = plot::CellNumber(text);
-        if (!number) {
-            EXPECT_TRUE(std::isnan(got)) << '"' << text << '"';
-        } else {
-            EXPECT_EQ(got, expected) << '"' << text << '"';
-        }
-    }
-}
-
 TEST(HistoryPlotTimes, RecordTextsReadBackAsSeconds) {
     platform::LocaleFacts us;
     platform::LocaleFacts german;
