@@ -43,6 +43,8 @@
 #include "tests/support/SharedMainWindowCases.h"
 #include "tests/support/ShownWindowIcons.h"
 
+namespace main_window_test {
+
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
 using testsupport::IdInLogger;
@@ -557,3 +559,5 @@ TEST_F(MainWindowTest, EveryWindowShowsTheProgramsPicture) {
 }
 
 } // namespace
+
+}  // namespace main_window_test

@@ -45,6 +45,8 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 
+namespace writer_targets_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -435,3 +437,4 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, WriterOnAFullDiskTest,
 
 } // namespace
 
+}  // namespace writer_targets_test

@@ -25,6 +25,8 @@
 
 #include "bench/EmulatorProcess.h"
 
+namespace bench_end_test {
+
 namespace {
 
 // A process's parent and start time (from /proc/PID/stat); start 0 when
@@ -201,3 +203,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+}  // namespace bench_end_test

@@ -12,6 +12,8 @@
 #include "platform/SerialPort.h"
 #include "platform/PortMap.h"
 
+namespace fuzz_line_test {
+
 namespace {
 
 void Ignore(int, siginfo_t*, void*) {}
@@ -77,3 +79,5 @@ TEST(FuzzLine, WhatThePortWritesIsTakenOffTheLine) {
 }
 
 } // namespace
+
+}  // namespace fuzz_line_test

@@ -18,6 +18,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 
+namespace localize_test {
+
 namespace {
 
 constexpr int kEnglish = 9;
@@ -355,3 +357,5 @@ TEST_F(ChooseLanguageTest, SystemThenStoredValueThenSwitch) {
 }
 
 } // namespace
+
+}  // namespace localize_test

@@ -16,6 +16,8 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 
+namespace samples_test {
+
 namespace {
 
 platform::LocaleFacts Locale(const std::string& pattern, char decimalPoint = '.') {
@@ -475,3 +477,5 @@ TEST(NumberTextTest, AppFolderHoldsThisProgram) {
 }
 
 } // namespace
+
+}  // namespace samples_test

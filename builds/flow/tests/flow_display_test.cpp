@@ -15,6 +15,8 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 
+namespace flow_display_test {
+
 namespace {
 
 using namespace flow;
@@ -445,3 +447,5 @@ TEST_F(FlowDisplayTest, HistoryCellsUseChannelOnesDecimals) {
 }
 
 } // namespace
+
+}  // namespace flow_display_test

@@ -59,6 +59,8 @@
 #include "tests/support/SetupReadBack.h"
 #include "tests/support/SharedMainWindowCases.h"
 
+namespace flow_window_test {
+
 using namespace std::chrono_literals;
 using flow::frmFlowGetHistoryData;
 using flow::frmFlowHistory;
@@ -1036,3 +1038,5 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
 }
 
 } // namespace
+
+}  // namespace flow_window_test
