@@ -61,7 +61,9 @@ endfunction()
 # config_test.cpp): its fixtures, helpers and constants then keep apart
 # from those of the other sources of its batch, under the same names as
 # before. Any other test source compiles on its own, as do those that name
-# one of Qt's keyword macros.
+# one of Qt's keyword macros. A source of typed tests (TYPED_TEST) is left
+# unwrapped: the ctest name of a typed test carries its type with the
+# type's namespaces, which the wrapping would change.
 #
 # GCC's -Wsubobject-linkage warns of a class with a base or member in an
 # unnamed namespace only when the class is defined in an included file, as

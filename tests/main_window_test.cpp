@@ -43,8 +43,6 @@
 #include "tests/support/SharedMainWindowCases.h"
 #include "tests/support/ShownWindowIcons.h"
 
-namespace main_window_test {
-
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
 using testsupport::IdInLogger;
@@ -559,5 +557,3 @@ TEST_F(MainWindowTest, EveryWindowShowsTheProgramsPicture) {
 }
 
 } // namespace
-
-}  // namespace main_window_test

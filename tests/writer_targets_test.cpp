@@ -45,8 +45,6 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 
-namespace writer_targets_test {
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -437,4 +435,3 @@ INSTANTIATE_TEST_SUITE_P(AllWriters, WriterOnAFullDiskTest,
 
 } // namespace
 
-}  // namespace writer_targets_test

@@ -25,8 +25,6 @@
 
 #include "bench/EmulatorProcess.h"
 
-namespace bench_end_test {
-
 namespace {
 
 // A process's parent and start time (from /proc/PID/stat); start 0 when
@@ -203,5 +201,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
-
-}  // namespace bench_end_test

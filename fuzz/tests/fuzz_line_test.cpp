@@ -12,8 +12,6 @@
 #include "platform/SerialPort.h"
 #include "platform/PortMap.h"
 
-namespace fuzz_line_test {
-
 namespace {
 
 void Ignore(int, siginfo_t*, void*) {}
@@ -79,5 +77,3 @@ TEST(FuzzLine, WhatThePortWritesIsTakenOffTheLine) {
 }
 
 } // namespace
-
-}  // namespace fuzz_line_test

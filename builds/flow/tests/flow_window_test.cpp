@@ -59,8 +59,6 @@
 #include "tests/support/SetupReadBack.h"
 #include "tests/support/SharedMainWindowCases.h"
 
-namespace flow_window_test {
-
 using namespace std::chrono_literals;
 using flow::frmFlowGetHistoryData;
 using flow::frmFlowHistory;
@@ -1038,5 +1036,3 @@ TEST_F(FlowWindowTest, StoppedOrShortDownloadShowsWhatArrivedAndAFailedOneNothin
 }
 
 } // namespace
-
-}  // namespace flow_window_test
