@@ -25,6 +25,7 @@ function(tavimo_add_test_program name dir)
   add_executable(${name} ${_tests})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tavimo_test_main)
   tavimo_use_test_pch(${name})
+  tavimo_use_test_unity(${name} "${_tests}")
   # The tests run in the build folder: a test that finds its golden files
   # beside its source through __FILE__ gets a path relative to it when
   # ccache (CCACHE_BASEDIR) has made the compiler's paths relative.

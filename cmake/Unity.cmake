@@ -2,10 +2,9 @@
 # batches of eight, each batch one compile of a file that includes them, so
 # that the standard and Qt headers are parsed once a batch rather than once
 # a source. The 18 sources of tavimo_logger took a third of the compiler
-# time this way (26 s against 70 s of CPU, GCC 12). The programs and the
-# test programs compile each source on its own: their sources define names
-# of their own in unnamed namespaces (a test's fixture, its constants)
-# that would meet in one batch.
+# time this way (26 s against 70 s of CPU, GCC 12). The programs compile
+# each source on its own; the test programs are batched as told at
+# tavimo_use_test_unity below.
 #
 # A source that defines a name in an unnamed namespace or as static that
 # another source of its library defines too cannot share a batch with it:
@@ -13,7 +12,7 @@
 # a source that names one of Qt's keyword macros (signals, slots, emit,
 # foreach, forever), found as cmake/Precompiled.cmake finds it.
 # -DTAVIMO_UNITY=OFF compiles every source on its own.
-option(TAVIMO_UNITY "Compile the libraries' sources in batches (unity build)" ON)
+option(TAVIMO_UNITY "Compile the libraries' and test programs' sources in batches (unity build)" ON)
 
 # The sources (relative to the source folder) that compile on their own.
 set(tavimo_unity_alone
@@ -54,4 +53,41 @@ function(tavimo_use_unity dir)
   foreach(_sub IN LISTS _subdirs)
     tavimo_use_unity(${_sub})
   endforeach()
+endfunction()
+
+# The test programs' sources, in batches of eight as well. A test source
+# joins its program's batches when its whole body (after the includes) is in
+# a namespace named after the file (namespace config_test { ... } in
+# config_test.cpp): its fixtures, helpers and constants then keep apart
+# from those of the other sources of its batch, under the same names as
+# before. Any other test source compiles on its own, as do those that name
+# one of Qt's keyword macros. A source of typed tests (TYPED_TEST) is left
+# unwrapped: the ctest name of a typed test carries its type with the
+# type's namespaces, which the wrapping would change.
+#
+# GCC's -Wsubobject-linkage warns of a class with a base or member in an
+# unnamed namespace only when the class is defined in an included file, as
+# every source of a batch is: a test fixture in an unnamed namespace and the
+# test classes TEST_F derives from it would be reported. The warning guards
+# against a class of a header that differs between the files including it,
+# which a test source is not: it is turned off for the batched programs.
+function(tavimo_use_test_unity target sources)
+  if(NOT TAVIMO_UNITY)
+    return()
+  endif()
+  tavimo_sources_naming_qt_keywords(${target} _qt_names)
+  set(_batched 0)
+  foreach(_src IN LISTS sources)
+    cmake_path(GET _src STEM _stem)
+    file(STRINGS ${_src} _own REGEX "^namespace ${_stem} {")
+    if(_own AND NOT _src IN_LIST _qt_names)
+      math(EXPR _batched "${_batched} + 1")
+    else()
+      set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  if(_batched GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
 endfunction()

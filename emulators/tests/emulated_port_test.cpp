@@ -24,6 +24,8 @@
 #include "emulators/tests/RawLink.h"
 #include "tests/support/AnotherUser.h"
 
+namespace emulated_port_test {
+
 using namespace emu;
 using namespace std::chrono_literals;
 using testsupport::AsAnotherUser;
@@ -210,3 +212,5 @@ TEST(EmulatedPort, EachEmulatorsPortIsFreeOnceItsHolderDies) {
         FreeOnceItsHolderDies(modem.SlavePath());
     }
 }
+
+}  // namespace emulated_port_test

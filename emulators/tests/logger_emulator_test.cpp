@@ -25,6 +25,8 @@
 #include "emulators/tests/RawLink.h"
 #include "logger/Protocol.h"
 
+namespace logger_emulator_test {
+
 using namespace emu;
 using namespace protocol;
 using rawlink::Bytes;
@@ -1242,3 +1244,5 @@ TEST(PacedLineTiming, NoByteHandedOverBeforeItsLastBit) {
     }
     EXPECT_EQ(taken, earliest.size());
 }
+
+}  // namespace logger_emulator_test

@@ -21,6 +21,8 @@
 #include "emulators/tests/RawLink.h"
 #include "logger/RadioProtocol.h"
 
+namespace logger_program_test {
+
 using rawlink::Bytes;
 using rawlink::DownloadHistory;
 using rawlink::RawLink;
@@ -503,3 +505,5 @@ TEST_F(ProgramTest, OneEmulatorPerMemoryFile) {
     EXPECT_EQ(radio.ExitWithin(10s), 2) << out;
     EXPECT_NE(out.find("another client keeps its memory in that file"), std::string::npos) << out;
 }
+
+}  // namespace logger_program_test

@@ -18,6 +18,8 @@
 #include "emulators/lib/ModemHayes.h"
 #include "logger/Protocol.h"
 
+namespace modem_emulator_test {
+
 using namespace emu;
 using namespace std::chrono_literals;
 
@@ -350,3 +352,5 @@ TEST(ModemEmulator, ADialReachesTheLoggerAndClosingThePortHangsUp) {
     EXPECT_NE(again.Until("NO ANSWER").find("NO ANSWER"), std::string::npos);
     modem.Stop();
 }
+
+}  // namespace modem_emulator_test

@@ -13,6 +13,8 @@
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
 
+namespace radio_emulator_test {
+
 using namespace emu;
 using namespace std::chrono_literals;
 using rawlink::Bytes;
@@ -465,3 +467,5 @@ TEST_F(RadioNetworkTest, ALinkDropCutsTheAnswer) {
 }
 
 } // namespace
+
+}  // namespace radio_emulator_test

@@ -17,6 +17,8 @@
 #include "emulators/tests/ProgramRun.h"
 #include "emulators/tests/RawLink.h"
 
+namespace radio_program_test {
+
 using rawlink::Bytes;
 using rawlink::RawLink;
 using namespace std::chrono_literals;
@@ -226,3 +228,5 @@ TEST_F(RadioProgramTest, RefusesBadOptions) {
 }
 
 } // namespace
+
+}  // namespace radio_program_test

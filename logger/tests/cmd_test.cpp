@@ -14,6 +14,8 @@
 #include "logger/tests/LoggerLink.h"
 #include "platform/LocaleInfo.h"
 
+namespace cmd_test {
+
 using namespace std::chrono_literals;
 using namespace protocol;
 using Bytes = std::vector<uint8_t>;
@@ -364,3 +366,5 @@ TEST_F(CommandTest, InitializeFlashWaitsLongForItsDone) {
     EXPECT_FALSE(InitializeFlash());
     EXPECT_EQ(logger_.Counters(kCmdInitFlash).received, 2);
 }
+
+}  // namespace cmd_test

@@ -20,6 +20,8 @@
 #include "logger/tests/LoggerLink.h"
 #include "platform/Ticks.h"
 
+namespace comm_test {
+
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
@@ -328,3 +330,5 @@ TEST(LinkWaitTest, BytesAlreadyInAreNotSleptThroughAgain) {
     ClosePort();
     ::close(master);
 }
+
+}  // namespace comm_test

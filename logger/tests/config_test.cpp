@@ -16,6 +16,8 @@
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"
 
+namespace config_test {
+
 namespace {
 
 using testsupport::FromHex;
@@ -589,3 +591,5 @@ TEST_F(SettingsTest, DefaultsPutVoltsOnTheLastConnectedChannel) {
 }
 
 } // namespace
+
+}  // namespace config_test

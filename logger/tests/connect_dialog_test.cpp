@@ -34,6 +34,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ticks.h"
 
+namespace connect_dialog_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -628,3 +630,5 @@ TEST_F(ConnectDialogTest, ThePhoneNumberKeepsWhatIsTypedAndRefusesWhatCannotBeSe
     EXPECT_TRUE(dlg.txtConfiguration()->hasFocus());
     dlg.hide();
 }
+
+}  // namespace connect_dialog_test

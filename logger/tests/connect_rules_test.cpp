@@ -16,6 +16,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 
+namespace connect_rules_test {
+
 namespace {
 
 // Points the settings store at a fresh folder for one test.
@@ -313,3 +315,5 @@ TEST(ConnectSettings, StoredNumbersReadAsTheLanguageIs) {
     platform::InjectLocale(std::nullopt);
     Language = savedLanguage;
 }
+
+}  // namespace connect_rules_test

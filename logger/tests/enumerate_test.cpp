@@ -12,6 +12,8 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/FakeSysfs.h"
 
+namespace enumerate_test {
+
 using testsupport::EnvGuard;
 using testsupport::FakeSysfs;
 using List = std::vector<std::string>;
@@ -186,3 +188,5 @@ TEST_F(EnumeratePortsTest, AttachedPortsComeLastAndHideWhatTheyReplace) {
     EXPECT_EQ(Enumerate(), (List{"", "COM10 - FT232R USB UART (/dev/ttyUSB0)", "COM9 - /tmp/logger-link",
                                  "COM14 - /tmp/modem-link"}));
 }
+
+}  // namespace enumerate_test

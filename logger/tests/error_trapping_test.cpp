@@ -7,6 +7,8 @@
 #include "logger/Comm.h"
 #include "logger/ErrorTrapping.h"
 
+namespace error_trapping_test {
+
 namespace {
 
 class ErrorTrappingTest : public ::testing::Test {
@@ -57,3 +59,5 @@ TEST_F(ErrorTrappingTest, AHandlerWithNothingToRestoreEndsQuietly) {
     gErrorTrapping = false;
     EXPECT_THROW(Trapped([] { throw std::runtime_error("run-time error"); }), std::runtime_error);
 }
+
+}  // namespace error_trapping_test

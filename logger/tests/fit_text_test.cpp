@@ -35,6 +35,8 @@
 #include "logger/config.h"
 #include "logger/windows/FitText.h"
 
+namespace fit_text_test {
+
 namespace {
 
 QLabel* Label(QWidget* parent, const QString& text, const QRect& r) {
@@ -498,3 +500,5 @@ TEST(FitText, AnEntryBoxIsAsWideAsTheWidestValueItMayShow) {
 }
 
 } // namespace
+
+}  // namespace fit_text_test

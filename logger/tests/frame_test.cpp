@@ -11,6 +11,8 @@
 #include "logger/Frame.h"
 #include "logger/Protocol.h"
 
+namespace frame_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -364,3 +366,5 @@ TEST(FrameShapeWatch, ShowsThePayloadOnlyWhenItsCheckHolds) {
         EXPECT_EQ(Bytes(shown.begin(), shown.end()), c.shown ? payload : Bytes{});
     }
 }
+
+}  // namespace frame_test

@@ -15,6 +15,8 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 
+namespace live_readings_test {
+
 namespace {
 
 const std::string kNoSample = "no sample";
@@ -543,3 +545,5 @@ TEST_F(LiveReadingsTest, SummaryPulseCounters) {
 }
 
 } // namespace
+
+}  // namespace live_readings_test

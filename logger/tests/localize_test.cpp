@@ -19,6 +19,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/SettingsStore.h"
 
+namespace localize_test {
+
 namespace {
 
 constexpr int kEnglish = 9;
@@ -381,3 +383,5 @@ TEST_F(ChooseLanguageTest, SystemThenStoredValueThenSwitch) {
 }
 
 } // namespace
+
+}  // namespace localize_test

@@ -15,6 +15,8 @@
 #include "logger/windows/MakeControls.h"
 #include "logger/windows/Twips.h"
 
+namespace make_controls_test {
+
 namespace {
 
 using namespace windowparts;
@@ -91,3 +93,5 @@ TEST(MakeControls, FieldsCarryTheirNamesCaptionsAndTips) {
 }
 
 } // namespace
+
+}  // namespace make_controls_test

@@ -25,6 +25,8 @@
 #include "logger/windows/FMessage.h"
 #include "logger/windows/SystemMsgBox.h"
 
+namespace message_box_test {
+
 using namespace msgbox;
 
 namespace {
@@ -582,3 +584,5 @@ TEST(MessageBoxOwner, TheActiveWindowOrTheModalOneOwnsTheBox) {
     });
     dialog.exec();
 }
+
+}  // namespace message_box_test

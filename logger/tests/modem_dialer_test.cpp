@@ -6,6 +6,8 @@
 
 #include "logger/ModemDialer.h"
 
+namespace modem_dialer_test {
+
 namespace {
 
 using Phase = ModemDialer::Phase;
@@ -222,3 +224,5 @@ TEST(ModemDialer, CancelAndFailureEndAtOnceInEveryPhase) {
     EXPECT_EQ(idle.d.Step(), 0);
     EXPECT_EQ(idle.d.Reply(), "");
 }
+
+}  // namespace modem_dialer_test

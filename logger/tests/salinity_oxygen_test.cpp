@@ -6,6 +6,8 @@
 
 #include "logger/SalinityConductivity.h"
 
+namespace salinity_oxygen_test {
+
 namespace {
 
 // Four-decimal agreement with the figures of the loggers' documentation.
@@ -237,3 +239,5 @@ TEST(OxygenTest, ConcentrationAgreesWithPublishedSolubility) {
 }
 
 } // namespace
+
+}  // namespace salinity_oxygen_test

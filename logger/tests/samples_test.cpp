@@ -19,6 +19,8 @@
 #include "logger/config.h"
 #include "platform/LocaleInfo.h"
 
+namespace samples_test {
+
 namespace {
 
 platform::LocaleFacts Locale(const std::string& pattern, char decimalPoint = '.') {
@@ -527,3 +529,5 @@ TEST(NumberTextTest, AppFolderHoldsThisProgram) {
 }
 
 } // namespace
+
+}  // namespace samples_test

@@ -18,6 +18,8 @@
 #include "platform/Ticks.h"
 #include "tests/support/LoggerExchanges.h"
 
+namespace settings_transfer_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -372,3 +374,5 @@ TEST_F(TransferTest, LoggerId) {
 }
 
 } // namespace
+
+}  // namespace settings_transfer_test

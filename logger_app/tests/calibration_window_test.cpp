@@ -33,6 +33,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 
+namespace calibration_window_test {
+
 using calibrate::CalibrationTexts;
 
 namespace {
@@ -488,3 +490,5 @@ TEST_F(CalibrationWindowTest, GermanTexts) {
 }
 
 } // namespace
+
+}  // namespace calibration_window_test

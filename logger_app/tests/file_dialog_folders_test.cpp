@@ -26,6 +26,8 @@
 #include "platform/Deadline.h"
 #include "platform/UserFolders.h"
 
+namespace file_dialog_folders_test {
+
 namespace {
 
 // Opens a dialog with open(); once the file dialog shows, notes its folder
@@ -96,3 +98,5 @@ TEST(FileDialogFoldersTest, HomeFirstThenTheLastFolderOfTheirKind) {
     }
     platform::ForgetDialogFolders();
 }
+
+}  // namespace file_dialog_folders_test

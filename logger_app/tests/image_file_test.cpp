@@ -44,6 +44,8 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/QtMessages.h"
 
+namespace image_file_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -605,3 +607,5 @@ TEST_F(ImageLoadTest, TheSetupEditorOnTheLoadedSettings) {
 }
 
 } // namespace
+
+}  // namespace image_file_test

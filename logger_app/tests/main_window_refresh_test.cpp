@@ -19,6 +19,8 @@
 #include "tests/support/BarPainting.h"
 #include "tests/support/MainWindowDriver.h"
 
+namespace main_window_refresh_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(RefreshTick, BarsPaintInsideTheirOwnColumns) {
 }
 
 } // namespace
+
+}  // namespace main_window_refresh_test

@@ -34,6 +34,8 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/SetupReadBack.h"
 
+namespace setup_command_test {
+
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
@@ -267,3 +269,5 @@ TEST_P(SetupLineDropTest, AfterAProgramTheFailedReadBackKeepsWhatWasProgrammed) 
 }
 
 } // namespace
+
+}  // namespace setup_command_test

@@ -47,6 +47,8 @@
 #include "platform/LocaleInfo.h"
 #include "platform/Ticks.h"
 
+namespace setup_editor_test {
+
 namespace {
 
 // ---- Operator input ----
@@ -958,3 +960,5 @@ TEST_F(EightChannelEditorTest, EveryColumnAndSevenOxygenChannels) {
 }
 
 } // namespace
+
+}  // namespace setup_editor_test

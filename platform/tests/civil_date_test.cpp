@@ -4,6 +4,8 @@
 
 #include "platform/CivilDate.h"
 
+namespace civil_date_test {
+
 using namespace platform;
 
 TEST(CivilDate, KnownDays) {
@@ -60,3 +62,5 @@ TEST(CivilDate, SecondsCountInWholeDays) {
                                                      {-86401, -2}};
     for (const auto& [seconds, day] : cases) EXPECT_EQ(DayOfSeconds(seconds), day) << seconds;
 }
+
+}  // namespace civil_date_test

@@ -3,6 +3,8 @@
 
 #include "platform/Cp1252.h"
 
+namespace cp1252_test {
+
 using namespace platform;
 
 TEST(Cp1252, EveryByteSurvivesARoundTrip) {
@@ -98,3 +100,5 @@ TEST(Cp1252, TextFilesInEitherEncoding) {
         EXPECT_EQ(TextFileToUtf8(one), Cp1252ToUtf8(one)) << b;
     }
 }
+
+}  // namespace cp1252_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace locale_info_test {
+
 using namespace platform;
 
 TEST(FormatShortDate, WritesEveryPatternElement) {
@@ -123,3 +125,5 @@ TEST(ParseShortDate, RefusesWhatThePatternDoesNotWrite) {
     };
     for (const auto& [locale, text] : cases) EXPECT_FALSE(ParseShortDate(*locale, text)) << text;
 }
+
+}  // namespace locale_info_test

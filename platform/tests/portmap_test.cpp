@@ -18,6 +18,8 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/FakeSysfs.h"
 
+namespace portmap_test {
+
 using namespace platform;
 using testsupport::EnvGuard;
 using testsupport::FakeSysfs;
@@ -449,3 +451,5 @@ TEST_F(PortMapTest, TheDefaultMapReadsTheEnvironment) {
         EXPECT_EQ(SysfsRoot(), "/sys");
     }
 }
+
+}  // namespace portmap_test

@@ -19,6 +19,8 @@
 
 #include "platform/SafeFile.h"
 
+namespace safe_file_test {
+
 using namespace platform;
 
 namespace {
@@ -139,3 +141,5 @@ TEST_F(SafeFileTest, ACommitRefusesATargetThatTurnedIntoSomethingElse) {
 }
 
 } // namespace
+
+}  // namespace safe_file_test

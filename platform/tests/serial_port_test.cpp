@@ -25,6 +25,8 @@
 #include "platform/Ticks.h"
 #include "tests/support/AnotherUser.h"
 
+namespace serial_port_test {
+
 using namespace platform;
 using testsupport::AsAnotherUser;
 using testsupport::PlainOpen;
@@ -300,3 +302,5 @@ TEST(Ticks, TickDeadlineFollowsTheTickLength) {
     EXPECT_GE(Clock::now() - before, 20ms);
     SetTickLength(kRealTickLength);
 }
+
+}  // namespace serial_port_test

@@ -17,6 +17,8 @@
 #include "platform/SettingsStore.h"
 #include "tests/support/AnotherUser.h"
 
+namespace settings_store_test {
+
 using namespace platform;
 
 namespace {
@@ -386,3 +388,5 @@ TEST(SettingsFolderTest, FollowsTheEnvironment) {
 }
 
 } // namespace
+
+}  // namespace settings_store_test

@@ -7,6 +7,8 @@
 
 #include "platform/TextHelpers.h"
 
+namespace text_helpers_test {
+
 namespace {
 
 TEST(TextHelpers, EachTrimTakesOnlyItsOwnCharacters) {
@@ -92,3 +94,5 @@ TEST(TextHelpers, WholeNumberFillsTheTextButForBlanks) {
 }
 
 } // namespace
+
+}  // namespace text_helpers_test

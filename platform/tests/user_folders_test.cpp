@@ -18,6 +18,8 @@
 #include "platform/UserFolders.h"
 #include "tests/support/EnvGuard.h"
 
+namespace user_folders_test {
+
 namespace {
 
 using platform::FileKind;
@@ -227,3 +229,5 @@ TEST_F(UserFoldersTest, DataFilesBesideTheProgramElseInTheUserDataFolder) {
     };
     for (const Case& c : cases) EXPECT_EQ(platform::FindDataFile(program, c.relative), c.found) << c.relative;
 }
+
+}  // namespace user_folders_test

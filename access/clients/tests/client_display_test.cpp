@@ -10,6 +10,8 @@
 #include "access/clients/ClientDisplay.h"
 #include "access/clients/ClientFlow.h"
 
+namespace client_display_test {
+
 using namespace multi;
 
 namespace {
@@ -397,3 +399,5 @@ TEST(ClientBars, TimerDrawsOnlyWhatChanged) {
 }
 
 } // namespace
+
+}  // namespace client_display_test

@@ -11,6 +11,8 @@
 #include "builds/flow/FlowState.h"
 #include "logger/config.h"
 
+namespace client_flow_test {
+
 using namespace multi;
 
 namespace {
@@ -210,3 +212,5 @@ TEST_F(ClientDeviceTest, EachRecordSelectsItsOwnDevice) {
 }
 
 } // namespace
+
+}  // namespace client_flow_test

@@ -28,6 +28,8 @@
 #include "logger_app/frmAbout.h"
 #include "tests/support/MainWindowDriver.h"
 
+namespace client_setup_test {
+
 using namespace multi;
 using namespace clienttest;
 
@@ -269,3 +271,5 @@ TEST_F(ClientSetupTest, AboutBox) {
 }
 
 } // namespace
+
+}  // namespace client_setup_test

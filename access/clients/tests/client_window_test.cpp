@@ -18,6 +18,8 @@
 #include "logger/windows/Twips.h"
 #include "tests/support/TextRoom.h"
 
+namespace client_window_test {
+
 using namespace multi;
 using namespace clienttest;
 
@@ -425,3 +427,5 @@ TEST_F(ClientWindowTest, TheClientMenuOpensOnTheOnlyActiveWindow) {
 }
 
 } // namespace
+
+}  // namespace client_window_test

@@ -58,6 +58,8 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/ShownWindowIcons.h"
 
+namespace access_commands_test {
+
 namespace {
 
 using radiotest::kNorth;
@@ -785,3 +787,5 @@ TEST_F(AccessCommandsTest, CancelInTheLogStopsTheRunBeforeTheNextWindow) {
 }
 
 } // namespace
+
+}  // namespace access_commands_test

@@ -59,6 +59,8 @@
 #include "tests/support/StartUpBoxes.h"
 #include "tests/support/WindowEvents.h"
 
+namespace access_main_window_test {
+
 namespace {
 
 using radiotest::kNorth;
@@ -1074,3 +1076,5 @@ TEST_F(SampleOwnerTest, SampleContinuouslyBeginsWithoutTheSampleOfTheWindowReadB
 }
 
 } // namespace
+
+}  // namespace access_main_window_test

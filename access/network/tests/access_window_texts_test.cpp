@@ -55,6 +55,8 @@
 #include "tests/support/TextRoom.h"
 #include "tests/support/WindowEvents.h"
 
+namespace access_window_texts_test {
+
 namespace {
 
 using radiotest::kNorth;
@@ -390,3 +392,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, AccessWindowTexts, ::testing::Combine(::testin
                          [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
 
 } // namespace
+
+}  // namespace access_window_texts_test

@@ -18,6 +18,8 @@
 #include "access/core/AddressBook.h"
 #include "tests/support/AnotherUser.h"
 
+namespace address_book_test {
+
 using namespace multi;
 
 namespace {
@@ -370,3 +372,5 @@ TEST(AddressBookHelpersTest, SwappingEntriesRepointsTheirWindows) {
 }
 
 } // namespace
+
+}  // namespace address_book_test

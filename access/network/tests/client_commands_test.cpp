@@ -17,6 +17,8 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 
+namespace client_commands_test {
+
 using namespace multi;
 using namespace radiotest;
 
@@ -455,3 +457,5 @@ TEST(ClientRecordTest, CopiesToAndFromTheSettingsVariables) {
 }
 
 } // namespace
+
+}  // namespace client_commands_test

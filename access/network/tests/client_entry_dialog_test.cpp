@@ -17,6 +17,8 @@
 #include "logger/windows/CMessage.h"
 #include "logger/windows/QtText.h"
 
+namespace client_entry_dialog_test {
+
 using namespace multi;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(ClientEntryDialogTest, TheEditDialogShowsTheEntryAndTakesAnyStorableName)
 }
 
 } // namespace
+
+}  // namespace client_entry_dialog_test

@@ -13,6 +13,8 @@
 #include "access/network/ClientEntryRules.h"
 #include "access/network/LoggerCommands.h"
 
+namespace client_entry_rules_test {
+
 using namespace multi;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(ClientEntryRules, TheBatchLogWindowGoesTowardsTheLowerRightCorner) {
 }
 
 } // namespace
+
+}  // namespace client_entry_rules_test

@@ -24,6 +24,8 @@
 #include "logger/cmd.h"
 #include "logger_app/logic/MainState.h"
 
+namespace logger_commands_test {
+
 using namespace multi;
 
 namespace {
@@ -590,3 +592,5 @@ TEST_F(LoggerCommandsTest, CancelStopsTheRunBeforeItsNextWindow) {
 }
 
 } // namespace
+
+}  // namespace logger_commands_test

@@ -19,6 +19,8 @@
 #include "logger/Protocol.h"
 #include "logger/windows/CMessage.h"
 
+namespace radio_link_test {
+
 using namespace multi;
 using namespace radiotest;
 using Commands = std::vector<std::string>;
@@ -491,3 +493,5 @@ TEST(LinkStateTest, PortNumberOfTheStoredSetting) {
 }
 
 } // namespace
+
+}  // namespace radio_link_test

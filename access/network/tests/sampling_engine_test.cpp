@@ -18,6 +18,8 @@
 #include "logger/config.h"
 #include "logger_app/logic/MainState.h"
 
+namespace sampling_engine_test {
+
 using namespace multi;
 using Log = std::vector<std::string>;
 
@@ -779,3 +781,5 @@ TEST_F(SamplingEngineTest, ATickInsideARunningTickDoesNothing) {
 }
 
 } // namespace
+
+}  // namespace sampling_engine_test

@@ -19,6 +19,8 @@
 #include "logger_app/logic/UserSettings.h"
 #include "platform/SettingsStore.h"
 
+namespace shell_rules_test {
+
 using namespace multi;
 
 namespace {
@@ -392,3 +394,5 @@ TEST_F(WindowTable, NextRadioGoesRoundTheOpenWindows) {
 }
 
 } // namespace
+
+}  // namespace shell_rules_test

@@ -18,6 +18,8 @@
 #include "logger/tests/LoggerLink.h"
 #include "tests/support/LoggerExchanges.h"
 
+namespace flow_commands_test {
+
 namespace {
 
 using namespace flow;
@@ -285,3 +287,5 @@ TEST_F(FlowCommandsTest, FlashInitialisationWaitsSixtyTicks) {
 }
 
 } // namespace
+
+}  // namespace flow_commands_test

@@ -10,6 +10,8 @@
 
 #include "builds/flow/FlowCompute.h"
 
+namespace flow_compute_test {
+
 namespace {
 
 using namespace flow;
@@ -565,3 +567,5 @@ TEST(PrecisionTest, NoFlowOverTheRangeGivesDecimalsFromTheMaximumAlone) {
 }
 
 } // namespace
+
+}  // namespace flow_compute_test

@@ -15,6 +15,8 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 
+namespace flow_display_test {
+
 namespace {
 
 // The texts of the flow program's cells of one record.
@@ -452,3 +454,5 @@ TEST_F(FlowDisplayTest, HistoryCellsUseChannelOnesDecimals) {
 }
 
 } // namespace
+
+}  // namespace flow_display_test

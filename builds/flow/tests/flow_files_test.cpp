@@ -20,6 +20,8 @@
 #include "tests/support/AnotherUser.h"
 #include "tests/support/EnvGuard.h"
 
+namespace flow_files_test {
+
 namespace {
 
 using namespace flow;
@@ -917,3 +919,5 @@ TEST(UnitNamesTest, LengthAndFlowUnits) {
 }
 
 } // namespace
+
+}  // namespace flow_files_test

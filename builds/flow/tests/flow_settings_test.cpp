@@ -14,6 +14,8 @@
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"
 
+namespace flow_settings_test {
+
 namespace {
 
 using namespace flow;
@@ -317,3 +319,5 @@ TEST_F(FlowSettingsTest, BindingReachesTheFlowBuild) {
 }
 
 } // namespace
+
+}  // namespace flow_settings_test

@@ -55,6 +55,8 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoggerExchanges.h"
 
+namespace flow_setup_editor_test {
+
 namespace {
 
 using namespace flow;
@@ -801,3 +803,5 @@ TEST_F(FlowSetupEditorTest, SetupFilesOfTheFlowBuild) {
 }
 
 } // namespace
+
+}  // namespace flow_setup_editor_test

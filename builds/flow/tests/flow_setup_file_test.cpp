@@ -12,6 +12,8 @@
 #include "logger_app/logic/SetupFile.h"
 #include "platform/LocaleInfo.h"
 
+namespace flow_setup_file_test {
+
 namespace {
 
 using namespace flow;
@@ -149,3 +151,5 @@ TEST_F(FlowSetupFileTest, ReadingRules) {
 }
 
 } // namespace
+
+}  // namespace flow_setup_file_test

@@ -23,6 +23,8 @@
 #include "logger_app/logic/SetupSession.h"
 #include "platform/LocaleInfo.h"
 
+namespace flow_setup_rules_test {
+
 namespace {
 
 using namespace flow;
@@ -482,3 +484,5 @@ TEST_F(FlowLeaveChecks, ProgramDoesNothingWhileTheLinkIsNotFree) {
 }
 
 } // namespace
+
+}  // namespace flow_setup_rules_test

@@ -11,6 +11,8 @@
 #include "logger/config.h"
 #include "tests/support/LoggerAppWindowTour.h"
 
+namespace flow_window_texts_test {
+
 namespace {
 
 class FlowWindowTexts : public testsupport::EmulatedWindowTest<flow::frmFlowMain>,
@@ -44,3 +46,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, FlowWindowTexts, ::testing::Combine(::testing:
                          [](const auto& info) { return testsupport::CheckCaseName("Locale", info.param); });
 
 } // namespace
+
+}  // namespace flow_window_texts_test

@@ -22,6 +22,8 @@
 #include "logger/tests/LoggerLink.h"
 #include "tests/support/LoggerExchanges.h"
 
+namespace general_link_test {
+
 namespace {
 
 using Modes = std::array<int16_t, 4>;
@@ -325,3 +327,5 @@ TEST_F(RelayLinkTest, RelayStatesFollowChannel2OfTheLiveSamples) {
 }
 
 } // namespace
+
+}  // namespace general_link_test

@@ -14,6 +14,8 @@
 #include "logger/config.h"
 #include "tests/support/SettingsImage.h"
 
+namespace general_settings_test {
+
 namespace {
 
 using testsupport::FromHex;
@@ -197,3 +199,5 @@ TEST_F(GeneralSettingsTest, DecodeRules) {
 }
 
 } // namespace
+
+}  // namespace general_settings_test

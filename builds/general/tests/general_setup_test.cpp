@@ -36,6 +36,8 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoggerExchanges.h"
 
+namespace general_setup_test {
+
 namespace {
 
 using testsupport::Key;
@@ -262,3 +264,5 @@ TEST_F(GeneralSetupTest, SetupFilesHaveNoOxygenSection) {
 }
 
 } // namespace
+
+}  // namespace general_setup_test

@@ -44,6 +44,8 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/SetupReadBack.h"
 
+namespace general_window_test {
+
 using namespace std::chrono_literals;
 using testsupport::ConnectAnswer;
 using testsupport::DialogAnswer;
@@ -298,3 +300,5 @@ TEST_F(GeneralWindowTest, HistoryOfARelayLoggerHasFourRelayColumns) {
 }
 
 } // namespace
+
+}  // namespace general_window_test

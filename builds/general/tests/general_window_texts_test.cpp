@@ -10,6 +10,8 @@
 #include "logger/cmd.h"
 #include "tests/support/LoggerAppWindowTour.h"
 
+namespace general_window_texts_test {
+
 namespace {
 
 class GeneralWindowTexts : public testsupport::EmulatedWindowTest<frmMain>, public ::testing::WithParamInterface<std::tuple<int, int>> {
@@ -46,3 +48,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, GeneralWindowTexts, ::testing::Combine(::tes
                          [](const auto& info) { return testsupport::CheckCaseName("Language", info.param); });
 
 } // namespace
+
+}  // namespace general_window_texts_test

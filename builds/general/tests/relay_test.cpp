@@ -19,6 +19,8 @@
 #include "logger/cmd.h"
 #include "logger/config.h"
 
+namespace relay_test {
+
 namespace {
 
 using Modes = std::array<int16_t, 4>;
@@ -255,3 +257,5 @@ TEST_F(GeneralReadingsTest, HistoryColumnsAndCells) {
 }
 
 } // namespace
+
+}  // namespace relay_test

@@ -11,6 +11,8 @@
 #include "logger/MessageBoxRules.h"
 #include "logger/config.h"
 
+namespace setup_oxygen_test {
+
 using namespace setup;
 
 namespace {
@@ -339,3 +341,5 @@ TEST_F(OxygenTransfer, AListWithoutASelectionEndsThePass) {
 }
 
 } // namespace
+
+}  // namespace setup_oxygen_test

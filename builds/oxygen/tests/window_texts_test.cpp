@@ -11,6 +11,8 @@
 #include "builds/oxygen/frmSetupOxygen.h"
 #include "tests/support/LoggerAppWindowTour.h"
 
+namespace window_texts_test {
+
 namespace {
 
 class OxygenWindowTexts : public testsupport::EmulatedWindowTest<frmMain>, public ::testing::WithParamInterface<std::tuple<int, int>> {
@@ -42,3 +44,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, OxygenWindowTexts, ::testing::Combine(::test
                          [](const auto& info) { return testsupport::CheckCaseName("Language", info.param); });
 
 } // namespace
+
+}  // namespace window_texts_test

@@ -19,6 +19,8 @@
 #include "logger_app/logic/tests/CalibrationLine.h"
 #include "platform/LocaleInfo.h"
 
+namespace calibration_test {
+
 using calibrate::Button;
 using calibrate::CalibrationTexts;
 using calibrate::Mode;
@@ -590,3 +592,5 @@ TEST_F(CalibrationTest, ButtonTextsAreThePagesResults) {
 }
 
 } // namespace
+
+}  // namespace calibration_test

@@ -10,6 +10,8 @@
 #include "logger_app/logic/MainLogic.h"
 #include "logger_app/logic/MainState.h"
 
+namespace main_logic_test {
+
 using namespace mainwindow;
 
 namespace {
@@ -375,3 +377,5 @@ TEST_F(SamplingTickerTest, NothingWithoutALoggerOrARequest) {
 }
 
 } // namespace
+
+}  // namespace main_logic_test

@@ -30,6 +30,8 @@
 #include "logger_app/logic/UserSettings.h"
 #include "platform/LocaleInfo.h"
 
+namespace setup_file_test {
+
 namespace {
 
 const std::filesystem::path kGoldenDir = std::filesystem::path(__FILE__).parent_path() / "golden";
@@ -765,3 +767,5 @@ TEST(SetupFileKeys, OxygenPartIsTheDoSection) {
 }
 
 } // namespace
+
+}  // namespace setup_file_test

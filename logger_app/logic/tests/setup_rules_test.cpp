@@ -12,6 +12,8 @@
 #include "logger_app/logic/SetupRules.h"
 #include "platform/LocaleInfo.h"
 
+namespace setup_rules_test {
+
 using namespace setup;
 
 namespace {
@@ -519,3 +521,5 @@ TEST(SetupLists, UnitsOfBothBuildsIntervalsAndBaudRates) {
 }
 
 } // namespace
+
+}  // namespace setup_rules_test

@@ -17,6 +17,8 @@
 #include "logger_app/logic/MainState.h"
 #include "logger_app/logic/SetupSession.h"
 
+namespace setup_session_test {
+
 using setup::SetupSession;
 
 namespace {
@@ -343,3 +345,5 @@ TEST_F(SessionTest, InitialiseToWhatTheReferencesHoldChangesNothing) {
 }
 
 } // namespace
+
+}  // namespace setup_session_test

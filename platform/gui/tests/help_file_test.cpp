@@ -16,6 +16,8 @@
 #include "tests/support/AnotherUser.h"
 #include "tests/support/EnvGuard.h"
 
+namespace help_file_test {
+
 namespace {
 
 bool Make(const QString& path) {
@@ -102,3 +104,5 @@ TEST(HelpFileTest, OnlyAReadableFileIsHandedToTheViewer) {
     }
     platform::SetHelpViewer({});
 }
+
+}  // namespace help_file_test

@@ -5,6 +5,8 @@
 
 #include "platform/gui/ProgramIcon.h"
 
+namespace program_icon_test {
+
 namespace {
 
 using platform::Program;
@@ -70,3 +72,5 @@ TEST(ProgramIcon, SetProgramIconGivesTheApplicationThePicture) {
 }
 
 } // namespace
+
+}  // namespace program_icon_test
