@@ -1,17 +1,33 @@
 #include "logger/Frame.h"
 
+#include <array>
+
 #include "logger/Protocol.h"
 
 namespace frame {
 
 using namespace protocol;
 
+namespace {
+
+// The CRC of each byte value, eight shifts at once: every frame received is
+// checked, hundreds of bytes a page.
+constexpr std::array<uint16_t, 256> MakeCrcTable() {
+    std::array<uint16_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        uint16_t crc = static_cast<uint16_t>(v);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+        table[v] = crc;
+    }
+    return table;
+}
+constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+
+} // namespace
+
 uint16_t Crc16(std::span<const uint8_t> bytes) {
     uint16_t crc = 0;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    }
+    for (uint8_t b : bytes) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xFF]);
     return crc;
 }
 

@@ -144,9 +144,14 @@ public:
           byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) /
                     (timing.lineBaud > 0 ? timing.lineBaud : timing.baud)) {
         current_ = this;
+        // The bytes of the last line made, their room kept: a property test
+        // makes one line a download, thousands of times.
+        wire_.swap(SpareWire());
+        wire_.clear();
     }
     ~SimulatedLoggerLine() {
         if (current_ == this) current_ = nullptr;
+        if (wire_.capacity() > SpareWire().capacity()) wire_.swap(SpareWire());
     }
     SimulatedLoggerLine(const SimulatedLoggerLine&) = delete;
     SimulatedLoggerLine& operator=(const SimulatedLoggerLine&) = delete;
@@ -339,6 +344,11 @@ private:
         }
         lineFree_ = at;
         return at;
+    }
+
+    static std::vector<Timed>& SpareWire() {
+        static std::vector<Timed> spare;
+        return spare;
     }
 
     static constexpr uint8_t kRefusal = 0x15;
