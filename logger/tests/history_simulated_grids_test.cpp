@@ -269,6 +269,9 @@ protected:
             if (d.End() == DownloadEnd::Complete) {
                 EXPECT_EQ(gHistoryCount, stored);
             }
+            std::printf("[ grid case ] %s: %s, %ld of %ld records, %d failed exchanges, %d requests\n", name.c_str(),
+                        EndName(d.End()), static_cast<long>(gHistoryCount), stored, d.TotalFailures(),
+                        line.RequestsHeard());
         }
     }
 };
