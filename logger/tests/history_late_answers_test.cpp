@@ -96,14 +96,17 @@ protected:
 // The grids of late answers run whole in simulated time on the direct
 // line, through the modem and through the radio
 // (history_simulated_grids_test.cpp, LateAnswersOnEachLink); here a row of
-// each kind of fault a link, to show the whole path: a frame stalled
-// half-way and an early empty page at the short tick (the 0.5 s pause
-// shorter than a page's time on the line), an answer late at the real tick.
+// each kind of fault a link, to show the whole path: answers late three
+// times in a row, a frame stalled half-way and an early empty page at the
+// short tick, where the 0.5 s pause is shorter than a page's time on the
+// line (simulated time runs the grid at the real tick: at the short tick its
+// exact timing sends the request again while the late answer still comes,
+// every time), and an answer late at the real tick.
 TEST_F(HistoryLateAnswersTest, DirectLineShortTick) {
     platform::SetTickLength(5ms);
     ConnectDirect(210); // 11 page requests, the last with 10 records
     testsupport::RunLateAnswerGrid(
-        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage), {24, 26}));
+        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage), {3, 24, 26}));
 }
 
 TEST_F(HistoryLateAnswersTest, DirectLineRealTick) {
@@ -115,7 +118,7 @@ TEST_F(HistoryLateAnswersTest, ModemShortTick) {
     platform::SetTickLength(10ms);
     ConnectModem(70); // 4 page requests, the last with 10 records
     testsupport::RunLateAnswerGrid(
-        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage), {24, 26}));
+        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage), {3, 24, 26}));
 }
 
 // The pages read by address, on the direct line and through the modem: a

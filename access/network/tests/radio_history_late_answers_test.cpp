@@ -42,12 +42,13 @@ protected:
 };
 
 // Every row of the grids runs in simulated time with the radio's timing
-// (history_simulated_grids_test.cpp of the logger's tests); here a frame
-// stalled half-way and an early empty page at the short tick, and an
-// answer late at the real tick, to show the whole path.
+// (history_simulated_grids_test.cpp of the logger's tests); here answers
+// late three times in a row, a frame stalled half-way and an early empty
+// page at the short tick, and an answer late at the real tick, to show the
+// whole path.
 TEST_F(RadioHistoryLateAnswersTest, ShortTick) {
     platform::SetTickLength(10ms);
-    Run(testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, kPages, kPerPage), {24, 26}));
+    Run(testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, kPages, kPerPage), {3, 24, 26}));
 }
 
 TEST_F(RadioHistoryLateAnswersTest, RealTick) {
