@@ -93,7 +93,7 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
     return k;
 }
 
-bool ShapeWatch::Feed(uint8_t b) {
+bool ShapeWatch::FeedMore(uint8_t b) {
     switch (state_) {
     case State::Idle:
         if (b == kFrameStart) state_ = State::Len;
@@ -107,7 +107,7 @@ bool ShapeWatch::Feed(uint8_t b) {
         }
         return false;
     case State::Body:
-        body_.Feed(std::span<const uint8_t>(&b, 1), payload_);
+        // Feed has given b to the body already.
         if (body_.state() == BodyDecoder::State::More) return false;
         if (body_.state() == BodyDecoder::State::Done) {
             state_ = State::Idle;
