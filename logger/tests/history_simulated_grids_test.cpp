@@ -222,53 +222,16 @@ protected:
             MSComm1().port.Close();
             gSimNow += 1h; // the next download starts on a quiet line
             // The faults that hit: requests and acknowledgements lost, late answers.
-            int hits = 0;
+            int hits = 0, losses = 0;
             for (size_t k = 0; k < schedule.size() && static_cast<int>(k) < line.RequestsHeard(); ++k) {
                 const FaultKind kind = schedule[k].kind;
-                hits += kind == FaultKind::LostRequest || kind == FaultKind::LostAck || kind == FaultKind::Late ||
-                                kind == FaultKind::UnackedLate
-                            ? (kind == FaultKind::UnackedLate ? 2 : 1)
-                            : 0;
+                const bool lost = kind == FaultKind::LostRequest || kind == FaultKind::LostAck;
+                losses += lost || kind == FaultKind::UnackedLate ? 1 : 0;
+                hits += lost || kind == FaultKind::Late ? 1 : kind == FaultKind::UnackedLate ? 2 : 0;
             }
             SCOPED_TRACE(std::to_string(d.TotalFailures()) + " failed exchanges for " + std::to_string(hits) +
                          " faults; " + std::to_string(gHistoryCount) + " of " + std::to_string(stored) + " records");
-            if (c.failuresPerFault > 0) {
-                EXPECT_GT(hits, 0) << "a lossy row that lost nothing";
-                EXPECT_LE(d.TotalFailures(), c.failuresPerFault * hits + c.failuresBesides);
-            }
-            switch (c.outcome) {
-            case LateOutcome::Exact:
-                EXPECT_EQ(d.End(), DownloadEnd::Complete) << EndName(d.End());
-                EXPECT_EQ(gHistoryCount, stored);
-                break;
-            case LateOutcome::Short:
-                EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
-                EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
-                EXPECT_EQ(gHistoryCount, c.records);
-                break;
-            case LateOutcome::Error:
-                EXPECT_EQ(d.End(), DownloadEnd::Error) << EndName(d.End());
-                EXPECT_LE(gHistoryCount, c.records);
-                break;
-            case LateOutcome::ExactOrMissed:
-                if (d.End() == DownloadEnd::Complete) break;
-                EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
-                EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
-                EXPECT_LT(gHistoryCount, stored);
-                break;
-            case LateOutcome::ExactOrFailed:
-                EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
-                            d.End() == DownloadEnd::Error)
-                    << EndName(d.End());
-                break;
-            }
-            const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
-            if (!mayMiss || d.End() == DownloadEnd::Complete) {
-                EXPECT_TRUE(HistoryIsLoggerPrefix(logger, kChannels));
-            }
-            if (d.End() == DownloadEnd::Complete) {
-                EXPECT_EQ(gHistoryCount, stored);
-            }
+            ExpectLateOutcome(c, d, logger, kChannels, losses, hits);
             std::printf("[ grid case ] %s: %s, %ld of %ld records, %d failed exchanges, %d requests\n", name.c_str(),
                         EndName(d.End()), static_cast<long>(gHistoryCount), stored, d.TotalFailures(),
                         line.RequestsHeard());
