@@ -188,17 +188,15 @@ protected:
     }
 
     // Each case of a grid on the logger's history through the link at the
-    // tick, checked as RunLateAnswerGrid checks it on the real line (the
-    // checked build's sample included).
+    // tick, checked as RunLateAnswerGrid checks it on the real line. Every
+    // row, in the checked build too (the line samples every third row of a
+    // long grid there): a row here takes a fraction of a millisecond.
     static void RunGrid(const emu::LoggerEmulator& logger, const std::vector<LateAnswerCase>& cases, Timing link,
                         milliseconds tick) {
         platform::SetTickLength(tick);
         const long stored = logger.RecordCount();
         const std::vector<std::vector<uint8_t>> frames = FramesOf(logger);
-        const size_t stride = cases.size() > 4 ? 3 : 1;
-        for (size_t row = 0; row < cases.size(); ++row) {
-            if (!SampledRow(row, stride)) continue;
-            const LateAnswerCase& c = cases[row];
+        for (const LateAnswerCase& c : cases) {
             const std::string faults = WithTheRadiosLosses(c);
             const std::string name = (faults.empty() ? std::string("no fault") : faults) + ", " + link.name +
                                      ", turnaround " + std::to_string(c.turnaround.count()) + " ms, at " +
