@@ -1,17 +1,45 @@
 #include "logger/Frame.h"
 
+#include <array>
+
 #include "logger/Protocol.h"
 
 namespace frame {
 
 using namespace protocol;
 
+namespace {
+
+// CRC tables: kCrcTables[0][v] is the CRC of byte v, eight shifts at once;
+// kCrcTables[k][v] that of byte v followed by k zero bytes, so that four
+// bytes go at a time. Every frame received is checked, hundreds of bytes a
+// page.
+using CrcTables = std::array<std::array<uint16_t, 256>, 4>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        uint16_t crc = static_cast<uint16_t>(v);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+        t[0][v] = crc;
+    }
+    for (size_t k = 1; k < t.size(); ++k)
+        for (unsigned v = 0; v < 256; ++v)
+            t[k][v] = static_cast<uint16_t>((t[k - 1][v] >> 8) ^ t[0][t[k - 1][v] & 0xFF]);
+    return t;
+}
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+} // namespace
+
 uint16_t Crc16(std::span<const uint8_t> bytes) {
     uint16_t crc = 0;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        const unsigned low = (crc ^ bytes[i]) & 0xFF, high = ((crc >> 8) ^ bytes[i + 1]) & 0xFF;
+        crc = static_cast<uint16_t>(kCrcTables[3][low] ^ kCrcTables[2][high] ^ kCrcTables[1][bytes[i + 2]] ^
+                                    kCrcTables[0][bytes[i + 3]]);
     }
+    for (; i < bytes.size(); ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTables[0][(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 
@@ -77,7 +105,7 @@ size_t BodyDecoder::Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payl
     return k;
 }
 
-bool ShapeWatch::Feed(uint8_t b) {
+bool ShapeWatch::FeedMore(uint8_t b) {
     switch (state_) {
     case State::Idle:
         if (b == kFrameStart) state_ = State::Len;
@@ -91,7 +119,7 @@ bool ShapeWatch::Feed(uint8_t b) {
         }
         return false;
     case State::Body:
-        body_.Feed(std::span<const uint8_t>(&b, 1), payload_);
+        // Feed has given b to the body already.
         if (body_.state() == BodyDecoder::State::More) return false;
         if (body_.state() == BodyDecoder::State::Done) {
             state_ = State::Idle;

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "logger/Protocol.h"
+
 namespace frame {
 
 // CRC-16/ARC: reflected polynomial 0xA001, initial 0, no final XOR.
@@ -38,6 +40,19 @@ public:
     // Takes bytes from the front up to the end byte or the first fault and
     // returns how many it took; payload has payloadSize bytes.
     size_t Feed(std::span<const uint8_t> bytes, std::span<uint8_t> payload);
+    // Feed of one byte: a byte of payload or CRC that needs no undoing
+    // (below the marks) is taken here, any other through Feed. A frame watch
+    // feeds every byte of the line this way.
+    State FeedOne(uint8_t b, std::span<uint8_t> payload) {
+        if (state_ == State::More && !escape_ && taken_ < size_ + 2 && b < protocol::kFrameStart) {
+            if (taken_ < size_) payload[taken_] = b;
+            else crc_[taken_ - size_] = b;
+            ++taken_;
+            return state_;
+        }
+        Feed(std::span<const uint8_t>(&b, 1), payload);
+        return state_;
+    }
     State state() const { return state_; }
     DecodeError error() const { return error_; }
     // The fewest bytes that can still complete the frame: one for each byte
@@ -68,7 +83,15 @@ class ShapeWatch {
 public:
     explicit ShapeWatch(size_t payloadSize = 0) : size_(payloadSize), payload_(payloadSize) {}
     // True when b ends a whole frame.
-    bool Feed(uint8_t b);
+    bool Feed(uint8_t b) {
+        // Inside a frame's body, the common case: a byte that neither ends
+        // nor breaks it.
+        if (state_ == State::Body) {
+            const BodyDecoder::State s = body_.FeedOne(b, payload_);
+            if (s == BodyDecoder::State::More) return false;
+        }
+        return FeedMore(b);
+    }
     // A start and a LEN that fits have come, and not yet the frame's end.
     bool InFrame() const { return state_ == State::Body; }
     // The payload of the frame that ended last, when its CRC holds (what
@@ -78,6 +101,8 @@ public:
 
 private:
     enum class State { Idle, Len, Body };
+    // Feed outside a body, or once the body has ended with b.
+    bool FeedMore(uint8_t b);
     size_t size_;
     std::vector<uint8_t> payload_; // the body's bytes, not looked at
     BodyDecoder body_;

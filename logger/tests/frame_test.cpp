@@ -37,6 +37,25 @@ TEST(Crc16, MatchesTheCatalogueEntry) {
     }
 }
 
+// The CRC taken several bytes at a time equals the one taken bit by bit,
+// at every length (every remainder of the bytes taken together) and byte
+// value.
+TEST(Crc16, EqualsTheBitByBitCrcAtEveryLength) {
+    const auto bitByBit = [](const Bytes& bytes) {
+        uint16_t crc = 0;
+        for (const uint8_t b : bytes) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+        }
+        return crc;
+    };
+    Bytes b;
+    for (int n = 0; n < 300; ++n) {
+        EXPECT_EQ(frame::Crc16(b), bitByBit(b)) << n << " bytes";
+        b.push_back(static_cast<uint8_t>(n * 97 + 13));
+    }
+}
+
 TEST(Crc16, CommVersionTakesAnIndexRange) {
     // "123456789" between two bytes that must not count.
     Bytes b{0xAA};

@@ -93,22 +93,32 @@ protected:
     std::unique_ptr<emu::ModemEmulator> modem_;
 };
 
+// The grids of late answers run whole in simulated time on the direct
+// line, through the modem and through the radio
+// (history_simulated_grids_test.cpp, LateAnswersOnEachLink); here a row of
+// each kind of fault a link, to show the whole path: answers late three
+// times in a row, a frame stalled half-way and an early empty page at the
+// short tick, where the 0.5 s pause is shorter than a page's time on the
+// line (simulated time runs the grid at the real tick: at the short tick its
+// exact timing sends the request again while the late answer still comes,
+// every time), and an answer late at the real tick.
 TEST_F(HistoryLateAnswersTest, DirectLineShortTick) {
-    // The 0.5 s pause (5 ticks) shorter than a page's time on the line.
     platform::SetTickLength(5ms);
     ConnectDirect(210); // 11 page requests, the last with 10 records
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage));
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 11, kPerPage), {3, 24, 26}));
 }
 
 TEST_F(HistoryLateAnswersTest, DirectLineRealTick) {
     ConnectDirect(210);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(11));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::LateAnswerRealTickGrid(11), {1}));
 }
 
 TEST_F(HistoryLateAnswersTest, ModemShortTick) {
     platform::SetTickLength(10ms);
     ConnectModem(70); // 4 page requests, the last with 10 records
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage));
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels, testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, 4, kPerPage), {3, 24, 26}));
 }
 
 // The pages read by address, on the direct line and through the modem: a
@@ -129,7 +139,7 @@ TEST_F(HistoryLateAnswersTest, ReadByAddressDirectAndThroughTheModem) {
 
 TEST_F(HistoryLateAnswersTest, ModemRealTick) {
     ConnectModem(70);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LateAnswerRealTickGrid(4));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::LateAnswerRealTickGrid(4), {1}));
 }
 
 TEST_F(HistoryLateAnswersTest, DirectLineLossyShortTick) {
@@ -138,10 +148,14 @@ TEST_F(HistoryLateAnswersTest, DirectLineLossyShortTick) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 51));
 }
 
+// Every row runs in simulated time on each link
+// (history_simulated_grids_test.cpp, LossyLinesOnEachLink); through the
+// modem, requests lost at random and every third acknowledgement lost.
 TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
     platform::SetTickLength(10ms);
     ConnectModem(410); // 21 page requests, the last with 10 records
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 21));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   testsupport::Rows(testsupport::LossyLineGrid(gCommTimeout, 21), {0, 4}));
 }
 
 TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
@@ -193,43 +207,35 @@ TEST_F(HistoryLateAnswersTest, EqualPagesOnALineFasterThanItsRate) {
 }
 
 // One fault beside a run of pages equal byte for byte (a logger whose clock
-// stopped and whose readings held steady): each download complete and exact,
-// and so with requests lost at random inside the run.
+// stopped and whose readings held steady): each download complete and exact.
+// Every row (six and twenty equal pages, a logger quick and slow to answer,
+// requests lost at random inside the run; through the modem) runs in
+// simulated time (history_simulated_grids_test.cpp,
+// OneFaultBesideEqualPages); here the request for the first copy lost, on
+// each link.
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     platform::SetTickLength(5ms);
     ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
-    for (int copies : {5, 19}) {
-        SCOPED_TRACE(std::to_string(copies + 1) + " equal pages");
-        logger_->GenerateHistory(1010);
-        StopClock(10, copies + 1);
-        auto grid = testsupport::EqualPagesGrid(10, copies);
-        if (copies == 5) {
-            // And from a logger that takes its time over each request.
-            for (auto c : testsupport::EqualPagesGrid(10, copies)) {
-                c.turnaround = 20ms;
-                grid.push_back(c);
-            }
-        }
-        testsupport::RunLateAnswerGrid(*logger_, kChannels, grid);
-    }
-    SCOPED_TRACE("20 equal pages, 3 in a hundred requests lost");
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, {testsupport::RandomLossInRun(3, 3, 10, 19, 51)});
+    StopClock(10, 6);
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::EqualPagesGrid(10, 5), {0}));
 }
 
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
     platform::SetTickLength(10ms);
     ConnectModem(410); // 21 page requests
     StopClock(6, 6);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::EqualPagesGrid(6, 5));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::EqualPagesGrid(6, 5), {0}));
 }
 
 // The smallest case: two equal pages of 25, the request for the second one
-// lost; on the direct line and through the modem, at both ticks. The copy
-// that answers the request sent again (x = 2) places the logger at the
-// first, and the x = 1 after it brings the second: complete and exact.
+// lost; on the direct line and through the modem, at the short tick (at the
+// real tick in simulated time: history_simulated_grids_test.cpp,
+// OneFaultBesideEqualPages). The copy that answers the request sent again
+// (x = 2) places the logger at the first, and the x = 1 after it brings the
+// second: complete and exact.
 TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
     for (bool modem : {false, true})
-        for (auto tick : {modem ? 10ms : 5ms, 100ms}) {
+        for (auto tick : {modem ? 10ms : 5ms}) {
             SCOPED_TRACE(std::string(modem ? "through the modem" : "direct") + ", " + std::to_string(tick.count()) +
                          " ms a tick");
             platform::SetTickLength(tick);
@@ -269,26 +275,25 @@ TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
 // again inside the run, never complete with a wrong history.
 constexpr int kStoppedClockPages = 8;
 
+// Every shape, and every fault row beside shapes A, A, B, A and the two
+// equal runs, runs in simulated time through the modem
+// (history_simulated_grids_test.cpp, StoppedClockHistoriesThroughTheModem);
+// here A, A, B, A on a clean line, and beside an answer late inside the run.
 TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModem) {
     platform::SetTickLength(platform::kRealTickLength);
     ConnectModem(kStoppedClockPages * kPerPage);
-    testsupport::RunStoppedClockGrid(*logger_, testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3}),
-                                     kStoppedClockPages, {{""}});
+    testsupport::RunStoppedClockGrid(
+        *logger_, testsupport::Shapes(testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3}), {0}),
+        kStoppedClockPages, {{""}});
 }
 
 TEST_F(HistoryLateAnswersTest, StoppedClockHistoriesThroughTheModemBesideOneFault) {
     platform::SetTickLength(platform::kRealTickLength);
     ConnectModem(kStoppedClockPages * kPerPage);
-    // A, A, B, A on pages 3..6 and equal runs on pages 2, 3 and 5, 6: request
-    // 6 asks for page 5, inside both; request 8 for page 7, after the first.
-    // The late answers end exact. A whole answer sent again inside the run
-    // may end Short or with the error (the counts cannot place it), never
-    // Complete with a wrong history.
+    // A, A, B, A on pages 3..6: request 6 asks for page 5, inside the run.
     const auto shapes = testsupport::StoppedClockShapes({kStoppedClockPages, 3, 2, 5, 3});
     testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {0}), kStoppedClockPages,
-                                     {{"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
-    testsupport::RunStoppedClockGrid(*logger_, testsupport::Shapes(shapes, {2}), kStoppedClockPages,
-                                     {{"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
+                                     {{"lateack=1500ms@0D#6"}});
 }
 
 // The links a table runs on.
@@ -349,19 +354,17 @@ protected:
     }
 };
 
+// Every row (the three clusters on each link, and one lost request and two
+// late answers on a short history of 4 pages) runs in simulated time
+// (history_simulated_grids_test.cpp,
+// ClustersAroundALostRequestAndAnswersSentTwice); here the first cluster.
 TEST_P(FaultClusters, AroundALostRequest) {
     Connect(400);
-    if (GetParam() == Link::Modem) {
-        testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                       testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms));
-    } else {
-        testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                       testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms));
-        // One lost request and two late answers on a short history: 4 pages.
-        logger_->GenerateHistory(65);
-        testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                       {{"noack@0D#4," + testsupport::TwoLateAfter(4, 1800ms, 2300ms)}});
-    }
+    testsupport::RunLateAnswerGrid(
+        *logger_, kChannels,
+        testsupport::Rows(GetParam() == Link::Modem ? testsupport::LostRequestClusters(900ms, 1200ms, 900ms, 1200ms)
+                                                    : testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms),
+                          {0}));
 }
 
 // A frame sent twice: one row of the grid a link, to show the whole path;

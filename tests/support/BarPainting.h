@@ -85,11 +85,18 @@ struct PaintedPixels {
 // `inside` and in none of `outside`.
 inline PaintedPixels PixelsOfColour(const QImage& picture, QRgb c, const QRect& inside,
                                     const std::vector<QRect>& outside) {
-    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    // A picture of 32-bit pixels is read as it is (an opaque pixel's colour
+    // is the same premultiplied or not); any other is converted first.
+    const bool direct = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32 ||
+                        picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage img = direct ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const bool opaqueOnly = img.format() != QImage::Format_RGB32;
     PaintedPixels p;
-    for (int y = 0; y < img.height(); ++y) {
+    const int width = img.width(), height = img.height();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
+            if (opaqueOnly && qAlpha(line[x]) != 255) continue;
             if ((line[x] & 0xFFFFFFu) != (c & 0xFFFFFFu)) continue;
             const QPoint at(x, y);
             ++p.count;
@@ -107,6 +114,7 @@ inline PaintedPixels PixelsOfColour(const QImage& picture, QRgb c, const QRect& 
 inline void ExpectBarsInsideTheirColumns(const MeterColumnsOnScreen& m, const std::string& stage) {
     ASSERT_EQ(m.frames.size(), m.bars.size());
     const size_t n = m.frames.size();
+    QImage picture;
     for (size_t k = 0; k < n; ++k) {
         const MeterBar* bar = m.bars[k];
         const QRect barArea = InWindow(bar, m.window, bar->contentsRect());
@@ -126,7 +134,10 @@ inline void ExpectBarsInsideTheirColumns(const MeterColumnsOnScreen& m, const st
             col.Top = c.top;
             col.Value[0] = c.value;
             m.tick();
-            const QImage picture = m.window->grab().toImage();
+            // Drawn as grab() draws it, into one picture kept from case to case.
+            if (picture.size() != m.window->size()) picture = QImage(m.window->size(), QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            m.window->render(&picture);
             const PaintedPixels p = PixelsOfColour(picture, bar->Colour().rgb(), barArea.intersected(column), others);
             for (const QPoint& at : p.strays)
                 ADD_FAILURE() << "bar colour at (" << at.x() << ", " << at.y() << "), outside the bar frame's inside ("

@@ -388,6 +388,57 @@ inline const char* EndName(DownloadEnd end) {
     return "?";
 }
 
+// The checks of one case's download against the logger's records: the end
+// the case expects, what came the logger's history from its start (each
+// record once and in order), never a short or doubled history called
+// complete; for a lossy row, the failed exchanges within its bound of the
+// faults that hit (losses: the requests and acknowledgements lost among
+// them).
+inline void ExpectLateOutcome(const LateAnswerCase& c, const HistoryDownload& d, const emu::LoggerEmulator& logger,
+                              int channels, int losses, int faultsHit) {
+    const long stored = logger.RecordCount();
+    if (c.failuresPerFault > 0) {
+        EXPECT_GT(losses, 0) << "a lossy row that lost nothing";
+        EXPECT_LE(d.TotalFailures(), c.failuresPerFault * faultsHit + c.failuresBesides);
+    }
+    switch (c.outcome) {
+    case LateOutcome::Exact:
+        EXPECT_EQ(d.End(), DownloadEnd::Complete);
+        EXPECT_EQ(gHistoryCount, stored);
+        break;
+    case LateOutcome::Short:
+        EXPECT_EQ(d.End(), DownloadEnd::Short);
+        EXPECT_EQ(d.Tag(), DownloadTag::Cancel); // the viewer shows what came
+        EXPECT_EQ(gHistoryCount, c.records);
+        break;
+    case LateOutcome::Error:
+        EXPECT_EQ(d.End(), DownloadEnd::Error);
+        EXPECT_LE(gHistoryCount, c.records);
+        break;
+    case LateOutcome::ExactOrMissed:
+        if (d.End() == DownloadEnd::Complete) break; // checked below, as a Complete
+        EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
+        EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
+        EXPECT_LT(gHistoryCount, stored);
+        break;
+    case LateOutcome::ExactOrFailed:
+        EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
+                    d.End() == DownloadEnd::Error)
+            << EndName(d.End());
+        break;
+    }
+    // What came is the logger's history from its start, each record once
+    // and in order (a page missed leaves a gap that the error end owns up
+    // to); and never a short or doubled history called complete.
+    const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
+    if (!mayMiss || d.End() == DownloadEnd::Complete) {
+        EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
+    }
+    if (d.End() == DownloadEnd::Complete) {
+        EXPECT_EQ(gHistoryCount, stored);
+    }
+}
+
 // Runs each case: the logger with its history and no fault, the fault
 // added, a whole download (ready(c) first, to route the link and add the
 // link's own faults), then the checks; between cases the late answers
@@ -430,46 +481,7 @@ inline void RunLateAnswerGrid(emu::LoggerEmulator& logger, int channels, const s
                      " lost requests, " + std::to_string(hits.lostAcks) + " lost acknowledgements and " +
                      std::to_string(hits.lateAnswers) + " late answers; " + std::to_string(gHistoryCount) + " of " +
                      std::to_string(stored) + " records");
-        if (c.failuresPerFault > 0) {
-            EXPECT_GT(hits.lostRequests + hits.lostAcks, 0) << "a lossy row that lost nothing";
-            EXPECT_LE(d.TotalFailures(), c.failuresPerFault * hits.All() + c.failuresBesides);
-        }
-        switch (c.outcome) {
-        case LateOutcome::Exact:
-            EXPECT_EQ(d.End(), DownloadEnd::Complete);
-            EXPECT_EQ(gHistoryCount, stored);
-            break;
-        case LateOutcome::Short:
-            EXPECT_EQ(d.End(), DownloadEnd::Short);
-            EXPECT_EQ(d.Tag(), DownloadTag::Cancel); // the viewer shows what came
-            EXPECT_EQ(gHistoryCount, c.records);
-            break;
-        case LateOutcome::Error:
-            EXPECT_EQ(d.End(), DownloadEnd::Error);
-            EXPECT_LE(gHistoryCount, c.records);
-            break;
-        case LateOutcome::ExactOrMissed:
-            if (d.End() == DownloadEnd::Complete) break; // checked below, as a Complete
-            EXPECT_EQ(d.End(), DownloadEnd::Short) << EndName(d.End());
-            EXPECT_EQ(d.Tag(), DownloadTag::Cancel);
-            EXPECT_LT(gHistoryCount, stored);
-            break;
-        case LateOutcome::ExactOrFailed:
-            EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short ||
-                        d.End() == DownloadEnd::Error)
-                << EndName(d.End());
-            break;
-        }
-        // What came is the logger's history from its start, each record once
-        // and in order (a page missed leaves a gap that the error end owns up
-        // to); and never a short or doubled history called complete.
-        const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
-        if (!mayMiss || d.End() == DownloadEnd::Complete) {
-            EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
-        }
-        if (d.End() == DownloadEnd::Complete) {
-            EXPECT_EQ(gHistoryCount, stored);
-        }
+        ExpectLateOutcome(c, d, logger, channels, hits.lostRequests + hits.lostAcks, hits.All());
         const bool wrongComplete = d.End() == DownloadEnd::Complete &&
                                    (gHistoryCount != stored || !HistoryIsLoggerPrefix(logger, channels));
         std::printf("[ grid case ] %s: %s%s, %ld of %ld records, %d failed exchanges: %s\n", name.c_str(),

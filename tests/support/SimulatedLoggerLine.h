@@ -39,7 +39,10 @@ inline platform::Clock::time_point SimNow() { return gSimNow; }
 // Twice: the frame again; TwiceWithAck: acknowledgement and frame again,
 // as a link that repeats a whole transmission sends them.
 // UnackedLate: the acknowledgement lost and the frame late. LateWithStray:
-// the answer late and a lone byte on the line beside it.
+// the answer late and a lone byte on the line beside it. EmptyPage: the
+// page of no records in place of the page at the position (which moves on
+// as ever). Stall: the frame pauses after its first half, for `time`.
+// NoEnd: the frame without its end byte.
 enum class FaultKind {
     LostRequest,
     LostAck,
@@ -52,7 +55,10 @@ enum class FaultKind {
     Twice,
     TwiceWithAck,
     Clean, // no fault: a clean exchange between faults spread apart
-    LateWithStray
+    LateWithStray,
+    EmptyPage,
+    Stall,
+    NoEnd
 };
 
 struct LineFault {
@@ -88,6 +94,9 @@ inline std::string FaultText(const LineFault& f) {
         std::snprintf(text, sizeof text, "late %lldms, stray %02X/%lldms", static_cast<long long>(f.time.count()),
                       f.value, static_cast<long long>(f.strayTime.count()));
         return text;
+    case FaultKind::EmptyPage: return "empty page";
+    case FaultKind::Stall: std::snprintf(text, sizeof text, "stall %lldms", static_cast<long long>(f.time.count())); return text;
+    case FaultKind::NoEnd: return "no end";
     }
     return "?";
 }
@@ -144,9 +153,14 @@ public:
           byteTime_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)) /
                     (timing.lineBaud > 0 ? timing.lineBaud : timing.baud)) {
         current_ = this;
+        // The bytes of the last line made, their room kept: a property test
+        // makes one line a download, thousands of times.
+        wire_.swap(SpareWire());
+        wire_.clear();
     }
     ~SimulatedLoggerLine() {
         if (current_ == this) current_ = nullptr;
+        if (wire_.capacity() > SpareWire().capacity()) wire_.swap(SpareWire());
     }
     SimulatedLoggerLine(const SimulatedLoggerLine&) = delete;
     SimulatedLoggerLine& operator=(const SimulatedLoggerLine&) = delete;
@@ -198,8 +212,9 @@ public:
         } else if (d.payload[1] == 1) {
             ++position_;
         }
+        const bool empty = fault && fault->kind == FaultKind::EmptyPage;
         const std::vector<uint8_t>& frameBytes =
-            read ? readFrame : position_ < frames_.size() ? frames_[position_] : frames_.back();
+            read ? readFrame : position_ < frames_.size() && !empty ? frames_[position_] : frames_.back();
         std::vector<uint8_t> answer;
         if (!fault || (fault->kind != FaultKind::LostAck && fault->kind != FaultKind::UnackedLate))
             answer.push_back(protocol::kReplyAck);
@@ -207,6 +222,13 @@ public:
         if (fault && fault->kind == FaultKind::ChangedByte) sent[100] ^= 0x01;
         if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
         if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
+        if (fault && fault->kind == FaultKind::NoEnd) sent.pop_back();
+        // A stalled frame: its second half waits on the logger's side.
+        std::vector<uint8_t> stalled;
+        if (fault && fault->kind == FaultKind::Stall) {
+            stalled.assign(sent.begin() + static_cast<std::ptrdiff_t>(sent.size() / 2), sent.end());
+            sent.resize(sent.size() / 2);
+        }
         answer.insert(answer.end(), sent.begin(), sent.end());
         const bool lateWithStray = fault && fault->kind == FaultKind::LateWithStray;
         const std::chrono::milliseconds late =
@@ -223,7 +245,8 @@ public:
             strayEnd = Put(heard + fault->strayTime, {fault->value});
             lineFree_ = free;
         }
-        const auto end = Put(std::max(heard + timing_.turnaround + late, strayEnd), answer, Pause());
+        auto end = Put(std::max(heard + timing_.turnaround + late, strayEnd), answer, Pause());
+        if (!stalled.empty()) end = Put(end + fault->time, stalled);
         if (lateWithStray && !strayFirst) Put(heard + fault->strayTime, {fault->value});
         if (fault && (fault->kind == FaultKind::Twice || fault->kind == FaultKind::TwiceWithAck)) {
             const size_t first = wire_.size();
@@ -247,6 +270,8 @@ public:
     void RefusesReadsSilently() { refusesSilently_ = true; }
     // The 08 requests the logger heard.
     int Reads() const { return reads_; }
+    // The requests the logger heard (lost ones too), the status apart.
+    int RequestsHeard() const { return requests_; }
     // When the download sent its first page request (0D); none yet: empty.
     std::optional<Clock::time_point> FirstPageRequestAt() const {
         if (sentAt_.empty()) return std::nullopt;
@@ -339,6 +364,11 @@ private:
         }
         lineFree_ = at;
         return at;
+    }
+
+    static std::vector<Timed>& SpareWire() {
+        static std::vector<Timed> spare;
+        return spare;
     }
 
     static constexpr uint8_t kRefusal = 0x15;

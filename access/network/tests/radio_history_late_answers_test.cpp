@@ -41,14 +41,19 @@ protected:
     }
 };
 
+// Every row of the grids runs in simulated time with the radio's timing
+// (history_simulated_grids_test.cpp of the logger's tests); here answers
+// late three times in a row, a frame stalled half-way and an early empty
+// page at the short tick, and an answer late at the real tick, to show the
+// whole path.
 TEST_F(RadioHistoryLateAnswersTest, ShortTick) {
     platform::SetTickLength(10ms);
-    Run(testsupport::LateAnswerGrid(gCommTimeout, kPages, kPerPage));
+    Run(testsupport::Rows(testsupport::LateAnswerGrid(gCommTimeout, kPages, kPerPage), {3, 24, 26}));
 }
 
 TEST_F(RadioHistoryLateAnswersTest, RealTick) {
     platform::SetTickLength(platform::kRealTickLength);
-    Run(testsupport::LateAnswerRealTickGrid(kPages));
+    Run(testsupport::Rows(testsupport::LateAnswerRealTickGrid(kPages), {1}));
 }
 
 TEST_F(RadioHistoryLateAnswersTest, LossyShortTick) {
@@ -57,29 +62,24 @@ TEST_F(RadioHistoryLateAnswersTest, LossyShortTick) {
     Run(testsupport::LossyLineGrid(gCommTimeout, 21));
 }
 
-// Clusters of neighbouring faults on a history of distinct pages (400
-// records, 20 pages, and 65 records, 4 pages) at the 100 ms tick, with the
-// requests lost by the logger and by the radio, which does not pass them
-// on: each download exact.
+// Clusters of neighbouring faults on a history of distinct pages at the
+// 100 ms tick, the requests lost by the logger and by the radio, which does
+// not pass them on: every row (400 records and 65) runs in simulated time
+// with the radio's timing (history_simulated_grids_test.cpp of the logger's
+// tests); here the first cluster, its request lost by the radio.
 TEST_F(RadioHistoryLateAnswersTest, ClustersAroundALostRequest) {
     platform::SetTickLength(platform::kRealTickLength);
     ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
     const auto cases = testsupport::LostRequestClusters(1600ms, 600ms, 1700ms, 1500ms);
-    Run(cases);
-    Run(testsupport::LostByTheRadio(cases));
-    ASSERT_EQ(Logger(0).GenerateHistory(65), 65);
-    const std::vector<testsupport::LateAnswerCase> small = {
-        {"noack@0D#4," + testsupport::TwoLateAfter(4, 1800ms, 2300ms)}};
-    Run(small);
-    Run(testsupport::LostByTheRadio(small));
+    Run(testsupport::Rows(testsupport::LostByTheRadio(cases), {0}));
 }
 
-// A reply frame sent twice, and the same after a request the radio lost.
+// A reply frame sent twice after a request the radio lost: every row of the
+// grid, lost by the logger and by the radio, runs in simulated time.
 TEST_F(RadioHistoryLateAnswersTest, AnAnswerSentTwice) {
     platform::SetTickLength(platform::kRealTickLength);
     ASSERT_EQ(Logger(0).GenerateHistory(400), 400);
-    Run(testsupport::AnswerSentTwiceGrid());
-    Run(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()));
+    Run(testsupport::Rows(testsupport::LostByTheRadio(testsupport::AnswerSentTwiceGrid()), {1}));
 }
 
 // A whole answer sent again (acknowledgement and frame), and the same after
