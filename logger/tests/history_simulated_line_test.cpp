@@ -1325,6 +1325,42 @@ TEST_F(HistorySimulatedLineTest, TheWayChosen) {
     DataWrapAroundFlag = wrapBefore;
 }
 
+// A clean download by address adds no time of its own to the line's: in
+// simulated time, where waking costs nothing, it takes what its bytes take
+// on the wire (the requests with their address, the acknowledgements, the
+// answers with their echo) from a logger that answers at once. A pause, a
+// wait that ends on the tick rather than with its bytes, or a request sent
+// later than the last byte of the answer before, would show here.
+TEST_F(HistorySimulatedLineTest, ACleanDownloadByAddressTakesOnlyTheWiresTime) {
+    const History h = MakeHistory("a running clock's 100 pages", 99);
+    for (const int baud : {9600, 38400, 115200}) {
+        Timing t = WithTurnaround(kDirect, 0ms);
+        t.baud = baud;
+        SimulatedLoggerLine line(h.frames, h.records, 0, {}, t);
+        line.ReadsByAddress(true);
+        const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, t.baud);
+        gHistoryCount = 0;
+        HistoryDownload d(h.records);
+        d.Begin();
+        auto& port = MSComm1().port;
+        const long bytes0 = port.BytesIn() + port.BytesOut();
+        const auto start = gSimNow;
+        std::string why;
+        ASSERT_TRUE(StepToTheEnd(d, &why)) << why;
+        const auto took = gSimNow - start;
+        const long bytes = port.BytesIn() + port.BytesOut() - bytes0;
+        port.Close();
+        gSimNow += 1h;
+        EXPECT_EQ(d.End(), DownloadEnd::Complete);
+        EXPECT_EQ(d.ChosenWay(), HistoryDownload::Way::Address);
+        const auto wire = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10) * bytes) / baud;
+        // 101 exchanges (page 8 both ways, then 99 pages): a microsecond
+        // each for the clock's rounding.
+        EXPECT_LE(took, wire + 101us) << baud << " baud";
+        EXPECT_GE(took, wire - 101us) << baud << " baud";
+    }
+}
+
 TEST_F(HistorySimulatedLineTest, ReadableByAddressOnlyWhereTheMemoryCannotHaveWrapped) {
     const HistoryPageGeometry g = PageGeometry(kAnalog, kPulse);
     const long full = HistoryDownload::MemoryCapacity(g);
