@@ -17,6 +17,10 @@
 // time for them (x 10 bits / baud), wall time and wall / wire, the
 // process's CPU as a share of the wall time, its wake-ups a second
 // (voluntary context switches), the emulator's CPU, and the load average.
+// Through the steps on a clean line also each exchange's time beyond its
+// share of the wire (from one stored page to the next): median, mean and
+// the 90th and 99th percentiles, which show whether the time beyond the
+// wire is every exchange's or a few late wake-ups'.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -44,10 +48,17 @@ constexpr int kPort = 47;
 
 // The failed exchanges of the last download through the steps.
 int gFailedExchanges = 0;
+// When each page was stored, in the last download through the steps.
+std::vector<std::chrono::steady_clock::time_point> gPageTimes;
 
 bool Download(bool window) {
     if (!window) {
         HistoryDownload download(gRecordCount);
+        gPageTimes.clear();
+        gPageTimes.reserve(static_cast<size_t>(gRecordCount / 10 + 16));
+        HistoryDownload::Hooks hooks;
+        hooks.pageStored = [] { gPageTimes.push_back(std::chrono::steady_clock::now()); };
+        download.SetHooks(std::move(hooks));
         download.Begin();
         while (download.Step() == DownloadEnd::None) {
         }
@@ -127,6 +138,21 @@ int Run(int baud, long records, bool window, int lost) {
     std::printf("  wire limit          %s s (bytes x 10 / baud)\n", bench::Fixed(wire, 2).c_str());
     std::printf("  wall time           %s s\n", bench::Fixed(wall, 2).c_str());
     std::printf("  wall / wire         %s\n", bench::Fixed(wall / wire, 4).c_str());
+    if (!window && gPageTimes.size() > 2 && lost == 0) {
+        // From one stored page to the next: one exchange, clean. Its wire
+        // time is the download's bytes a page.
+        std::vector<double> over;
+        const double wirePerPage = wire / static_cast<double>(gPageTimes.size());
+        for (size_t i = 1; i < gPageTimes.size(); ++i)
+            over.push_back(std::chrono::duration<double>(gPageTimes[i] - gPageTimes[i - 1]).count() - wirePerPage);
+        std::sort(over.begin(), over.end());
+        double sum = 0;
+        for (const double o : over) sum += o;
+        const auto at = [&](double q) { return bench::Fixed(1e6 * over[static_cast<size_t>(q * static_cast<double>(over.size() - 1))], 0); };
+        std::printf("  an exchange beyond its wire time: median %s us, mean %s us, 90th %s us, 99th %s us (%zu exchanges)\n",
+                    at(0.5).c_str(), bench::Fixed(1e6 * sum / static_cast<double>(over.size()), 0).c_str(), at(0.9).c_str(),
+                    at(0.99).c_str(), over.size());
+    }
     std::printf("  process CPU         %s s = %s %% of wall (all threads)\n", bench::Fixed(cpu, 3).c_str(),
                 bench::Fixed(100 * cpu / wall, 2).c_str());
     std::printf("  wake-ups            %s a second\n", bench::Fixed(static_cast<double>(sleeps) / wall, 0).c_str());

@@ -11,8 +11,11 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -279,7 +282,33 @@ std::optional<TimePoint> PacedLine::NextWake(TimePoint now, bool outputBlocked) 
     return next;
 }
 
-void PreciseTimers() { ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL); }
+void PreciseTimers() {
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+    // A short time slice: the scheduler lets the thread run the moment it
+    // wakes rather than after a busy neighbour's slice, so a byte goes on
+    // the line when it is due. The thread runs only for moments; a kernel
+    // that knows no slice of a thread's own refuses, and nothing changes.
+    struct Attr {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime;
+        uint64_t deadline;
+        uint64_t period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    // A thread run with another policy (a real-time one) keeps it.
+    if (::sched_getscheduler(0) != SCHED_OTHER) return;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0); // this thread's
+    if (errno != 0) return;
+    attr.nice = nice;
+    attr.runtime = 100'000; // ns: the shortest slice the kernel grants
+    ::syscall(SYS_sched_setattr, 0, &attr, 0U);
+}
 
 std::optional<TimePoint> PacedLine::NextEvent() const {
     std::optional<TimePoint> t;

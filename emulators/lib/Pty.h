@@ -95,7 +95,8 @@ inline constexpr std::chrono::microseconds kPaceBatch{500};
 inline constexpr std::chrono::microseconds kPaceSlack{750};
 
 // Asks the kernel to wake the calling thread's timed waits when they are
-// due rather than up to 50 us later, so a paced line keeps its rate.
+// due rather than up to 50 us later, and to run it the moment it wakes
+// (a short time slice), so a paced line keeps its rate on a busy machine.
 void PreciseTimers();
 
 // The timing of a serial line of a given baud rate, in both directions. With

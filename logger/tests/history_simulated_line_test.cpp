@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -102,6 +103,16 @@ std::vector<uint8_t> MakePage(int n, int minute, int reading, bool stopped) {
     return page;
 }
 
+// A logger that logs on while it is downloaded: `perRequest` records at
+// each page request it hears from request `from` on (0: the first), each a
+// minute after the record before and reading one more, or (stopped) with
+// the time and reading of the record before, as a stopped clock logs.
+struct LoggingDuring {
+    int from = 0;
+    int perRequest = 0;
+    bool stopped = false;
+};
+
 struct History {
     const char* name;
     std::vector<std::vector<uint8_t>> pages;
@@ -109,6 +120,7 @@ struct History {
     // Each page's frame, then a page of no records for past the last.
     std::vector<std::vector<uint8_t>> frames;
     bool stoppedClock = false; // pages from a stopped clock
+    LoggingDuring logging{};   // none: the logger logs nothing during the download
 };
 
 // One page of a made history: its first record's time and reading, whether
@@ -1188,20 +1200,97 @@ TEST_F(HistorySimulatedLineTest, AFrameSentTwiceOnDistinctPagesEndsExact) {
 
 namespace {
 
+// The history of a logger that logs while it is downloaded, its memory
+// erased (0xFF) past each page's records, as a logger's flash is.
+History LoggingOn(History h, const char* name, LoggingDuring logging) {
+    h.name = name;
+    h.logging = logging;
+    h.stoppedClock = h.stoppedClock || logging.stopped;
+    for (size_t k = 0; k < h.pages.size(); ++k) {
+        auto& page = h.pages[k];
+        std::fill(page.begin() + 1 + page[0] * 24, page.end(), uint8_t{0xFF});
+        h.frames[k] = frame::Encode(page);
+    }
+    return h;
+}
+
+// One record logged: after the last, on the last page or a new one.
+void LogOneRecord(History& h) {
+    const auto& before = h.pages.back()[0] > 0 ? h.pages.back() : h.pages[h.pages.size() - 2];
+    const auto at = before.begin() + 1 + (before[0] - 1) * 24;
+    const uint32_t w = at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+    const int minute = static_cast<int>(((w >> 17 & 31) - 10) * 1440 + (w >> 12 & 31) * 60 + (w >> 6 & 63));
+    const int reading = at[4] | at[5] << 8;
+    const int step = h.logging.stopped ? 0 : 1;
+    const std::vector<uint8_t> record = MakePage(1, minute + step, reading + step, false);
+    if (h.pages.back()[0] == kPerPage) {
+        std::vector<uint8_t> empty(kHistoryPageBytes, 0xFF);
+        empty[0] = 0;
+        h.pages.push_back(empty);
+        h.frames.insert(h.frames.end() - 1, frame::Encode(empty));
+    }
+    auto& page = h.pages.back();
+    std::copy(record.begin() + 1, record.begin() + 25, page.begin() + 1 + page[0] * 24);
+    ++page[0];
+    ++h.records;
+    h.frames[h.pages.size() - 1] = frame::Encode(page);
+}
+
+// The model logger of a history that logs during the download: it logs
+// as the history says before it answers a page request, its memory and its
+// status count growing.
+class LoggingLoggerLine final : public SimulatedLoggerLine {
+public:
+    LoggingLoggerLine(History& live, int first, std::vector<LineFault> faults, const Timing& timing)
+        : SimulatedLoggerLine(live.frames, live.records, first, std::move(faults), timing), live_(live) {}
+
+private:
+    void PageRequestHeard(int request) override {
+        if (request < live_.logging.from) return;
+        for (int i = 0; i < live_.logging.perRequest; ++i) LogOneRecord(live_);
+        SetRecordCount(live_.records);
+    }
+    History& live_;
+};
+
+// The radio as TavimoAccess talks to it: its reply time-out (8 ticks), the
+// line at 38400 baud, and the server radio's hold of a byte that may begin
+// its escape text (20 ms at most), taken each way.
+const Timing kRadio{"radio", 8, 38400, 20ms, 20ms};
+
 struct AddressRun {
     Outcome outcome = Outcome::Wrong;
     HistoryDownload::Way way = HistoryDownload::Way::Undecided;
     int reads = 0;     // the 08 requests the logger heard
     int failures = 0;  // failed exchanges the window shows
+    long loggedDuring = 0; // records the logger logged during the download
     std::string why;
 };
+
+// Loggers that log during the download: a running clock a record at each
+// request heard; a stopped clock at its last pages four at each, its pages
+// logged equal byte for byte to those of its run.
+std::vector<History> LoggingDuringTheDownload() {
+    const PageSpec a{500, 7, true}, lastA{500, 7, true, 5};
+    return {
+        LoggingOn(Running(), "a running clock's pages, a record logged at each request", {0, 1, false}),
+        LoggingOn(Built("", {{7, {a, a, lastA}}}), "a stopped run at the last pages, four records logged at each request",
+                  {1, 4, true}),
+    };
+}
 
 // One download with the logger's memory readable by address (or not), its
 // records compared with the logger's.
 AddressRun RunByAddress(const History& h, const Schedule& schedule, const Timing& timing, bool reads = true,
                         bool firstPageDiffers = false) {
     AddressRun out;
-    SimulatedLoggerLine line(h.frames, h.records, schedule.first, schedule.faults, timing);
+    // The logger as it stands when the download ends (it may log during it).
+    History live = h;
+    std::unique_ptr<SimulatedLoggerLine> logger =
+        h.logging.perRequest > 0
+            ? std::make_unique<LoggingLoggerLine>(live, schedule.first, schedule.faults, timing)
+            : std::make_unique<SimulatedLoggerLine>(live.frames, live.records, schedule.first, schedule.faults, timing);
+    SimulatedLoggerLine& line = *logger;
     line.ReadsByAddress(reads, firstPageDiffers);
     gCommTimeout = timing.timeoutTicks;
     const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, timing.baud);
@@ -1218,9 +1307,15 @@ AddressRun RunByAddress(const History& h, const Schedule& schedule, const Timing
     switch (d.End()) {
     case DownloadEnd::Short: out.outcome = Outcome::Short; break;
     case DownloadEnd::Error: out.outcome = Outcome::Error; break;
-    case DownloadEnd::Complete: out.outcome = CompareWithTheLogger(h, &out.why); break;
+    // By address: exactly the records of the count read before the
+    // download. By 0D: those the logger holds when its count is read again
+    // after the last page.
+    case DownloadEnd::Complete:
+        out.outcome = CompareWithTheLogger(out.way == HistoryDownload::Way::Address ? h : live, &out.why);
+        break;
     default: out.why = "ended otherwise"; break;
     }
+    out.loggedDuring = live.records - h.records;
     return out;
 }
 
@@ -1280,6 +1375,42 @@ TEST_F(HistorySimulatedLineTest, TheWayChosen) {
     DataWrapAroundFlag = wrapBefore;
 }
 
+// A clean download by address adds no time of its own to the line's: in
+// simulated time, where waking costs nothing, it takes what its bytes take
+// on the wire (the requests with their address, the acknowledgements, the
+// answers with their echo) from a logger that answers at once. A pause, a
+// wait that ends on the tick rather than with its bytes, or a request sent
+// later than the last byte of the answer before, would show here.
+TEST_F(HistorySimulatedLineTest, ACleanDownloadByAddressTakesOnlyTheWiresTime) {
+    const History h = MakeHistory("a running clock's 100 pages", 99);
+    for (const int baud : {9600, 38400, 115200}) {
+        Timing t = WithTurnaround(kDirect, 0ms);
+        t.baud = baud;
+        SimulatedLoggerLine line(h.frames, h.records, 0, {}, t);
+        line.ReadsByAddress(true);
+        const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, t.baud);
+        gHistoryCount = 0;
+        HistoryDownload d(h.records);
+        d.Begin();
+        auto& port = MSComm1().port;
+        const long bytes0 = port.BytesIn() + port.BytesOut();
+        const auto start = gSimNow;
+        std::string why;
+        ASSERT_TRUE(StepToTheEnd(d, &why)) << why;
+        const auto took = gSimNow - start;
+        const long bytes = port.BytesIn() + port.BytesOut() - bytes0;
+        port.Close();
+        gSimNow += 1h;
+        EXPECT_EQ(d.End(), DownloadEnd::Complete);
+        EXPECT_EQ(d.ChosenWay(), HistoryDownload::Way::Address);
+        const auto wire = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10) * bytes) / baud;
+        // 101 exchanges (page 8 both ways, then 99 pages): a microsecond
+        // each for the clock's rounding.
+        EXPECT_LE(took, wire + 101us) << baud << " baud";
+        EXPECT_GE(took, wire - 101us) << baud << " baud";
+    }
+}
+
 TEST_F(HistorySimulatedLineTest, ReadableByAddressOnlyWhereTheMemoryCannotHaveWrapped) {
     const HistoryPageGeometry g = PageGeometry(kAnalog, kPulse);
     const long full = HistoryDownload::MemoryCapacity(g);
@@ -1302,8 +1433,9 @@ TEST_F(HistorySimulatedLineTest, ReadableByAddressOnlyWhereTheMemoryCannotHaveWr
 // clean exchanges between them (the spreads of a cluster of three taken in
 // turn, so that each cluster meets one of them), from the first request on
 // (the page 8 read and 0D's first page among them), over every history (each
-// cluster of three on one history in turn), at
-// several turnarounds and on the modem and the chunked line: read by address,
+// cluster of three on one history in turn, loggers that log during the
+// download among them), at several turnarounds, on the modem, the radio and
+// the chunked line: read by address,
 // every download is exact (no cluster of three faults reaches the limit of
 // failures); never a wrong Complete, never a hang. A cluster that takes
 // every acknowledgement of page 8's tries is a logger that refuses 08 to the
@@ -1314,7 +1446,8 @@ TEST_P(EveryAddressCluster, EndsExact) {
     std::vector<History> histories = LoggersHistories();
     histories.push_back(Running());
     histories.push_back(StoppedRun());
-    const Timing timings[] = {WithTurnaround(kDirect, 0ms), kDirect, kSlowLogger, kModem, kChunkedLine};
+    for (const History& h : LoggingDuringTheDownload()) histories.push_back(h);
+    const Timing timings[] = {WithTurnaround(kDirect, 0ms), kDirect, kSlowLogger, kModem, kChunkedLine, kRadio};
     const Timing& t = timings[GetParam()];
     const std::vector<LineFault> menu = AddressFaultMenu(t);
     const LineFault clean{FaultKind::Clean};
@@ -1374,4 +1507,28 @@ TEST_P(EveryAddressCluster, EndsExact) {
     Expect(tally);
 }
 
-INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryAddressCluster, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryAddressCluster, ::testing::Range(0, 6));
+
+// Records logged during a download by address come with the next one: the
+// first ends Complete with exactly the count read before it, though the
+// logger's last page and the pages after it fill as it is read; the next,
+// from the count the logger then has, brings every record, exact.
+TEST_F(HistorySimulatedLineTest, RecordsLoggedDuringADownloadByAddressComeWithTheNext) {
+    for (const Timing& t : {kDirect, kRadio}) {
+        for (const History& h : LoggingDuringTheDownload()) {
+            const std::string what = std::string(h.name) + ", " + t.name;
+            const AddressRun first = RunByAddress(h, {}, t);
+            EXPECT_EQ(first.way, HistoryDownload::Way::Address) << what;
+            EXPECT_EQ(first.outcome, Outcome::Exact) << what << ": " << first.why;
+            EXPECT_EQ(gHistoryCount, h.records) << what;
+            ASSERT_GT(first.loggedDuring, kPerPage) << what;
+            // The logger as the first download left it, logging no more.
+            History later = h;
+            later.logging.perRequest = 0;
+            for (long i = 0; i < first.loggedDuring; ++i) LogOneRecord(later);
+            const AddressRun next = RunByAddress(later, {}, t);
+            EXPECT_EQ(next.outcome, Outcome::Exact) << what << ", the next download: " << next.why;
+            EXPECT_EQ(gHistoryCount, h.records + first.loggedDuring) << what;
+        }
+    }
+}

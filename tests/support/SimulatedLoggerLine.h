@@ -307,6 +307,9 @@ protected:
     // its fault and its answer go on the line.
     virtual void PageRequestHeard(int request) { static_cast<void>(request); }
 
+    // The record count the logger's status answers from now on (a logger
+    // that has logged more).
+    void SetRecordCount(long records) { records_ = records; }
     // When the line hands on a byte that arrived at `at`: at once, or at
     // the end of its chunk.
     Clock::time_point HandedOn(Clock::time_point at) const {
