@@ -158,7 +158,7 @@ public:
         wire_.swap(SpareWire());
         wire_.clear();
     }
-    ~SimulatedLoggerLine() {
+    virtual ~SimulatedLoggerLine() {
         if (current_ == this) current_ = nullptr;
         if (wire_.capacity() > SpareWire().capacity()) wire_.swap(SpareWire());
     }
