@@ -34,10 +34,15 @@ fi
 # suite, at the lowest priority: it takes only what they leave idle (the
 # plain build's links and waits on a step all others need, the suite's
 # waits on a line kept at its real rate). Its output goes to a file of its
-# own, shown when it fails; it ends with this script.
+# own, shown when it fails; it ends with this script. setsid puts it in a
+# session of its own, which a kernel that groups the CPU by session gives a
+# share equal to this one's whatever the nice value: the group's own
+# priority is lowered too (/proc/self/autogroup), where the kernel has it.
 checked_log=$(mktemp)
 checked_start=$SECONDS
-SANITIZE_BUILD_DIR=$checked_build setsid nice -n 19 scripts/test-sanitizers.sh --build-only >"$checked_log" 2>&1 &
+SANITIZE_BUILD_DIR=$checked_build setsid bash -c \
+  '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 scripts/test-sanitizers.sh --build-only' \
+  >"$checked_log" 2>&1 &
 checked=$!
 end_checked_build() {
   if [ -n "$checked" ]; then
