@@ -32,7 +32,9 @@
 # display (Xvfb), for instance to check that it starts;
 # scripts/screenshot.sh takes a picture.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# The top folder, without a command substitution (the shell can forget a
+# Ctrl+C that comes while it reads one).
+case "$0" in */*) cd "${0%/*}/.." ;; *) cd .. ;; esac
 
 usage() {
   cat <<'USAGE'

@@ -8,9 +8,22 @@ ignored, as a script that started the demo in the background leaves it; on
 the display the demo makes itself (--xvfb), and on one that is there
 already (a virtual one this check starts, as a desktop's).
 
+Then Ctrl+C at each step of the start-up with --xvfb: each helper the
+script runs (cat, grep, sleep, mkdir...) is a stand-in that does the
+helper's work, and the one numbered N sends SIGINT to the script's group as
+it ends, for every N up to the steps of a whole start-up; the shell forgets
+a Ctrl+C that comes as the command of a command substitution ends. And the
+demo ended by SIGTERM to the script alone, and by the program ending by
+itself (as when its window is closed). Each way, the demo ends, leaves no
+process running (whether started before the signal or after it) and no
+temporary file, and its program never sees its display die.
+
     run_demo_interrupt_check.py SOURCE_DIR BUILD_DIR
 """
+import concurrent.futures
 import os
+import secrets
+import shutil
 import signal
 import subprocess
 import sys
@@ -18,6 +31,26 @@ import tempfile
 import time
 
 PROGRAM = "TavimoLoggerII"
+# The helpers the start-up runs that stand-ins replace.
+HELPERS = ("cat", "grep", "sleep", "seq", "mkdir", "ln", "dirname", "basename", "mktemp")
+# A helper's stand-in: the helper's work, then, for the call numbered
+# TAVIMO_CHECK_AT, SIGINT to its process group (the demo's) as a terminal
+# sends it, and the helper's exit status. The stand-in itself ignores the
+# SIGINT, as a helper that has done its work and is ending.
+STAND_IN = """#!/bin/bash
+trap '' INT
+"{real}" "$@"
+status=$?
+i=1
+until "{mkdir}" "$TAVIMO_CHECK_CALLS/$i" 2>/dev/null; do i=$((i + 1)); done
+printf '%s\\n' "${{0##*/}}" >"$TAVIMO_CHECK_CALLS/$i/name"
+if [ "$i" = "$TAVIMO_CHECK_AT" ]; then
+  : >"$TAVIMO_CHECK_CALLS/signalled"
+  kill -INT 0
+fi
+exit $status
+"""
+
 # Qt's thread that reads the X connection: there once the program is on
 # its display.
 X_READER = "QXcbEventQueue"
@@ -96,14 +129,66 @@ def start_display():
     return display, number.decode().strip()
 
 
-def run(source, build, ignore_sigint, display):
-    env = dict(os.environ, BUILD_DIR=build, TAVIMO_DEMO_BUILT="1")
+def marked(token):
+    """The processes whose environment holds the demo's mark: whatever the
+    demo started, in its session or one of its own, before or after the
+    signal."""
+    mark = f"TAVIMO_DEMO_CHECK={token}".encode()
+    found = set()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.add(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+def stand_ins(folder):
+    """A folder of the helpers' stand-ins, to put first on PATH."""
+    os.makedirs(folder)
+    for name in HELPERS:
+        real = shutil.which(name)
+        if real is None:
+            continue
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write(STAND_IN.format(real=real, mkdir=shutil.which("mkdir")))
+        os.chmod(path, 0o755)
+    return folder
+
+
+def run(source, build, how, display=None, ignore_sigint=False, end_by="sigint", at=None):
+    """The demo, ended at the moment and in the way given; the problems
+    seen (with its output), and the helpers its start-up ran, in order,
+    before the program was on its display (or the signal came)."""
+    scratch = tempfile.mkdtemp(prefix="run-demo-check.")
+    token = secrets.token_hex(8)
+    env = dict(os.environ, BUILD_DIR=build, TAVIMO_DEMO_BUILT="1", TAVIMO_DEMO_CHECK=token)
     # The demo as a user runs it: on an X display (tests run with the
     # offscreen platform), the one given or the one it makes.
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
     if display:
         env["DISPLAY"] = ":" + display
+    # Its temporary files in a folder of the check's own, to see that none
+    # is left; the program's runtime folder and configuration beside it.
+    for name in ("tmp", "runtime", "config"):
+        os.makedirs(os.path.join(scratch, name), mode=0o700)
+    env["TMPDIR"] = os.path.join(scratch, "tmp")
+    env["XDG_RUNTIME_DIR"] = os.path.join(scratch, "runtime")
+    env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
+    with open(os.path.join(scratch, "config", "desktop.conf"), "w") as f:
+        f.write("[General]\n")
+    calls = os.path.join(scratch, "calls")
+    os.makedirs(calls)
+    if at is not None:
+        env["PATH"] = stand_ins(os.path.join(scratch, "bin")) + os.pathsep + env["PATH"]
+        env["TAVIMO_CHECK_CALLS"] = calls
+        env["TAVIMO_CHECK_AT"] = str(at)
     command = ["bash", os.path.join(source, "scripts/run-demo.sh")] + ([] if display else ["--xvfb"]) + [PROGRAM]
 
     def start():
@@ -116,33 +201,45 @@ def run(source, build, ignore_sigint, display):
     started = set()
     deadline = time.monotonic() + 120
     program = None
-    while program is None and time.monotonic() < deadline and demo.poll() is None:
+    signalled = os.path.join(calls, "signalled")
+    while program is None and time.monotonic() < deadline and demo.poll() is None and not os.path.exists(signalled):
         started = children_of({demo.pid})
         program = next((p for p in started if name_of(p) == PROGRAM and on_display(p)), None)
         time.sleep(0.1)
-    if program is None:
-        problems.append(f"{PROGRAM} did not come up on its display within 120 s")
-        began = {pid: start_time(pid) for pid in started}
-        os.killpg(demo.pid, signal.SIGTERM)
+    steps = []
+    for n in sorted((int(n) for n in os.listdir(calls) if n.isdigit())):
+        try:
+            with open(os.path.join(calls, str(n), "name")) as f:
+                steps.append(f.read().strip())
+        except OSError:
+            steps.append("?")
+    if os.path.exists(signalled):
+        pass
+    elif program is None:
+        if demo.poll() is None:
+            problems.append(f"{PROGRAM} did not come up on its display within 120 s")
+            os.killpg(demo.pid, signal.SIGTERM)
+    elif end_by == "sigterm":
+        os.kill(demo.pid, signal.SIGTERM)
+    elif end_by == "program":
+        os.kill(program, signal.SIGTERM)
     else:
-        # Whatever the demo started, the display (in a session of its own)
-        # too.
-        started = children_of({demo.pid})
-        began = {pid: start_time(pid) for pid in started}
         os.killpg(demo.pid, signal.SIGINT)
     try:
         demo.wait(timeout=120)
     except subprocess.TimeoutExpired:
-        problems.append("the demo did not end within 120 s of SIGINT")
+        problems.append("the demo did not end within 120 s of the signal")
         os.killpg(demo.pid, signal.SIGKILL)
         demo.wait()
-    for pid in started - {demo.pid}:
-        if began.get(pid) is not None and alive(pid, began[pid]):
-            problems.append(f"{name_of(pid) or pid} was left running")
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except OSError:
-                pass
+    for pid in marked(token):
+        problems.append(f"{name_of(pid) or pid} was left running")
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    left = os.listdir(env["TMPDIR"])
+    if left:
+        problems.append("temporary files were left: " + ", ".join(sorted(left)))
     log.seek(0)
     out = log.read()
     text = out.decode(errors="replace")
@@ -151,31 +248,53 @@ def run(source, build, ignore_sigint, display):
     for line in text.splitlines():
         if "did not end within 10 s of SIGTERM" in line:
             problems.append(line)
-    if demo.returncode not in (-signal.SIGINT, 128 + signal.SIGINT):
-        problems.append(f"the demo ended with {demo.returncode}, not by the interrupt")
+    expected = {"sigint": (-signal.SIGINT, 128 + signal.SIGINT),
+                "sigterm": (-signal.SIGTERM, 128 + signal.SIGTERM)}.get(end_by)
+    if expected and demo.returncode not in expected:
+        problems.append(f"the demo ended with {demo.returncode}, not by the signal")
+    shutil.rmtree(scratch, ignore_errors=True)
     if problems:
-        how = ("on a display there already, " if display else "--xvfb, ") + (
-            "SIGINT ignored" if ignore_sigint else "SIGINT as a terminal leaves it")
-        return [f"  {how}: {p}" for p in problems] + ["    its output:"] + ["    " + l for l in text.splitlines()]
-    return []
+        return [f"  {how}: {p}" for p in problems] + ["    its output:"] + ["    " + l for l in text.splitlines()], steps
+    return [], steps
 
 
 def main():
     source, build = sys.argv[1], sys.argv[2]
-    failures = run(source, build, False, None) + run(source, build, True, None)
+    rows = [("--xvfb, SIGINT as a terminal leaves it", {}),
+            ("--xvfb, SIGINT ignored", {"ignore_sigint": True}),
+            ("--xvfb, SIGTERM to the script alone", {"end_by": "sigterm"}),
+            ("--xvfb, the program ends by itself", {"end_by": "program"})]
+    failures = []
+    # The steps of a whole start-up, counted by stand-ins that send nothing.
+    # Of a helper run again and again in a row (sleep while the script
+    # waits), the first and the last: on a loaded machine a wait takes more
+    # turns, not other steps.
+    counted, steps = run(source, build, "--xvfb, helpers' steps counted", at=0)
+    failures += counted
+    if not steps:
+        failures.append("  --xvfb: the start-up ran none of the helpers " + ", ".join(HELPERS))
+    for n, name in enumerate(steps, 1):
+        if n in (1, len(steps)) or steps[n - 2] != name or steps[n] != name:
+            rows.append((f"--xvfb, Ctrl+C as helper step {n} of {len(steps)} ({name}) ends", {"at": n}))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for problems, _ in pool.map(lambda row: run(source, build, row[0], **row[1]), rows):
+            failures += problems
     display, number = start_display()
     try:
         if not number:
             failures.append("  the check's own virtual display (Xvfb) did not start")
         else:
-            failures += run(source, build, False, number) + run(source, build, True, number)
+            failures += run(source, build, "on a display there already, SIGINT as a terminal leaves it", display=number)[0]
+            failures += run(source, build, "on a display there already, SIGINT ignored", display=number,
+                            ignore_sigint=True)[0]
     finally:
         display.terminate()
         display.wait()
+    total = len(rows) + 3
     if failures:
         print("scripts/run-demo.sh interrupted:\n" + "\n".join(failures))
         return 1
-    print("4 passed, 0 failed")
+    print(f"{total} runs, all ended quietly")
     return 0
 
 
