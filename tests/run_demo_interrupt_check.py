@@ -11,8 +11,9 @@ already (a virtual one this check starts, as a desktop's).
 Then Ctrl+C at each step of the start-up with --xvfb: each helper the
 script runs (cat, grep, sleep, mkdir...) is a stand-in that does the
 helper's work, and the one numbered N sends SIGINT to the script's group as
-it ends, for every N up to the steps of a whole start-up; the shell forgets
-a Ctrl+C that comes as the command of a command substitution ends. And the
+it ends, for every N up to the steps of a whole start-up (a shell without
+a trap takes a Ctrl+C that comes as a command ends of itself for one the
+command dealt with, and goes on). And the
 demo ended by SIGTERM to the script alone, and by the program ending by
 itself (as when its window is closed). Each way, the demo ends, leaves no
 process running (whether started before the signal or after it) and no
