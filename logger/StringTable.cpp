@@ -525,10 +525,10 @@ constexpr std::pair<DownloadText, AddedText> kDownloadEntries[] = {
      {"\n\nAn answer came twice where the records could not tell it: a page may have been stored twice.",
       "\n\nEine Antwort kam zweimal, wo die Datensätze es nicht zeigen: eine Seite kann doppelt gespeichert sein."}},
     {DownloadText::AnswerLost,
-     {"\n\nAn answer was lost where the logger's next page equals the one before: a page may be missing. Please get "
-      "the history again.",
-      "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann fehlen. "
-      "Bitte die Daten erneut abrufen."}},
+     {"\n\nAn answer was lost where the logger's next page equals the one before: the records shown end before "
+      "that place. Please get the history again.",
+      "\n\nEine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: die gezeigten "
+      "Datensätze enden vor dieser Stelle. Bitte die Daten erneut abrufen."}},
 };
 
 constexpr std::pair<CalibrateText, AddedText> kCalibrateEntries[] = {

@@ -30,7 +30,9 @@ enum class DownloadEnd {
                 // arrived is shown (the tag is Cancel; DownloadCause::AnswerLost where an x = 1 whose answer did
                 // not come was taken as unheard); also a stopped clock's copy stored and the logger's count not
                 // readable after the last page (DownloadCause::Unverified), and fewer records than the
-                // logger's count read after the last page (DownloadCause::FewerThanTheLogger)
+                // logger's count read after the last page (DownloadCause::FewerThanTheLogger). On the 0D
+                // path only the records held before the logger was first taken to be at the page stored last
+                // with no page to show it are shown (PageRule.h)
     Stopped,    // Stop between two exchanges
     BufferFull, // kHistoryCapacity records held; the rest of that page dropped
     Error,      // a page count above the page capacity, 101 failures in a row, a run-time failure, more
@@ -228,6 +230,9 @@ private:
     void CountFailure(bool resync);
     // The logger's last page has come: Complete, or Short below the status count.
     DownloadEnd EndOfHistory();
+    // The Short end with its cause: the records shown are cut to those
+    // held when the logger was first taken at P without a page to show it.
+    void EndShort(DownloadCause cause);
     // A surplus frame after a stopped clock's copy was stored ends the
     // download with the error in place of the end it was about to have:
     // none yet, or a Complete or Short that the copy may have made wrong.
@@ -304,6 +309,10 @@ private:
         long addressPage = 0;
         std::vector<uint8_t> firstArea;
         int refusals = 0; // tries of page 8 in a row that no acknowledgement answered
+        // The records held when the 0D rule first took the logger to be at P
+        // with no page to show it (ReplyAction::AskNext): a page missed since
+        // then cannot be placed, so a Short end shows only these.
+        std::optional<long> certainRecords;
     };
     Run run_;
 };

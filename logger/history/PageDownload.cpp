@@ -115,6 +115,9 @@ DownloadEnd HistoryDownload::Act(ReplyAction action, const ReplyFacts& f, std::s
         // x = 1 before it unheard. Its answer will never come, so that a loss
         // no longer keeps the counts uneven for the rest of the download.
         if (f.oneTime && l.LastWasRepeat()) l.TakenAsUnheard();
+        // Taken at P with no page to show it: had the logger moved on, the
+        // page it moved to is missed. The records held now are certain.
+        if (!run_.certainRecords) run_.certainRecords = gHistoryCount;
         CountFailure(false);
         return Settle();
     case ReplyAction::AskAgain:
@@ -142,17 +145,23 @@ DownloadEnd HistoryDownload::Verify(std::optional<long> loggerCount) {
         run_.cause = DownloadCause::MoreThanTheLogger;
     } else if (loggerCount && gHistoryCount < *loggerCount) {
         // A page missed, or records logged after the last page was read.
-        tag_ = DownloadTag::Cancel;
-        run_.end = DownloadEnd::Short;
-        run_.cause = DownloadCause::FewerThanTheLogger;
+        EndShort(DownloadCause::FewerThanTheLogger);
     } else if (!loggerCount && run_.ledger.CopyWasStored()) {
         // Nothing checked the stopped clock's copies: the records are
         // shown under the error message rather than as Complete.
-        tag_ = DownloadTag::Cancel;
-        run_.end = DownloadEnd::Short;
-        run_.cause = DownloadCause::Unverified;
+        EndShort(DownloadCause::Unverified);
     }
     return run_.end;
+}
+
+void HistoryDownload::EndShort(DownloadCause cause) {
+    tag_ = DownloadTag::Cancel;
+    run_.end = DownloadEnd::Short;
+    run_.cause = cause;
+    // A page may be missed after the logger was first taken at P without a
+    // page to show it, where nothing tells which: only the records held
+    // then are shown.
+    if (run_.certainRecords && gHistoryCount > *run_.certainRecords) gHistoryCount = *run_.certainRecords;
 }
 
 void HistoryDownload::FrameCame(platform::Clock::time_point at, const AnswerLedger::FrameStart& start,
@@ -224,12 +233,10 @@ DownloadEnd HistoryDownload::EndOfHistory() {
     // Fewer records than the status named are no completion: the records
     // that came are shown as after a stop, under the error message.
     if (gHistoryCount < recordCount_) {
-        tag_ = DownloadTag::Cancel;
-        run_.end = DownloadEnd::Short;
         // An answer lost on its way back looks like an x = 1 never heard; where
         // the logger's next page equals P nothing told them apart, and the
         // count shows that a page was missed.
-        if (run_.ledger.AnyTakenAsUnheard()) run_.cause = DownloadCause::AnswerLost;
+        EndShort(run_.ledger.AnyTakenAsUnheard() ? DownloadCause::AnswerLost : DownloadCause::None);
     } else {
         run_.end = DownloadEnd::Complete;
     }
@@ -398,6 +405,18 @@ DownloadEnd HistoryDownload::PageStep() {
     const int failuresBefore = run_.totalFailures;
     {
         LineWatch watch(*this, frame::Encode(NextRequest()));
+        // After a failed exchange a late answer may still be arriving: on a
+        // slow line its page outlasts the pause and the send's own wait, and
+        // a request sent into it reads a frame byte where its acknowledgement
+        // belongs, again and again. The line is heard out first.
+        if (run_.resync) {
+            LineWatch::TakeWaiting();
+            ListenForQuiet();
+            if (platform::WaitsAborted()) {
+                run_.end = DownloadEnd::Aborted;
+                return run_.end;
+            }
+        }
         Take(Exchange());
         if (run_.pending && !WaitForOwedAnswers()) return run_.end;
         Decide();

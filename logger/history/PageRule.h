@@ -454,7 +454,8 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 //   brings such a copy together with the answers held back behind it.)
 //   Where the x = 1 had been heard (its answer lost on the way back), the
 //   page it moved to is missed and the record count shows it: Short, with
-//   the cause named (DownloadCause::AnswerLost). Nothing on the line tells
+//   the cause named (DownloadCause::AnswerLost), showing what came before
+//   (below). Nothing on the line tells
 //   the two apart where that page equals P. A copy of an earlier page:
 //   x = 2, whose clean or lone answer then decides.
 // - A frame beyond the requests whose CRC holds and whose page is P, where
@@ -504,6 +505,18 @@ ReplyAction ClassifyReply(const ReplyFacts& f);
 // (DownloadCause::Unverified): the records are shown under the error
 // message, which a doubled page would deserve, rather than a Complete that
 // nothing checked.
+//
+// What a Short end shows. Once the logger was taken to be at P with no
+// page to show it (x = 1 after a copy of P), a page may be missed where
+// only the logger's count shows it, not where. A Short end shows the
+// records held then (HistoryDownload::EndShort): the logger's first
+// records. A request lost beside six equal pages through the modem, and the
+// answer after it without its acknowledgement, left one answer owed whose
+// request the frames did not show: the x = 1 sent next was heard, its
+// answer taken as a late one, and the x = 2 after it took that x = 1 as
+// unheard. Its page was missed, and the Short end showed the page after the
+// run in its place. (The case left open below may store a stopped page
+// twice and miss one near it under a Short end too.)
 //
 // A memory that wraps ("Wrap records at end of storage" set, and the count
 // within a page of what the history pages hold, so that it may have

@@ -220,11 +220,18 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPages) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::EqualPagesGrid(10, 5), {0}));
 }
 
+// Through the modem at 10 ms a tick its reply time-out is 40 ms: on a busy
+// machine an acknowledgement may come later than that, a second fault beside
+// the lost request, and the frames then may not show whether the x = 1 after
+// the loss was heard (simulated time: APageMissedBesideEqualPagesIsNeverShown).
+// Exact on a quiet line; else Short showing only the logger's first records.
 TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
     platform::SetTickLength(10ms);
     ConnectModem(410); // 21 page requests
     StopClock(6, 6);
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::EqualPagesGrid(6, 5), {0}));
+    auto rows = testsupport::Rows(testsupport::EqualPagesGrid(6, 5), {0});
+    rows[0].outcome = testsupport::LateOutcome::ExactOrMissed;
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, rows);
 }
 
 // The smallest case: two equal pages of 25, the request for the second one

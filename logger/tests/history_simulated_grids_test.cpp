@@ -323,6 +323,30 @@ TEST_F(HistorySimulatedGridsTest, OneFaultBesideEqualPages) {
     }
 }
 
+// A request lost beside six equal pages through the modem (the row of the
+// line's OneFaultBesideEqualPagesThroughTheModem), and the answer of a
+// request after it without its acknowledgement, or late, on the next
+// request or a few later. One answer is owed and the frames do not show
+// whose: the x = 1 sent after the loss was heard, its answer taken as a
+// late one, and the x = 2 after it, answered with the run's page, took it
+// as unheard. Its page was missed: Short at 390 of 410, and record 220
+// showed the first page after the run. A Short end shows only the records
+// held when the logger was first taken at the page stored last with no page
+// to show it: the logger's first records. At the real tick and at the
+// line's 10 ms tick.
+TEST_F(HistorySimulatedGridsTest, APageMissedBesideEqualPagesIsNeverShown) {
+    const auto logger = Logger(410);
+    StopClockOf(*logger, 6, 6);
+    std::vector<LateAnswerCase> realTick, shortTick;
+    for (int n = 8; n <= 12; ++n) {
+        const std::string at = "@0D#" + std::to_string(n);
+        realTick.push_back({"noack@0D#8,lostack" + at, LateOutcome::ExactOrMissed});
+        if (n > 8) shortTick.push_back({"noack@0D#8,lateack=30ms@0D#8,lateack=300ms" + at, LateOutcome::ExactOrMissed});
+    }
+    RunGrid(*logger, realTick, kModemLink, kTick);
+    RunGrid(*logger, shortTick, kModemLink, 10ms);
+}
+
 // A logger that stops answering: the error end, on the direct line and
 // through the radio.
 TEST_F(HistorySimulatedGridsTest, ALoggerThatStopsAnsweringEndsWithTheError) {

@@ -5,8 +5,9 @@
 // wake it or to its deadline. No test here sleeps.
 //
 // The property: whatever cluster of faults the line makes, every download
-// ends Complete with exactly the logger's records, or Short, or with the
-// error; never Complete with a wrong record, and never hangs. The one case
+// ends Complete with exactly the logger's records, or Short showing the
+// logger's first records, or with the error; never Complete or Short with a
+// wrong record, and never hangs. The one case
 // the header leaves open (beside a stopped clock's pages, an answer sent
 // twice beside one not counted, and the records then off by one page of
 // that run at the logger's count) is counted, and each tally of it is held
@@ -222,7 +223,8 @@ std::vector<History> LoggersHistories() {
 // OffByAStoppedPage: Complete with the logger's count of records, one page
 // of a stopped clock stored twice and another page of its run, or one after
 // the run, missed.
-enum class Outcome { Exact, Short, Error, Wrong, OffByAStoppedPage, Hung };
+// ShortWithAHole: Short, its records not the logger's first records.
+enum class Outcome { Exact, Short, Error, Wrong, OffByAStoppedPage, Hung, ShortWithAHole };
 
 // Each page's records as the buffer holds their raw values, and whether its
 // records carry one time.
@@ -286,6 +288,24 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
     return Outcome::Wrong;
 }
 
+// A Short end shows its records: they must be the logger's first records,
+// each once and in order.
+Outcome ShortOfTheLogger(const History& h, std::string* why) {
+    long k = 0;
+    for (const PageRecords& e : ExpectedPages(h))
+        for (size_t j = 0; j < e.values.size() && k < gHistoryCount; ++j, ++k) {
+            const DataPoint& r = gHistory[static_cast<size_t>(k)];
+            if (std::pair(r.Value[0], r.Value[1]) != e.values[j]) {
+                *why = "Short with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
+                       " records, record " + std::to_string(k) + " not the logger's";
+                return Outcome::ShortWithAHole;
+            }
+        }
+    if (k == gHistoryCount) return Outcome::Short;
+    *why = "Short with more records than the logger's";
+    return Outcome::ShortWithAHole;
+}
+
 // Steps a begun download to its end; false, with why, when it hangs.
 bool StepToTheEnd(HistoryDownload& d, std::string* why) {
     const auto start = gSimNow;
@@ -319,7 +339,7 @@ Outcome RunDownload(const History& h, const Schedule& schedule, const Timing& ti
     if (failures) *failures = d.TotalFailures();
     if (cause) *cause = d.Cause();
     switch (d.End()) {
-    case DownloadEnd::Short: return Outcome::Short;
+    case DownloadEnd::Short: return ShortOfTheLogger(h, why);
     case DownloadEnd::Error: return Outcome::Error;
     case DownloadEnd::Complete: break;
     default: *why = "ended otherwise"; return Outcome::Wrong;
@@ -340,16 +360,18 @@ int RunningCopies(const History& h) {
 }
 
 struct Tally {
-    long runs = 0, exact = 0, shorts = 0, errors = 0, wrong = 0, hung = 0;
+    long runs = 0, exact = 0, shorts = 0, errors = 0, wrong = 0, hung = 0, holes = 0;
     long residual = 0, residualWrong = 0;
     std::vector<std::string> failures;
     void Add(Outcome o, bool residualCase, const std::string& what) {
         ++runs;
         // Only the mistake the header leaves open is excused: one stopped
-        // page in the place of another, where the schedule can make it.
+        // page in the place of another, where the schedule can make it (a
+        // Complete off by a stopped page, or a Short end whose records are
+        // not the logger's first).
         if (residualCase) {
             ++residual;
-            if (o == Outcome::OffByAStoppedPage) {
+            if (o == Outcome::OffByAStoppedPage || o == Outcome::ShortWithAHole) {
                 ++residualWrong;
                 return;
             }
@@ -360,6 +382,7 @@ struct Tally {
         case Outcome::Error: ++errors; return;
         case Outcome::Wrong:
         case Outcome::OffByAStoppedPage: ++wrong; break;
+        case Outcome::ShortWithAHole: ++holes; break;
         case Outcome::Hung: ++hung; break;
         }
         if (failures.size() < 10) failures.push_back(what);
@@ -367,9 +390,10 @@ struct Tally {
     std::string Text() const {
         std::ostringstream s;
         s << runs << " schedules: " << exact << " Complete and exact, " << shorts << " Short, " << errors << " Error, "
-          << wrong << " Complete with a wrong record, " << hung << " without an end; " << residual
+          << wrong << " Complete with a wrong record, " << holes << " Short with a wrong record, " << hung
+          << " without an end; " << residual
           << " inside the case left open (an answer sent twice beside one not counted, a stopped clock), of them "
-          << residualWrong << " Complete with a wrong record";
+          << residualWrong << " with a wrong record (Complete off by a stopped page, or Short)";
         return s.str();
     }
 };
@@ -422,10 +446,11 @@ protected:
     // Complete with a wrong record fails, on every history.
     static void Expect(const Tally& tally, double leftOpenShare = 0) {
         EXPECT_EQ(tally.wrong, 0) << tally.Text();
+        EXPECT_EQ(tally.holes, 0) << tally.Text();
         EXPECT_EQ(tally.hung, 0);
         EXPECT_LE(static_cast<double>(tally.residualWrong), leftOpenShare * static_cast<double>(tally.residual))
             << tally.Text();
-        if (tally.wrong > 0 || tally.hung > 0)
+        if (tally.wrong > 0 || tally.hung > 0 || tally.holes > 0)
             for (const std::string& f : tally.failures) ADD_FAILURE() << f;
     }
     // The worst measured: 345 of 6474 neighbouring clusters that met the
@@ -628,6 +653,34 @@ TEST_F(HistorySimulatedLineTest, ALossCostsTheSameHoweverManyCameBefore) {
             EXPECT_LE(failures, cost * faults) << t.name << ", " << s.Text();
         }
     }
+}
+
+// A late answer on a slow line: its page takes longer on the line than the
+// pause after the failed exchange and the send's wait for a busy line
+// (a page of 265 bytes takes 2.2 s at 1200 baud, 0.55 s at 4800). A request
+// sent while its tail still came read a frame byte where its
+// acknowledgement belonged, and the logger's answer to it then outlasted
+// the next pause in turn: 101 failures in a row and the error at 1200 baud,
+// 85 failures at 2400 from a logger slow to answer. The line is heard out
+// before the request goes: each late answer, alone or two spread apart,
+// costs a few exchanges (the worst measured: 6) and the download is exact.
+TEST_F(HistorySimulatedLineTest, ALateAnswerOnASlowLineIsHeardOutBeforeTheNextRequest) {
+    const History h = MakeHistory("30 pages", 30);
+    const LineFault none{FaultKind::Late, 0ms};
+    for (const int baud : {1200, 2400, 4800})
+        for (const milliseconds late : {1100ms, 1600ms, 5000ms})
+            for (const milliseconds turnaround : {0ms, 20ms, 300ms})
+                for (const Schedule& s : {Schedule{3, {{FaultKind::Late, late}}},
+                                          Schedule{3, {{FaultKind::Late, late}, none, none, none, {FaultKind::Late, late}}}}) {
+                    const Timing t{"direct line", 10, baud, 0ms, turnaround};
+                    std::string why;
+                    int failures = 0;
+                    EXPECT_EQ(RunDownload(h, s, t, &why, &failures), Outcome::Exact)
+                        << baud << " baud, turnaround " << turnaround.count() << " ms, " << s.Text() << ": " << why;
+                    const auto lateOnes = std::ranges::count_if(s.faults, [](const LineFault& f) { return f.time > 0ms; });
+                    EXPECT_LE(failures, 6 * lateOnes)
+                        << baud << " baud, turnaround " << turnaround.count() << " ms, " << s.Text();
+                }
 }
 
 TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {

@@ -340,7 +340,8 @@ TEST_F(DownloadWindowTest, AnEndTheRecordsCannotShowSaysWhy) {
     // - the first two pages are a stopped clock's, equal byte for byte, and
     //   the answer for the second is cut on its way back after the logger
     //   moved to it: its x = 2 brings a page equal to the first, taken as
-    //   the logger still at the first, so the second page is missed (Short).
+    //   the logger still at the first, so the second page is missed (Short;
+    //   only the first page, held before that guess, is shown).
     struct Case {
         int language;
         const char* faults;
@@ -351,10 +352,12 @@ TEST_F(DownloadWindowTest, AnEndTheRecordsCannotShowSaysWhy) {
     } cases[] = {
         {9, "", 0, 40, "60", "More records arrived than the logger holds: a page came twice."},
         {7, "", 0, 40, "60", "Es kamen mehr Datensätze, als der Logger hat: eine Seite kam zweimal."},
-        {9, "cut@0D#2", 2, 0, "40",
-         "An answer was lost where the logger's next page equals the one before: a page may be missing."},
-        {7, "cut@0D#2", 2, 0, "40",
-         "Eine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: eine Seite kann fehlen."},
+        {9, "cut@0D#2", 2, 0, "20",
+         "An answer was lost where the logger's next page equals the one before: the records shown end before that "
+         "place."},
+        {7, "cut@0D#2", 2, 0, "20",
+         "Eine Antwort ging verloren, wo die nächste Seite des Loggers der vorigen gleicht: die gezeigten Datensätze "
+         "enden vor dieser Stelle."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.language) + ": " + c.cause);

@@ -428,10 +428,11 @@ inline void ExpectLateOutcome(const LateAnswerCase& c, const HistoryDownload& d,
         break;
     }
     // What came is the logger's history from its start, each record once
-    // and in order (a page missed leaves a gap that the error end owns up
-    // to); and never a short or doubled history called complete.
+    // and in order (a row that may miss a page may end with the error, which
+    // shows nothing); what a Complete or Short end shows always is; and
+    // never a short or doubled history called complete.
     const bool mayMiss = c.outcome == LateOutcome::ExactOrFailed || c.outcome == LateOutcome::ExactOrMissed;
-    if (!mayMiss || d.End() == DownloadEnd::Complete) {
+    if (!mayMiss || d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short) {
         EXPECT_TRUE(HistoryIsLoggerPrefix(logger, channels));
     }
     if (d.End() == DownloadEnd::Complete) {
