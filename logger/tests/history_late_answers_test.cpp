@@ -19,6 +19,8 @@
 #include "tests/support/HistoryLateAnswers.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_late_answers_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -398,3 +400,5 @@ INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Value
                          });
 
 } // namespace
+
+}  // namespace history_late_answers_test

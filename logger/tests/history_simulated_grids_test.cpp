@@ -32,6 +32,8 @@
 #include "tests/support/SimulatedLoggerLine.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_simulated_grids_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -456,3 +458,5 @@ TEST_F(HistorySimulatedGridsTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
 }
 
 } // namespace
+
+}  // namespace history_simulated_grids_test

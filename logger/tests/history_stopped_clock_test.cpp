@@ -23,6 +23,8 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_stopped_clock_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -211,3 +213,5 @@ TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
 }
 
 } // namespace
+
+}  // namespace history_stopped_clock_test

@@ -15,6 +15,8 @@
 #include "tests/support/HistoryLateAnswers.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace radio_history_stopped_clock_test {
+
 using namespace radiotest;
 
 namespace {
@@ -62,3 +64,5 @@ TEST_F(RadioHistoryStoppedClockTest, EachHistoryExactBesideOneFault) {
 }
 
 } // namespace
+
+}  // namespace radio_history_stopped_clock_test
