@@ -37,6 +37,8 @@
 #include "tests/support/StoppedClockHistories.h"
 #include "tests/support/UnderSanitizers.h"
 
+namespace history_answer_ledger_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -440,3 +442,5 @@ TEST_F(HistoryChunkedLineTest, ABurstBeforeTheFirstRequestMakesNoWrongPage) {
 }
 
 } // namespace
+
+}  // namespace history_answer_ledger_test

@@ -13,6 +13,8 @@
 #include "logger/cmd.h"
 #include "logger/tests/LoggerLink.h"
 
+namespace history_download_test {
+
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
@@ -198,3 +200,5 @@ TEST_F(HistoryDownloadTest, ARepeatServesThePageTheLoggerServedLast) {
     EXPECT_EQ(d.records[48], logger_.Record(24));
     EXPECT_EQ(d.records[72], logger_.Record(48));
 }
+
+}  // namespace history_download_test

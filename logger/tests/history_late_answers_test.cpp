@@ -19,6 +19,8 @@
 #include "tests/support/HistoryLateAnswers.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_late_answers_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -142,15 +144,17 @@ TEST_F(HistoryLateAnswersTest, ModemRealTick) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(testsupport::LateAnswerRealTickGrid(4), {1}));
 }
 
+// Every row runs in simulated time on each link, at the real tick
+// (history_simulated_grids_test.cpp, LossyLinesOnEachLink); here, on the
+// direct line and through the modem, requests lost at random and every
+// third acknowledgement lost.
 TEST_F(HistoryLateAnswersTest, DirectLineLossyShortTick) {
     platform::SetTickLength(5ms);
     ConnectDirect(1010, 115200); // 51 page requests, the last with 10 records
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::LossyLineGrid(gCommTimeout, 51));
+    testsupport::RunLateAnswerGrid(*logger_, kChannels,
+                                   testsupport::Rows(testsupport::LossyLineGrid(gCommTimeout, 51), {0, 4}));
 }
 
-// Every row runs in simulated time on each link
-// (history_simulated_grids_test.cpp, LossyLinesOnEachLink); through the
-// modem, requests lost at random and every third acknowledgement lost.
 TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
     platform::SetTickLength(10ms);
     ConnectModem(410); // 21 page requests, the last with 10 records
@@ -158,25 +162,23 @@ TEST_F(HistoryLateAnswersTest, ModemLossyShortTick) {
                                    testsupport::Rows(testsupport::LossyLineGrid(gCommTimeout, 21), {0, 4}));
 }
 
+// Answers later than a request is owed one, once and three times in a row,
+// on a history without equal pages and on one whose pages 4 to 8 are equal
+// (their copies could be taken for pages). Each late answer still comes, and
+// is taken in order: every download completes, but for three in a row
+// inside the run of equal pages, where the copies that come while the
+// answers are missing are taken as the logger's repeat and a page is
+// missed: Short, with the error. Every row runs in simulated time, at the
+// real tick with the answers as many ticks late
+// (history_simulated_grids_test.cpp,
+// AnAnswerLaterThanTheWaitForItIsNeverStoredWrong); here one answer that
+// late, on the history without equal pages.
 TEST_F(HistoryLateAnswersTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
-    // Answers later than a request is owed one, once and three times in a
-    // row, on a history without equal pages and on one whose pages 4 to 8
-    // are equal (their copies could be taken for pages). Each late answer
-    // still comes, and is taken in order: every download completes, but for
-    // three in a row inside the run of equal pages, where the copies that
-    // come while the answers are missing are taken as the logger's repeat
-    // and a page is missed: Short, with the error. On a loaded machine the
-    // decision on those copies may come only once the late answers are in,
-    // and then that download completes, exactly.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(HistoryDownload::AnswerOwedTime());
     const std::string late = "lateack=" + std::to_string(bound.count() + 250) + "ms@0D#";
-    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{late + "2"}, {late + "6*3"}, {late + "4," + late + "7"}});
-    StopClock(4, 5);
-    testsupport::RunLateAnswerGrid(
-        *logger_, kChannels,
-        {{late + "2"}, {late + "6*3", testsupport::LateOutcome::ExactOrMissed}, {late + "4," + late + "7"}});
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{late + "2"}});
 }
 
 TEST_F(HistoryLateAnswersTest, EqualPagesAreEachStored) {
@@ -234,39 +236,24 @@ TEST_F(HistoryLateAnswersTest, OneFaultBesideEqualPagesThroughTheModem) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, rows);
 }
 
-// The smallest case: two equal pages of 25, the request for the second one
-// lost; on the direct line and through the modem, at the short tick (at the
-// real tick in simulated time: history_simulated_grids_test.cpp,
-// OneFaultBesideEqualPages). The copy that answers the request sent again
-// (x = 2) places the logger at the first, and the x = 1 after it brings the
-// second: complete and exact.
-TEST_F(HistoryLateAnswersTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
-    for (bool modem : {false, true})
-        for (auto tick : {modem ? 10ms : 5ms}) {
-            SCOPED_TRACE(std::string(modem ? "through the modem" : "direct") + ", " + std::to_string(tick.count()) +
-                         " ms a tick");
-            platform::SetTickLength(tick);
-            if (modem) ConnectModem(500);
-            else ConnectDirect(500);
-            StopClock(12, 2);
-            testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"noack@0D#14", testsupport::LateOutcome::Exact}});
-            ClosePort();
-            if (modem_) modem_->Stop();
-            logger_->Stop();
-        }
-}
+// The smallest case, two equal pages of 25 with the request for the
+// second one lost, on the direct line and through the modem, runs in
+// simulated time at the short tick and at the real one
+// (history_simulated_grids_test.cpp,
+// TheRequestForTheSecondOfTwoEqualPagesLost); a request lost beside equal
+// pages stays on each link above (OneFaultBesideEqualPages,
+// OneFaultBesideEqualPagesThroughTheModem).
 
+// Every answer later than the time-out: each is taken when it comes, in
+// order, and the download completes exactly. At 900 ms, later than
+// AnswerOwedTime, no exactness is promised, but never a wrong history
+// called complete. Every row runs in simulated time, at the real tick with
+// the answers as many ticks late (history_simulated_grids_test.cpp,
+// ALoggerLateOnEveryPage); here every answer 250 ms late.
 TEST_F(HistoryLateAnswersTest, ALoggerLateOnEveryPage) {
-    // Every answer later than the time-out: each is taken when it comes, in
-    // order, and the download completes exactly. At 900 ms, later than
-    // AnswerOwedTime, no exactness is promised: it completes exactly on a
-    // quiet machine and may end Short on a busy one, but never a wrong
-    // history called complete.
     platform::SetTickLength(5ms);
     ConnectDirect(210);
-    testsupport::RunLateAnswerGrid(
-        *logger_, kChannels,
-        {{"lateack=250ms@0D*"}, {"lateack=650ms@0D*"}, {"lateack=900ms@0D*", testsupport::LateOutcome::ExactOrFailed}});
+    testsupport::RunLateAnswerGrid(*logger_, kChannels, {{"lateack=250ms@0D*"}});
 }
 
 TEST_F(HistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
@@ -387,14 +374,13 @@ TEST_P(FaultClusters, AnAnswerSentTwice) {
                                                      {GetParam() == Link::Modem ? size_t{7} : size_t{5}}));
 }
 
-// A whole answer sent again: a few rows of the grid through the emulator
+// A whole answer sent again: a row of the grid a link through the emulator
 // and the pseudo-terminal, at the real tick. Every row of the grid runs in
-// simulated time on the simulated line, with the direct line's and the
-// modem's timing (history_simulated_line_test.cpp: the copy alone, the
-// copy after a loss, beside a lost acknowledgement and beside a stray byte
-// in AnAnswerSentTwiceIsNeverStoredAsAPage, the uncounted answer with a
-// copy and a late one in EveryClusterOfUpToThreeFaults); here the rows the
-// simulated modem does not run at their exact timing stay.
+// simulated time with the timing of the logger emulator on the direct line
+// and behind the modem emulator (history_simulated_grids_test.cpp,
+// AWholeAnswerSentAgainBesideOtherFaults), and with that of a modem's
+// buffers (history_simulated_line_test.cpp, AnAnswerSentTwiceIsNeverStoredAsAPage,
+// EveryClusterOfUpToThreeFaults).
 TEST_P(FaultClusters, AWholeAnswerSentAgain) {
     Connect(400);
     const auto grid = testsupport::AnswerSentAgainGrid();
@@ -402,17 +388,14 @@ TEST_P(FaultClusters, AWholeAnswerSentAgain) {
     testsupport::RunLateAnswerGrid(*logger_, kChannels, testsupport::Rows(grid, {4}));
 }
 
+// Every row of the grid beside other faults (a loss, then the copy 10
+// requests later; the answer not counted, a frame sent again and a late
+// answer, from a logger at once and from a slow one) and inside a stopped
+// clock's run runs in simulated time with each link's timing
+// (history_simulated_grids_test.cpp, AWholeAnswerSentAgainBesideOtherFaults);
+// here the copy inside a stopped clock's run, from a quick logger.
 TEST_P(FaultClusters, AWholeAnswerSentAgainBesideOtherFaults) {
     Connect(400);
-    const auto grid = testsupport::AnswerSentAgainGrid();
-    // Direct: a loss, then the copy 10 requests later; the answer not
-    // counted, a frame sent again and a late answer, slow logger. Modem:
-    // the answer not counted, a frame sent again and a late answer, from
-    // a logger at once and from a slow one.
-    testsupport::RunLateAnswerGrid(*logger_, kChannels,
-                                   testsupport::Rows(grid, GetParam() == Link::Modem ? std::initializer_list<size_t>{15, 16}
-                                                                                     : std::initializer_list<size_t>{9, 16}));
-    // Inside a stopped clock's run, from a quick logger.
     StopClock(8, 6);
     testsupport::RunLateAnswerGrid(*logger_, kChannels,
                                    testsupport::Rows(testsupport::AnswerSentAgainInAStoppedRun(8, 6), {1}));
@@ -424,3 +407,5 @@ INSTANTIATE_TEST_SUITE_P(HistoryLateAnswersTest, FaultClusters, ::testing::Value
                          });
 
 } // namespace
+
+}  // namespace history_late_answers_test

@@ -32,6 +32,8 @@
 #include "tests/support/SimulatedLoggerLine.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_simulated_grids_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -163,7 +165,7 @@ std::string WithTheRadiosLosses(const LateAnswerCase& c) {
 }
 
 class HistorySimulatedGridsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         platform::InjectLocale(platform::LocaleFacts{9, "M/d/yyyy", false});
         NumAnalogChannels = 3;
@@ -374,22 +376,111 @@ TEST_F(HistorySimulatedGridsTest, ClustersAroundALostRequestAndAnswersSentTwice)
     RunGrid(*logger, LostByTheRadio(AnswerSentTwiceGrid()), kRadioLink, kTick);
 }
 
-// The histories of a stopped clock through the modem, on 8 pages: each
+// The histories of a stopped clock on 8 pages through the link: each
 // exact on a clean line and beside one late answer; beside a whole answer
 // sent again inside the run, never complete with a wrong history.
-TEST_F(HistorySimulatedGridsTest, StoppedClockHistoriesThroughTheModem) {
+void RunStoppedClockShapes(const Timing& link) {
     constexpr int kPages = 8;
     const auto shapes = StoppedClockShapes({kPages, 3, 2, 5, 3});
     for (size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(shapes[i].name);
-        const auto logger = Logger(kPages * kPerPage);
+        const auto logger = HistorySimulatedGridsTest::Logger(kPages * kPerPage);
         shapes[i].make(*logger);
         std::vector<LateAnswerCase> cases = {{""}};
         if (i == 0)
             cases = {{""}, {"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", LateOutcome::ExactOrFailed}};
         if (i == 2) cases = {{""}, {"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", LateOutcome::ExactOrFailed}};
-        RunGrid(*logger, cases, kModemLink, kTick);
+        HistorySimulatedGridsTest::RunGrid(*logger, cases, link, kTick);
     }
 }
 
+TEST_F(HistorySimulatedGridsTest, StoppedClockHistoriesThroughTheModem) { RunStoppedClockShapes(kModemLink); }
+
 } // namespace
+
+namespace {
+
+// The line runs the rows below at a short tick (5 ms) to save time; here
+// they run at the real tick, the answers as many ticks late. At the short
+// tick a page takes longer on the line (69 ms at 38400 baud) than the
+// 6 ticks a request waits for a busy line to fall quiet, and the model's
+// exact timing then sends each request again into the tail of the late
+// answer, every time, until the failure limit: the slow-line retry left
+// open under the paged download, which the line's own timing misses.
+
+// ms at the short tick of 5 ms as as many ticks at the real tick.
+std::string RealTicksOf5(int ms) { return std::to_string(ms / 5 * kTick.count()) + "ms"; }
+
+// A logger late on every page, on the direct line, by 50, 130 and 180
+// ticks (250, 650 and 900 ms at 5 ms a tick): each answer is taken when it
+// comes, in order, and the download completes exactly; later than
+// AnswerOwedTime (150 ticks) no exactness is promised, but never a wrong
+// history called complete.
+TEST_F(HistorySimulatedGridsTest, ALoggerLateOnEveryPage) {
+    const auto logger = Logger(210);
+    auto late = [](int ms) { return "lateack=" + RealTicksOf5(ms) + "@0D*"; };
+    RunGrid(*logger, {{late(250)}, {late(650)}, {late(900), LateOutcome::ExactOrFailed}}, Direct(38400), kTick);
+}
+
+// Answers later than a request is owed one (AnswerOwedTime and 50 ticks,
+// 250 ms at 5 ms a tick), once and three times in a row, on a history
+// without equal pages and on one whose pages 4 to 8 are equal: every
+// download completes exactly, but for three in a row inside the run of
+// equal pages, where a page may be missed (Short, with the error).
+TEST_F(HistorySimulatedGridsTest, AnAnswerLaterThanTheWaitForItIsNeverStoredWrong) {
+    platform::SetTickLength(kTick);
+    gCommTimeout = 10;
+    const auto bound = std::chrono::duration_cast<milliseconds>(HistoryDownload::AnswerOwedTime()) +
+                       std::chrono::duration_cast<milliseconds>(50 * platform::TickLength());
+    const std::string late = "lateack=" + std::to_string(bound.count()) + "ms@0D#";
+    const auto logger = Logger(210);
+    RunGrid(*logger, {{late + "2"}, {late + "6*3"}, {late + "4," + late + "7"}}, Direct(38400), kTick);
+    StopClockOf(*logger, 4, 5);
+    RunGrid(*logger, {{late + "2"}, {late + "6*3", LateOutcome::ExactOrMissed}, {late + "4," + late + "7"}},
+            Direct(38400), kTick);
+}
+
+// The histories of a stopped clock on 30 pages, on the direct line at the
+// real tick: each complete and exact on a clean line and beside an answer
+// 1.5 s late, inside the run or just after it.
+TEST_F(HistorySimulatedGridsTest, EveryStoppedClockHistoryComesWholeAndExact) {
+    constexpr long kRecords = 600;
+    for (const StoppedClockShape& s : StoppedClockShapes({static_cast<int>(kRecords / kPerPage), 14, 5, 20, 15})) {
+        SCOPED_TRACE(s.name);
+        const auto logger = Logger(kRecords);
+        s.make(*logger);
+        RunGrid(*logger, {{""}, {"lateack=1500ms@0D#16"}, {"lateack=1500ms@0D#19"}}, Direct(38400), kTick);
+    }
+}
+
+// The same through the radio, with its reply time-out and pace.
+TEST_F(HistorySimulatedGridsTest, StoppedClockHistoriesThroughTheRadio) { RunStoppedClockShapes(kRadioLink); }
+
+// A whole answer sent again, every row of the grid (alone, after a loss,
+// beside a lost acknowledgement, a stray byte, an answer not counted and a
+// late one), on the direct line and through the modem; and inside a stopped
+// clock's run, never complete with a wrong history.
+TEST_F(HistorySimulatedGridsTest, AWholeAnswerSentAgainBesideOtherFaults) {
+    for (const Timing& link : {Direct(38400), kModemLink}) {
+        const auto logger = Logger(400);
+        RunGrid(*logger, AnswerSentAgainGrid(), link, kTick);
+        StopClockOf(*logger, 8, 6);
+        RunGrid(*logger, AnswerSentAgainInAStoppedRun(8, 6), link, kTick);
+    }
+}
+
+// The smallest case beside equal pages: two equal pages of 25, the request
+// for the second one lost, on the direct line (5 ms a tick) and through the
+// modem (10 ms), as on the line, and at the real tick. The copy that
+// answers the request sent again (x = 2) places the logger at the first,
+// and the x = 1 after it brings the second: complete and exact.
+TEST_F(HistorySimulatedGridsTest, TheRequestForTheSecondOfTwoEqualPagesLost) {
+    const auto logger = Logger(500);
+    StopClockOf(*logger, 12, 2);
+    for (const auto& [link, tick] : {std::pair{Direct(38400), milliseconds(5ms)}, std::pair{kModemLink, milliseconds(10ms)}})
+        for (const milliseconds t : {tick, kTick}) RunGrid(*logger, {{"noack@0D#14", LateOutcome::Exact}}, link, t);
+}
+
+} // namespace
+
+}  // namespace history_simulated_grids_test

@@ -35,6 +35,8 @@
 #include "tests/support/SimulatedLoggerLine.h"
 #include "tests/support/UnderSanitizers.h"
 
+namespace history_simulated_line_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -1585,3 +1587,5 @@ TEST_F(HistorySimulatedLineTest, RecordsLoggedDuringADownloadByAddressComeWithTh
         }
     }
 }
+
+}  // namespace history_simulated_line_test

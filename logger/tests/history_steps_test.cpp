@@ -19,6 +19,8 @@
 #include "platform/Ticks.h"
 #include "tests/support/EmulatedLoggerTest.h"
 
+namespace history_steps_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -923,3 +925,5 @@ TEST_F(HistoryEmulatorTest, APageClaimingMoreRecordsThanFitIsAnError) {
 }
 
 } // namespace
+
+}  // namespace history_steps_test

@@ -23,6 +23,8 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace history_stopped_clock_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -48,10 +50,15 @@ protected:
     void StopClock(int first, int count) { testsupport::StopClockOf(*logger_, first, count); }
 };
 
+// Every shape on a clean line and beside an answer 1.5 s late inside the
+// run or just after it runs in simulated time with the timing of this line
+// (history_simulated_grids_test.cpp,
+// EveryStoppedClockHistoryComesWholeAndExact); here A, A, B, A beside the
+// answer late inside the run.
 TEST_F(HistoryStoppedClockTest, EveryHistoryComesWholeAndExact) {
-    const auto shapes = testsupport::StoppedClockShapes({static_cast<int>(kRecords / kPerPage), 14, 5, 20, 15});
-    // A clean line, and an answer 1.5 s late inside the run or just after it.
-    for (const char* faults : {"", "lateack=1500ms@0D#16", "lateack=1500ms@0D#19"}) {
+    const auto shapes = testsupport::Shapes(
+        testsupport::StoppedClockShapes({static_cast<int>(kRecords / kPerPage), 14, 5, 20, 15}), {0});
+    for (const char* faults : {"lateack=1500ms@0D#16"}) {
         for (const testsupport::StoppedClockShape& s : shapes) {
             SCOPED_TRACE(s.name + ", faults: " + faults);
             Start();
@@ -206,3 +213,5 @@ TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
 }
 
 } // namespace
+
+}  // namespace history_stopped_clock_test

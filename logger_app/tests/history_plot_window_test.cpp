@@ -35,6 +35,8 @@
 #include "tests/support/HistoryChartCheck.h"
 #include "tests/support/TextRoom.h"
 
+namespace history_plot_window_test {
+
 namespace {
 
 class HistoryChartTest : public ::testing::Test {
@@ -789,3 +791,5 @@ TEST_F(HistoryChartTest, EveryValueAxisHasThreeNumbersAtEveryHeightTheWindowAllo
 }
 
 } // namespace
+
+}  // namespace history_plot_window_test

@@ -36,6 +36,8 @@
 #include "tests/support/EmulatedLoggerTest.h"
 #include "tests/support/HistoryRecords.h"
 
+namespace history_windows_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -571,3 +573,5 @@ TEST_F(ViewerTest, OptionsDialogStoresTheChoiceOnCloseOnly) {
 }
 
 } // namespace
+
+}  // namespace history_windows_test

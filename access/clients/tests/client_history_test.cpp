@@ -10,6 +10,8 @@
 #include "builds/flow/FlowState.h"
 #include "logger/config.h"
 
+namespace client_history_test {
+
 using namespace multi;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(ClientHistoryFiles, ExportFolderFollowsTheChosenFile) {
 }
 
 } // namespace
+
+}  // namespace client_history_test

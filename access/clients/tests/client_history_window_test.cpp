@@ -29,6 +29,8 @@
 #include "tests/support/HistoryRecords.h"
 #include "tests/support/MainWindowDriver.h"
 
+namespace client_history_window_test {
+
 using namespace multi;
 using namespace clienttest;
 
@@ -237,3 +239,5 @@ TEST_F(ClientHistoryWindowTest, CancelledExportKeepsTheFolder) {
 }
 
 } // namespace
+
+}  // namespace client_history_window_test

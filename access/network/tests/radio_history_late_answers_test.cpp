@@ -12,6 +12,8 @@
 #include "platform/Ticks.h"
 #include "tests/support/HistoryLateAnswers.h"
 
+namespace radio_history_late_answers_test {
+
 using namespace radiotest;
 using namespace std::chrono_literals;
 
@@ -106,3 +108,5 @@ TEST_F(RadioHistoryLateAnswersTest, ALoggerThatStopsAnsweringEndsWithTheError) {
 }
 
 } // namespace
+
+}  // namespace radio_history_late_answers_test

@@ -15,6 +15,8 @@
 #include "tests/support/HistoryLateAnswers.h"
 #include "tests/support/StoppedClockHistories.h"
 
+namespace radio_history_stopped_clock_test {
+
 using namespace radiotest;
 
 namespace {
@@ -42,20 +44,25 @@ protected:
     }
 };
 
+// Every shape, and every fault row beside A, A, B, A and the two equal
+// runs, runs in simulated time with the radio's timing
+// (logger/tests/history_simulated_grids_test.cpp,
+// StoppedClockHistoriesThroughTheRadio); here A, A, B, A on a clean line,
+// and beside an answer late inside the run and a whole answer sent again.
 TEST_F(RadioHistoryStoppedClockTest, EachHistoryExact) {
-    Run(testsupport::StoppedClockShapes({kPages, 3, 2, 5, 3}), {{""}});
+    Run(testsupport::Shapes(testsupport::StoppedClockShapes({kPages, 3, 2, 5, 3}), {0}), {{""}});
 }
 
 TEST_F(RadioHistoryStoppedClockTest, EachHistoryExactBesideOneFault) {
-    // A, A, B, A on pages 3..6 and equal runs on pages 2, 3 and 5, 6: request
-    // 6 asks for page 5, inside both; request 8 for page 7, after the first.
-    // The late answers end exact. A whole answer sent again inside the run
+    // A, A, B, A on pages 3..6: request 6 asks for page 5, inside the run.
+    // The late answer ends exact. A whole answer sent again inside the run
     // may end Short or with the error (the counts cannot place it), never
     // Complete with a wrong history.
     const auto shapes = testsupport::StoppedClockShapes({kPages, 3, 2, 5, 3});
     Run(testsupport::Shapes(shapes, {0}),
-        {{"lateack=1500ms@0D#6"}, {"lateack=1500ms@0D#8"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
-    Run(testsupport::Shapes(shapes, {2}), {{"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
+        {{"lateack=1500ms@0D#6"}, {"twiceack=50ms@0D#6", testsupport::LateOutcome::ExactOrFailed}});
 }
 
 } // namespace
+
+}  // namespace radio_history_stopped_clock_test

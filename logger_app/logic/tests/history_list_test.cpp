@@ -30,6 +30,8 @@
 #include "logger_app/logic/HistoryPlot.h"
 #include "platform/LocaleInfo.h"
 
+namespace history_list_test {
+
 namespace {
 
 const std::filesystem::path kGoldenDir = std::filesystem::path(__FILE__).parent_path() / "golden";
@@ -669,3 +671,5 @@ TEST_F(HistoryExportTest, LargeExportsAreWrittenWhole) {
 }
 
 } // namespace
+
+}  // namespace history_list_test

@@ -20,6 +20,8 @@
 #include "platform/CivilDate.h"
 #include "platform/LocaleInfo.h"
 
+namespace history_plot_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -727,3 +729,4 @@ TEST(HistoryPlotNames, APictureIsWrittenUnderAPngName) {
 
 } // namespace
 
+}  // namespace history_plot_test
