@@ -30,6 +30,10 @@ if(TAVIMO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Widgets)
     set_target_properties(tavimo_test_pch PROPERTIES AUTOMOC OFF)
     target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
+    # made at the test programs' level, which clang asks of its users
+    if(TAVIMO_TEST_OPTIMIZE)
+      target_compile_options(tavimo_test_pch PRIVATE ${TAVIMO_TEST_OPTIMIZE})
+    endif()
   endif()
 endif()
 

@@ -1,9 +1,34 @@
 # Helpers shared by the module folders.
 
+# The test programs' own sources (the checks, their fixtures and the test
+# support headers they include) compile unoptimized (TAVIMO_TEST_OPTIMIZE,
+# which comes after the build's own level and so overrides it). Most of a
+# build's compile time goes to the test sources, and most of that to
+# optimizing the code GoogleTest's macros expand to, which runs once: a
+# batch of eight test sources compiles in about half the time (GCC 12 at
+# -O2: 32.7 s, at -O0 18.5 s; clang 14 under the sanitizers at -O1: 37.9 s,
+# at -O0 19.0 s). The code under test (the libraries, programs and
+# emulators the tests link) keeps the build's level, so the tests check
+# what the programs run.
+#
+# The test sources matching tavimo_tests_at_build_level do their heavy work
+# in their own code (the simulated line and the schedules of faults placed
+# on it, millions of exchanges): unoptimized they ran three times as long
+# under the sanitizers. They keep the build's level, in a program of their
+# own (<folder>_optimized_tests beside <folder>_tests): in one program with
+# unoptimized sources, the linker may take the unoptimized copy of the
+# inline code they share (the line model's, the standard library's).
+set(TAVIMO_TEST_OPTIMIZE "-O0" CACHE STRING "Optimization level of the test programs' own sources")
+set(tavimo_tests_at_build_level
+  logger/tests/history_answer_ledger_test.cpp
+  logger/tests/history_simulated_*_test.cpp
+)
+
 # One test program per folder of tests (a library's or an area's), not one
 # per test source: Qt's and GoogleTest's headers are compiled, and Qt is
 # linked, once a program, and a folder's tests share one link. Every
-# *_test.cpp of the folder dir is in the program name, so a new test file
+# *_test.cpp of the folder dir is in the program name (those kept at the
+# build's level in name's optimized program, see above), so a new test file
 # needs no line here (dir may also name one test source, for a folder whose
 # tests need programs of their own). Extra arguments are the libraries the
 # tests link.
@@ -22,10 +47,36 @@ function(tavimo_add_test_program name dir)
   else()
     file(GLOB _tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   endif()
-  add_executable(${name} ${_tests})
+  set(_optimized "")
+  if(TAVIMO_TEST_OPTIMIZE)
+    foreach(_pattern IN LISTS tavimo_tests_at_build_level)
+      file(GLOB _found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_pattern}")
+      foreach(_src IN LISTS _found)
+        if(_src IN_LIST _tests)
+          list(APPEND _optimized ${_src})
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+  if(_optimized)
+    list(REMOVE_ITEM _tests ${_optimized})
+    string(REGEX REPLACE "_tests?$" "" _base ${name})
+    tavimo_test_program(${_base}_optimized_tests "${_optimized}" "" ${ARGN})
+  endif()
+  tavimo_test_program(${name} "${_tests}" "${TAVIMO_TEST_OPTIMIZE}" ${ARGN})
+endfunction()
+
+function(tavimo_test_program name sources level)
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock tavimo_test_main)
-  tavimo_use_test_pch(${name})
-  tavimo_use_test_unity(${name} "${_tests}")
+  if(level)
+    target_compile_options(${name} PRIVATE ${level})
+  endif()
+  # the tests' precompiled header is made at TAVIMO_TEST_OPTIMIZE
+  if(level STREQUAL TAVIMO_TEST_OPTIMIZE)
+    tavimo_use_test_pch(${name})
+  endif()
+  tavimo_use_test_unity(${name} "${sources}")
   # The tests run in the build folder: a test that finds its golden files
   # beside its source through __FILE__ gets a path relative to it when
   # ccache (CCACHE_BASEDIR) has made the compiler's paths relative.

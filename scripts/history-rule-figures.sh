@@ -20,9 +20,9 @@ mkdir -p "$dir"
 git archive HEAD | tar -x -C "$dir"
 for f in logger/History.h logger/History.cpp; do git show "$rev:$f" > "$dir/$f"; done
 cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > "$dir/configure.log"
-cmake --build "$dir/build" -j 4 --target logger_tests access_network_tests > "$dir/build.log"
+cmake --build "$dir/build" -j 4 --target logger_optimized_tests access_network_tests > "$dir/build.log"
 for i in 0 1 2; do
-  GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=$i "$dir/build/logger/logger_tests" \
+  GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=$i "$dir/build/logger/logger_optimized_tests" \
     --gtest_filter='*EveryCluster*' > "$dir/property-$i.log" 2>&1 &
 done
 wait || true

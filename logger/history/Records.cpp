@@ -1,6 +1,6 @@
 #include "logger/history/Records.h"
 
-std::array<DataPoint, kHistoryCapacity> gHistory;
+HistoryBuffer gHistory;
 int32_t gHistoryCount = 0;
 std::string CSVDateTimeSingleColumn;
 

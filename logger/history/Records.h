@@ -9,9 +9,24 @@
 
 // ---- The history buffer ----
 inline constexpr int kHistoryCapacity = 200000;
-// Records in the order the logger sent them; allocated once for the run and
-// never resized. For a history record pulse channel p is at Value[NumAnalogChannels + p].
-extern std::array<DataPoint, kHistoryCapacity> gHistory;
+// Records in the order the logger sent them: kHistoryCapacity entries, made
+// once for the run when first used and never resized. A process that never
+// touches the history (most of the test processes, the emulators) does not
+// pay for making its 14 MB. For a history record pulse channel p is at
+// Value[NumAnalogChannels + p].
+class HistoryBuffer {
+public:
+    DataPoint& operator[](size_t i) { return Records()[i]; }
+    const DataPoint& operator[](size_t i) const { return Records()[i]; }
+    static constexpr size_t size() { return kHistoryCapacity; }
+
+private:
+    static std::array<DataPoint, kHistoryCapacity>& Records() {
+        static std::array<DataPoint, kHistoryCapacity> records;
+        return records;
+    }
+};
+extern HistoryBuffer gHistory;
 // Entries of gHistory in use, 0..kHistoryCapacity.
 extern int32_t gHistoryCount;
 
