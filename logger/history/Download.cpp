@@ -24,6 +24,7 @@ const char* DownloadTagText(DownloadTag tag) {
 bool HistoryDownload::Begin() {
     if (tag_ != DownloadTag::Starting) return false;
     tag_ = DownloadTag::Running;
+    gHistory.Make();
     gHistoryCount = 0;
     run_ = Run{};
     // The channel counts come from command 0F, which admits 1..8 analog and

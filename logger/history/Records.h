@@ -19,6 +19,10 @@ public:
     DataPoint& operator[](size_t i) { return Records()[i]; }
     const DataPoint& operator[](size_t i) const { return Records()[i]; }
     static constexpr size_t size() { return kHistoryCapacity; }
+    // Makes the entries now, if they are not yet: a download calls it before
+    // its first exchange, so that making them (tens of milliseconds on a
+    // slow machine) never delays the answer to a request.
+    void Make() { (void)Records(); }
 
 private:
     static std::array<DataPoint, kHistoryCapacity>& Records() {
