@@ -23,8 +23,8 @@
 // Through the steps on a clean line also each exchange's time beyond its
 // share of the wire (from one stored page to the next): median, mean and
 // the 90th and 99th percentiles, which show whether the time beyond the
-// wire is every exchange's or a few late wake-ups'. A tap on the port splits
-// each exchange in two: from writing the request to taking the reply's last
+// wire is every exchange's or a few late wake-ups'. On a clean line, window
+// or not, a tap on the port splits each exchange in two: from writing the request to taking the reply's last
 // byte, beyond the wire time of the bytes both ways (the pseudo-terminal's
 // hops, the emulator's late hand-overs, the program's wake-up), and from
 // taking that byte to writing the next request (the program's own reaction).
@@ -99,7 +99,7 @@ std::string Spread(std::vector<double> v) {
            at(0.9) + " us, 99th " + at(0.99) + " us";
 }
 
-bool Download(bool window) {
+bool DownloadOnce(bool window) {
     if (!window) {
         HistoryDownload download(gRecordCount);
         gPageTimes.clear();
@@ -107,12 +107,9 @@ bool Download(bool window) {
         HistoryDownload::Hooks hooks;
         hooks.pageStored = [] { gPageTimes.push_back(std::chrono::steady_clock::now()); };
         download.SetHooks(std::move(hooks));
-        gTap.Clear();
-        MSComm1().port.SetTap(&gTap);
         download.Begin();
         while (download.Step() == DownloadEnd::None) {
         }
-        MSComm1().port.SetTap(nullptr);
         gFailedExchanges = download.TotalFailures();
         return download.End() == DownloadEnd::Complete;
     }
@@ -124,6 +121,14 @@ bool Download(bool window) {
                      [&] { QTimer::singleShot(0, dlg.cmdOkay, &QPushButton::click); });
     dlg.exec();
     return dlg.ShowViewer();
+}
+
+bool Download(bool window) {
+    gTap.Clear();
+    MSComm1().port.SetTap(&gTap);
+    const bool complete = DownloadOnce(window);
+    MSComm1().port.SetTap(nullptr);
+    return complete;
 }
 
 int Run(int baud, long records, bool window, int lost) {
@@ -197,6 +202,8 @@ int Run(int baud, long records, bool window, int lost) {
         for (size_t i = 1; i < gPageTimes.size(); ++i)
             over.push_back(std::chrono::duration<double>(gPageTimes[i] - gPageTimes[i - 1]).count() - wirePerPage);
         std::printf("  an exchange beyond its wire time: %s (%zu exchanges)\n", Spread(over).c_str(), over.size());
+    }
+    if (lost == 0) {
         std::vector<double> line, reaction;
         const auto& x = gTap.Exchanges();
         for (size_t i = 0; i + 1 < x.size(); ++i) {
@@ -204,6 +211,7 @@ int Run(int baud, long records, bool window, int lost) {
             line.push_back(std::chrono::duration<double>(x[i].lastTaken - x[i].written).count() - bytesWire);
             reaction.push_back(std::chrono::duration<double>(x[i + 1].written - x[i].lastTaken).count());
         }
+        std::printf("  an exchange by the port's tap (%zu exchanges):\n", line.size());
         std::printf("    request written to reply's last byte taken, beyond the wire: %s\n", Spread(line).c_str());
         std::printf("    reply's last byte taken to next request written (the program): %s\n", Spread(reaction).c_str());
     }
