@@ -5,6 +5,7 @@
 // its own; the CPU figures are this whole process's, every thread.
 //
 //   history_download_bench [--baud B] [--records N] [--engine 1] [--lost P]
+//                          [--emulator PATH]
 //
 // Without --baud it runs at 38400 and at 115200 baud. --engine 1 drives the
 // download steps without the window, for the link's share alone. --lost P
@@ -12,6 +13,8 @@
 // of the reads by address (08) and of 0D's alike (the same seeded choice
 // every run), through the download steps, by
 // default over 10000 records at 38400 baud; it adds the failed exchanges.
+// --emulator runs another build of the logger emulator program (to set two
+// side by side under the same load).
 //
 // Reported per run: the bytes that crossed the port both ways, the wire's
 // time for them (x 10 bits / baud), wall time and wall / wire, the
@@ -20,7 +23,11 @@
 // Through the steps on a clean line also each exchange's time beyond its
 // share of the wire (from one stored page to the next): median, mean and
 // the 90th and 99th percentiles, which show whether the time beyond the
-// wire is every exchange's or a few late wake-ups'.
+// wire is every exchange's or a few late wake-ups'. On a clean line, window
+// or not, a tap on the port splits each exchange in two: from writing the request to taking the reply's last
+// byte, beyond the wire time of the bytes both ways (the pseudo-terminal's
+// hops, the emulator's late hand-overs, the program's wake-up), and from
+// taking that byte to writing the next request (the program's own reaction).
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/EmulatorProcess.h"
@@ -41,17 +49,57 @@
 #include "logger/config.h"
 #include "logger_app/frmGetHistoryData.h"
 #include "platform/LocaleInfo.h"
+#include "platform/SerialPort.h"
 
 namespace {
 
 constexpr int kPort = 47;
+
+// The logger emulator program.
+std::string gEmulator = TAVIMO_LOGGER_EMULATOR_PROGRAM;
 
 // The failed exchanges of the last download through the steps.
 int gFailedExchanges = 0;
 // When each page was stored, in the last download through the steps.
 std::vector<std::chrono::steady_clock::time_point> gPageTimes;
 
-bool Download(bool window) {
+// Each request written and what the program took after it, as the port
+// shows them, in the last download through the steps.
+class ExchangeTap final : public platform::PortTap {
+public:
+    struct Exchange {
+        std::chrono::steady_clock::time_point written, lastTaken;
+        long out = 0, in = 0;
+    };
+    void Taken(std::span<const uint8_t> bytes) override {
+        if (exchanges_.empty()) return;
+        exchanges_.back().lastTaken = std::chrono::steady_clock::now();
+        exchanges_.back().in += static_cast<long>(bytes.size());
+    }
+    void Written(std::span<const uint8_t> bytes) override {
+        const auto now = std::chrono::steady_clock::now();
+        exchanges_.push_back({now, now, static_cast<long>(bytes.size()), 0});
+    }
+    const std::vector<Exchange>& Exchanges() const { return exchanges_; }
+    void Clear() { exchanges_.clear(); }
+
+private:
+    std::vector<Exchange> exchanges_;
+};
+ExchangeTap gTap;
+
+// "median M us, mean A us, 90th P us, 99th Q us" of values in seconds.
+std::string Spread(std::vector<double> v) {
+    if (v.empty()) return "none";
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (const double x : v) sum += x;
+    const auto at = [&](double q) { return bench::Fixed(1e6 * v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))], 0); };
+    return "median " + at(0.5) + " us, mean " + bench::Fixed(1e6 * sum / static_cast<double>(v.size()), 0) + " us, 90th " +
+           at(0.9) + " us, 99th " + at(0.99) + " us";
+}
+
+bool DownloadOnce(bool window) {
     if (!window) {
         HistoryDownload download(gRecordCount);
         gPageTimes.clear();
@@ -75,12 +123,20 @@ bool Download(bool window) {
     return dlg.ShowViewer();
 }
 
+bool Download(bool window) {
+    gTap.Clear();
+    MSComm1().port.SetTap(&gTap);
+    const bool complete = DownloadOnce(window);
+    MSComm1().port.SetTap(nullptr);
+    return complete;
+}
+
 int Run(int baud, long records, bool window, int lost) {
     const bench::TempFolder folder;
     if (!folder.Made()) return 1;
     const std::string dir = folder.Path();
     const std::string link = dir + "/logger";
-    std::vector<std::string> args{TAVIMO_LOGGER_EMULATOR_PROGRAM, "--link", link, "--analog", "3", "--pulse", "1",
+    std::vector<std::string> args{gEmulator, "--link", link, "--analog", "3", "--pulse", "1",
                                   "--records", std::to_string(records), "--baud", std::to_string(baud)};
     std::string faults;
     if (lost > 0) {
@@ -145,13 +201,19 @@ int Run(int baud, long records, bool window, int lost) {
         const double wirePerPage = wire / static_cast<double>(gPageTimes.size());
         for (size_t i = 1; i < gPageTimes.size(); ++i)
             over.push_back(std::chrono::duration<double>(gPageTimes[i] - gPageTimes[i - 1]).count() - wirePerPage);
-        std::sort(over.begin(), over.end());
-        double sum = 0;
-        for (const double o : over) sum += o;
-        const auto at = [&](double q) { return bench::Fixed(1e6 * over[static_cast<size_t>(q * static_cast<double>(over.size() - 1))], 0); };
-        std::printf("  an exchange beyond its wire time: median %s us, mean %s us, 90th %s us, 99th %s us (%zu exchanges)\n",
-                    at(0.5).c_str(), bench::Fixed(1e6 * sum / static_cast<double>(over.size()), 0).c_str(), at(0.9).c_str(),
-                    at(0.99).c_str(), over.size());
+        std::printf("  an exchange beyond its wire time: %s (%zu exchanges)\n", Spread(over).c_str(), over.size());
+    }
+    if (lost == 0) {
+        std::vector<double> line, reaction;
+        const auto& x = gTap.Exchanges();
+        for (size_t i = 0; i + 1 < x.size(); ++i) {
+            const double bytesWire = static_cast<double>(x[i].out + x[i].in) * 10.0 / baud;
+            line.push_back(std::chrono::duration<double>(x[i].lastTaken - x[i].written).count() - bytesWire);
+            reaction.push_back(std::chrono::duration<double>(x[i + 1].written - x[i].lastTaken).count());
+        }
+        std::printf("  an exchange by the port's tap (%zu exchanges):\n", line.size());
+        std::printf("    request written to reply's last byte taken, beyond the wire: %s\n", Spread(line).c_str());
+        std::printf("    reply's last byte taken to next request written (the program): %s\n", Spread(reaction).c_str());
     }
     std::printf("  process CPU         %s s = %s %% of wall (all threads)\n", bench::Fixed(cpu, 3).c_str(),
                 bench::Fixed(100 * cpu / wall, 2).c_str());
@@ -177,6 +239,8 @@ int main(int argc, char** argv) {
     });
     tick.start(100);
 
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--emulator") gEmulator = argv[i + 1];
     const int lost = bench::Arg(argc, argv, "--lost", 0);
     const long records = bench::Arg(argc, argv, "--records", lost > 0 ? 10000 : 20000);
     const bool window = lost == 0 && bench::Arg(argc, argv, "--engine", 0) == 0;

@@ -221,23 +221,17 @@ void PacedLine::Queue(std::span<const uint8_t> bytes, TimePoint notBefore) {
 
 std::vector<uint8_t> PacedLine::TakeDue(TimePoint now) {
     std::vector<uint8_t> out;
-    // No byte finishes on the line before the batch this hand-over carries:
-    // time the thread overslept beyond it is lost, as a late sender loses it.
-    // (The clamp is on the start of the next byte, so a byte that takes
-    // longer than a batch, below 8000 baud, still goes once its time is up.)
-    // A burst's first byte is left alone: it must not come out with others.
-    if (!out_.empty() && baud_ > 0 && !StartsBurst())
-        outLineFree_ = std::max(outLineFree_, now - (kPaceBatch + kPaceSlack) - byteTime_);
+    // A UART sends what it was handed back to back at its rate: each byte
+    // leaves a byte time after the later of the byte before it and the
+    // moment it was queued, on a schedule fixed by those moments alone. A
+    // thread that wakes late hands over every byte whose last bit is out by
+    // then (on the line they already went), never one still to come.
     while (!out_.empty()) {
-        const bool first = StartsBurst();
         const TimePoint done = std::max(outLineFree_, out_.front().at) + byteTime_;
         if (done > now) break;
         out.push_back(out_.front().byte);
         out_.pop_front();
-        // Whoever reads the line times a burst from its first byte, as a
-        // UART hands it over after the stop bit: the rest follow a byte time
-        // apart from the moment that byte is handed over, however late.
-        outLineFree_ = first ? now : done;
+        outLineFree_ = done;
     }
     return out;
 }
@@ -276,7 +270,7 @@ std::optional<TimePoint> PacedLine::NextWake(TimePoint now, bool outputBlocked) 
     if (next && baud_ > 0) {
         next = std::max(*next, now + kPaceBatch);
         if (auto last = LastEvent()) next = std::min(*next, *last);
-        // A burst's first byte goes out on its own, the moment it is in.
+        // A reply's first byte is handed over on its time, not a batch late.
         if (!outputBlocked && StartsBurst()) next = std::min(*next, out_.front().at + byteTime_);
     }
     return next;

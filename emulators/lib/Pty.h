@@ -85,14 +85,10 @@ std::string CanonicalPath(const std::string& path);
 std::string HeldLinkText(const std::string& linkPath);
 
 // A paced line's thread hands bytes over about this often rather than waking
-// for each byte.
+// for each byte: what a UART's receive FIFO gathers before it interrupts (a
+// 16550 at its 14-byte trigger level and 115200 baud: 1.2 ms) reaches a
+// program at once too.
 inline constexpr std::chrono::microseconds kPaceBatch{500};
-// How late a hand-over may come before the line counts the delay as lost
-// time. With the batch, at most what a UART's receive FIFO holds reaches the
-// program at once (a 16550 at its 14-byte trigger level and 115200 baud:
-// 1.2 ms); the thread wakes well before that, as its wake-ups are often a
-// few tenths of a millisecond late on a busy or virtual machine.
-inline constexpr std::chrono::microseconds kPaceSlack{750};
 
 // Asks the kernel to wake the calling thread's timed waits when they are
 // due rather than up to 50 us later, and to run it the moment it wakes
@@ -104,15 +100,13 @@ void PreciseTimers();
 //   Input: bytes read from the master are stamped with the time their last
 //   bit would have arrived and handed on no earlier.
 //   Output: bytes are handed to the master no earlier than the line would
-//   have carried them, each not before the time it was queued for. A byte
-//   is due one byte time after the later of the previous byte's due time
-//   and the moment the line could take it; the line stores up no time, so
-//   a thread that wakes late does not catch up in one burst faster than the
-//   line: what was overdue goes on the line from then on, a batch at a time.
-//   The first byte of a burst (one queued while the line was idle) is handed
-//   over alone, and the rest of the burst is timed from that hand-over: a
-//   reader that times the burst from the first byte it sees finds no byte
-//   ahead of the line, only some a little late.
+//   have carried them, as a UART sends what it is handed: back to back, each
+//   byte due one byte time after the later of the previous byte's due time
+//   and the moment it was queued. The schedule is fixed when the bytes are
+//   queued, not by the thread's wake-ups: one that wakes late hands over
+//   every byte due by then in one go (a real line carried them meanwhile,
+//   and a program that reads late finds them all in), so a late wake-up
+//   delays bytes but never the ones after them, and the line keeps its rate.
 class PacedLine {
 public:
     void SetBaud(int baud);

@@ -1075,10 +1075,9 @@ TEST(PacedLineTiming, ArrivalsKeepTheMomentTheyCameIn) {
 
 // The line's pacing on a clock of the test's own: what a wake-up at a given
 // moment may hand over.
-TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
+TEST(PacedLineTiming, NeverFasterThanTheLineAndNeverSlower) {
     using namespace std::chrono;
     const TimePoint t0{};
-    const auto batch = kPaceBatch + kPaceSlack;
     PacedLine line;
     line.SetBaud(115200); // 86.8 us a byte
     const auto byte = line.ByteTime();
@@ -1104,44 +1103,40 @@ TEST(PacedLineTiming, NeverFasterThanTheLineAndNoSlowerWhenOnTime) {
     }
     EXPECT_EQ(slowSent, static_cast<size_t>(milliseconds(100) / slow.ByteTime()));
 
-    // Wake-ups late by whole milliseconds and more: each hands over no
-    // more than the line carried since the one before (plus one batch),
-    // never the backlog of the time it overslept.
+    // Wake-ups late by whole milliseconds and more: each hands over every
+    // byte whose last bit a real line had sent by then, and not one more. A
+    // late wake-up delays bytes; it never makes the line slower than its
+    // rate, as a UART goes on sending whatever its program does.
     struct Case {
         const char* what;
         std::vector<int> wakesUs;
     } cases[] = {
         {"one late wake-up", {5000, 6000, 7000, 8000}},
         {"late, then at once again", {3000, 3001, 3002, 10000, 10050}},
-        {"erratic", {900, 4200, 4300, 9000, 9100, 15000, 22000, 22500}},
+        {"erratic", {900, 4200, 4300, 9000, 9100, 15000, 22000, 22500, 40000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PacedLine l;
         l.SetBaud(115200);
         l.Queue(reply, t0);
-        TimePoint last = t0;
+        size_t total = 0;
         for (int us : c.wakesUs) {
             const TimePoint now = t0 + microseconds(us);
-            const size_t n = l.TakeDue(now).size();
-            const auto span = std::min<TimePoint::duration>(now - last, batch);
-            EXPECT_LE(n, static_cast<size_t>(span / byte) + 1) << "at " << us << " us";
-            // A late wake-up still sends what is due: the line never stalls.
-            if (now - last >= byte) {
-                EXPECT_GT(n, 0u) << "at " << us << " us";
-            }
-            last = now;
+            total += l.TakeDue(now).size();
+            EXPECT_EQ(total, std::min(reply.size(), static_cast<size_t>((now - t0) / byte))) << "at " << us << " us";
         }
     }
 }
 
 // What a program reading the line sees, on the line's own clock: whatever
-// the thread's wake-ups, no byte reaches it before its last bit could have
-// come. A burst's first byte comes no earlier than a byte time after the
-// burst was queued; a later byte no earlier than the first one's hand-over
-// plus a byte time for each byte between. And the program's bytes reach the
-// emulator no earlier than the line would have carried them.
-TEST(PacedLineTiming, NoByteHandedOverBeforeItsLastBit) {
+// the thread's wake-ups, every byte reaches it at the first wake-up after its
+// last bit could have come: never before (the n-th byte of a burst no sooner
+// than n byte times after the burst was queued, the line being idle), and
+// never later, so no late wake-up costs the bytes after it any time. And the
+// program's bytes reach the emulator no earlier than the line would have
+// carried them.
+TEST(PacedLineTiming, EachByteHandedOverAtTheFirstWakeAfterItsLastBit) {
     using namespace std::chrono;
     const TimePoint t0{};
     // How late each wake-up comes, by its number.
@@ -1173,7 +1168,7 @@ TEST(PacedLineTiming, NoByteHandedOverBeforeItsLastBit) {
             size_t queued = 1;
             line.Queue(Bytes(messages[0].size, 0x55), t0);
             TimePoint now = t0, burstQueued = t0, first{}, last{};
-            size_t burstSent = 0, total = 0;
+            size_t burstSent = 0, burstSize = 241 + 1 + 30, total = 0;
             char burst = 'A';
             for (int i = 0; i < 100000; ++i) {
                 auto wake = line.NextWake(now, false);
@@ -1192,31 +1187,28 @@ TEST(PacedLineTiming, NoByteHandedOverBeforeItsLastBit) {
                     burst = 'B';
                     burstQueued = now;
                     burstSent = 0;
+                    burstSize = 60;
                     queued = 4;
                     continue;
                 }
                 now = std::max(now, *wake) + w.late(i);
                 const size_t n = line.TakeDue(now).size();
-                if (n == 0) continue;
-                if (burstSent == 0) {
-                    first = now;
-                    EXPECT_GE(first, burstQueued + byte) << "burst " << burst;
-                }
+                if (n > 0 && burstSent == 0) first = now;
+                if (n > 0) last = now;
                 burstSent += n;
                 total += n;
-                last = now;
-                // The first byte alone at first, then no more than the line
-                // carried since.
-                EXPECT_LE(burstSent, 1 + static_cast<size_t>((now - first) / byte))
+                // Every byte whose last bit is out, none other.
+                EXPECT_EQ(burstSent, std::min(burstSize, static_cast<size_t>((now - burstQueued) / byte)))
                     << "burst " << burst << " at " << duration_cast<microseconds>(now - t0).count() << " us";
             }
             EXPECT_EQ(total, 241u + 1 + 30 + 60);
             EXPECT_FALSE(line.OutputPending());
+            EXPECT_GE(first, burstQueued + byte);
             if (std::string_view(w.what) == "on time") {
-                // Nothing lost either: the burst's last byte comes exactly on
-                // its time.
+                // The thread wakes for a burst's first byte and its last on
+                // their time.
                 EXPECT_EQ(first, burstQueued + byte);
-                EXPECT_EQ(last, first + byte * 59);
+                EXPECT_EQ(last, burstQueued + byte * 60);
             }
         }
     }
