@@ -52,6 +52,13 @@ enum class LateOutcome {
     // loaded machine decided on the copies only after the late answers had
     // come. Nothing else.
     ExactOrMissed,
+    // An empty page (the logger's "no more records") where the history goes
+    // on: the error end Short with the records before it. Where the empty
+    // page came after the wait for it (a loaded machine at a short tick),
+    // that exchange failed, the request sent again was answered with the
+    // page itself, and the download is Complete with every record once and
+    // in order. A Complete with no failed exchange is wrong.
+    ShortOrExactAfterAFailure,
 };
 
 struct LateAnswerCase {
@@ -91,8 +98,9 @@ inline std::vector<LateAnswerCase> LateAnswerGrid(int timeoutTicks, int pages, i
                 cases.push_back({"lateack=" + ms(late) + "@0D#" + std::to_string(page) + "*" + std::to_string(times)});
     for (int stall : {timeoutTicks + 2, 4 * timeoutTicks + 10})
         cases.push_back({"stall=" + ms(stall) + "@0D#" + std::to_string(middle) + "*2"});
-    cases.push_back({"emptypage@0D#" + std::to_string(middle), LateOutcome::Short, long{middle - 1} * perPage});
-    cases.push_back({"emptypage@0D#1", LateOutcome::Short, 0});
+    cases.push_back(
+        {"emptypage@0D#" + std::to_string(middle), LateOutcome::ShortOrExactAfterAFailure, long{middle - 1} * perPage});
+    cases.push_back({"emptypage@0D#1", LateOutcome::ShortOrExactAfterAFailure, 0});
     return cases;
 }
 
@@ -406,6 +414,12 @@ inline void ExpectLateOutcome(const LateAnswerCase& c, const HistoryDownload& d,
         EXPECT_EQ(d.End(), DownloadEnd::Complete);
         EXPECT_EQ(gHistoryCount, stored);
         break;
+    case LateOutcome::ShortOrExactAfterAFailure:
+        if (d.End() == DownloadEnd::Complete) {
+            EXPECT_GT(d.TotalFailures(), 0) << "Complete past the empty page with no failed exchange";
+            break; // checked below, as a Complete
+        }
+        [[fallthrough]];
     case LateOutcome::Short:
         EXPECT_EQ(d.End(), DownloadEnd::Short);
         EXPECT_EQ(d.Tag(), DownloadTag::Cancel); // the viewer shows what came
