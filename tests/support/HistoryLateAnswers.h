@@ -53,11 +53,14 @@ enum class LateOutcome {
     // come. Nothing else.
     ExactOrMissed,
     // An empty page (the logger's "no more records") where the history goes
-    // on: the error end Short with the records before it. Where the empty
-    // page came after the wait for it (a loaded machine at a short tick),
-    // that exchange failed, the request sent again was answered with the
-    // page itself, and the download is Complete with every record once and
-    // in order. A Complete with no failed exchange is wrong.
+    // on: the error end Short with the records before it. Where an exchange
+    // failed (a loaded machine at a short tick: an answer came after the
+    // wait for it), the download may end Complete with every record once
+    // and in order (the empty page was the late answer, and the request
+    // sent again was answered with the page itself), or Short showing fewer
+    // of the logger's first records (the 0D rule shows only those it is
+    // sure of after a failed exchange). Without a failed exchange, only the
+    // first.
     ShortOrExactAfterAFailure,
 };
 
@@ -415,9 +418,13 @@ inline void ExpectLateOutcome(const LateAnswerCase& c, const HistoryDownload& d,
         EXPECT_EQ(gHistoryCount, stored);
         break;
     case LateOutcome::ShortOrExactAfterAFailure:
-        if (d.End() == DownloadEnd::Complete) {
-            EXPECT_GT(d.TotalFailures(), 0) << "Complete past the empty page with no failed exchange";
-            break; // checked below, as a Complete
+        if (d.TotalFailures() > 0) {
+            // checked below: a Complete as every Complete, a Short as the logger's first records
+            EXPECT_TRUE(d.End() == DownloadEnd::Complete || d.End() == DownloadEnd::Short) << EndName(d.End());
+            if (d.End() == DownloadEnd::Short) {
+                EXPECT_LE(gHistoryCount, c.records);
+            }
+            break;
         }
         [[fallthrough]];
     case LateOutcome::Short:
