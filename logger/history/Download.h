@@ -258,12 +258,13 @@ private:
     // after it was one behind, and the last request's own answer is over.
     void ListenForSurplus();
     // Over the link: until no byte has come for AnswerGap (at most
-    // AnswerOwedTime), every byte through the watch.
+    // AnswerOwedTime), every byte through the watch; Stop ends it within a
+    // tick.
     void ListenForQuiet();
     // Over the link, where the download would end Complete: the logger's
     // status, its record count for Verify; a failed read is tried once more
-    // when the line has been quiet. The Aborted end when the program is
-    // closing.
+    // when the line has been quiet (or at once after Stop, which leaves the
+    // end the last page made). The Aborted end when the program is closing.
     void VerifyWithTheLogger();
 
     long recordCount_ = 0;

@@ -371,11 +371,13 @@ void HistoryDownload::ListenForSurplus() {
 void HistoryDownload::ListenForQuiet() {
     // Until no byte has come for AnswerGap, at most the bound after the
     // wait began: a line that never falls quiet does not hold the end.
+    // A tick at a time, so that Stop ends it within a tick.
     const auto until = platform::Now() + AnswerOwedTime();
-    while (!platform::WaitsAborted() && MSComm1().port.IsOpen()) {
+    while (tag_ == DownloadTag::Running && !platform::WaitsAborted() && MSComm1().port.IsOpen()) {
         const auto due = std::min(run_.line.lastByteAt + run_.ledger.AnswerGap(), until);
-        if (platform::Now() >= due) break;
-        LineWatch::ListenUntil(due);
+        const auto now = platform::Now();
+        if (now >= due) break;
+        LineWatch::ListenUntil(std::min(due, now + platform::TickLength()));
     }
 }
 
@@ -416,6 +418,8 @@ DownloadEnd HistoryDownload::PageStep() {
                 run_.end = DownloadEnd::Aborted;
                 return run_.end;
             }
+            // Stop during the wait: no request goes out.
+            if (tag_ != DownloadTag::Running) return Continue();
         }
         Take(Exchange());
         if (run_.pending && !WaitForOwedAnswers()) return run_.end;

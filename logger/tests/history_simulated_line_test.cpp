@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -683,6 +684,79 @@ TEST_F(HistorySimulatedLineTest, ALateAnswerOnASlowLineIsHeardOutBeforeTheNextRe
                     EXPECT_LE(failures, 6 * lateOnes)
                         << baud << " baud, turnaround " << turnaround.count() << " ms, " << s.Text();
                 }
+}
+
+// Stop pressed while the download hears a late answer out before its next
+// request: the wait ends within a tick of the press, with the Stop end, and
+// no request goes out after it. The wait used to run on until the line had
+// fallen quiet (up to 15 s on a line that never does): on a slow line while
+// the late page still came, on a faster one through the quiet it waits for
+// after the page.
+TEST_F(HistorySimulatedLineTest, StopEndsTheWaitForAQuietLineWithinATick) {
+    const History h = MakeHistory("30 pages", 30);
+    // The line's rate, how soon the logger answers, how late the answer to
+    // request 3 comes and how long after that request went out Stop is
+    // pressed.
+    struct Row {
+        int baud;
+        milliseconds turnaround, late, stopAfter;
+    };
+    const Row rows[] = {
+        {300, 20ms, 1100ms, 3000ms},  // the late page still on the line (8.8 s of it)
+        {300, 20ms, 1100ms, 6500ms},
+        {1200, 20ms, 1100ms, 2500ms}, // 2.2 s of page
+        {9600, 600ms, 800ms, 2200ms}, // the page over, the line quiet for the logger's pace
+    };
+    // The logger's line, with Stop pressed stopAfter after request 3 reached it.
+    class StoppedLine : public SimulatedLoggerLine {
+    public:
+        StoppedLine(const History& h, const Timing& t, HistoryDownload& d, milliseconds late, milliseconds stopAfter)
+            : SimulatedLoggerLine(h.frames, h.records, 3, {{FaultKind::Late, late}}, t), d_(d), stopAfter_(stopAfter) {}
+        std::optional<Clock::time_point> pressedAt;
+        int heardBeforeStop = -1;
+
+    protected:
+        void PageRequestHeard(int request) override {
+            if (request != 3) return;
+            gSimEvent = {gSimNow + stopAfter_, [this] {
+                             pressedAt = gSimNow;
+                             heardBeforeStop = RequestsHeard();
+                             d_.Stop();
+                         }};
+        }
+
+    private:
+        HistoryDownload& d_;
+        milliseconds stopAfter_;
+    };
+    for (const Row& r : rows) {
+        const Timing t{"direct line", 10, r.baud, 0ms, r.turnaround};
+        gCommTimeout = t.timeoutTicks;
+        gHistoryCount = 0;
+        HistoryDownload d(h.records);
+        StoppedLine line(h, t, d, r.late, r.stopAfter);
+        const std::string row = std::to_string(r.baud) + " baud, turnaround " + std::to_string(r.turnaround.count()) +
+                                " ms, answer late by " + std::to_string(r.late.count()) + " ms, Stop after " +
+                                std::to_string(r.stopAfter.count()) + " ms";
+        {
+            const platform::SimulatedTime simulated(&SimNow, &SimulatedPump, MSComm1().port, line, t.baud);
+            d.Begin();
+            std::string why;
+            EXPECT_TRUE(StepToTheEnd(d, &why)) << row << ": " << why;
+            MSComm1().port.Close();
+        }
+        gSimEvent = {};
+        ASSERT_TRUE(line.pressedAt) << row;
+        EXPECT_EQ(d.End(), DownloadEnd::Stopped) << row;
+        EXPECT_EQ(d.Tag(), DownloadTag::Cancel) << row;
+        EXPECT_LE(gSimNow - *line.pressedAt, platform::TickLength()) << row;
+        EXPECT_EQ(line.RequestsHeard(), line.heardBeforeStop) << row;
+        // The records before the late answer stay, each the logger's.
+        std::string why;
+        EXPECT_EQ(ShortOfTheLogger(h, &why), Outcome::Short) << row << ": " << why;
+        EXPECT_GE(gHistoryCount, 3 * kPerPage) << row;
+        gSimNow += 1h;
+    }
 }
 
 TEST_F(HistorySimulatedLineTest, TheClustersThatDoubledAPage) {

@@ -79,6 +79,37 @@ TEST_F(HistoryStoppedClockTest, EveryHistoryComesWholeAndExact) {
     }
 }
 
+// A running clock set back by ten pages' time while the readings held
+// still: pages 28 and 29 equal pages 18 and 19 byte for byte, though every
+// record carries a time of its own. On a clean line at 38400 baud the
+// download is Complete and exact, read by address and, from a logger that
+// refuses reads by address, page by page with 0D (whose rule ended such a
+// history with the error every time).
+TEST_F(HistoryStoppedClockTest, ARunningClockSetBackWithEqualPagesComesExact) {
+    for (const bool byAddress : {false, true}) {
+        SCOPED_TRACE(byAddress ? "read by address" : "read by 0D");
+        readsByAddress_ = byAddress;
+        Start();
+        for (int p = 28; p < 30; ++p)
+            testsupport::WriteHistoryPageOf(*logger_, p, testsupport::HistoryPageOf(*logger_, p - 10));
+        Connect("");
+        HistoryDownload d(gRecordCount);
+        ASSERT_TRUE(d.Begin());
+        DownloadEnd end = DownloadEnd::None;
+        while ((end = d.Step()) == DownloadEnd::None) {
+        }
+        EXPECT_EQ(end, DownloadEnd::Complete) << static_cast<int>(d.Cause());
+        EXPECT_EQ(d.ChosenWay(), byAddress ? HistoryDownload::Way::Address : HistoryDownload::Way::Pages);
+        EXPECT_EQ(gHistoryCount, kRecords);
+        EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, kAnalog + kPulse));
+        ClosePort();
+        logger_->Stop();
+        logger_.reset();
+        gHistoryCount = 0;
+    }
+    readsByAddress_ = false;
+}
+
 TEST_F(HistoryStoppedClockTest, MoreRecordsThanTheLoggerCountsIsNoCompletion) {
     // The logger's count read after the last page says fewer records than
     // arrived: a page came twice. The download ends with the error and says

@@ -193,14 +193,18 @@ TEST_F(DownloadWindowTest, AnEmptyHistoryCompletesWithNoViewer) {
 TEST_F(DownloadWindowTest, FailedExchangesAreCountedOnTheRetriesLabel) {
     // Three damaged pages in a row, read by 0D (a logger that refuses 08)
     // and read by address (page 8's read, 0D's first page, then three
-    // damaged reads of the next page): each a retry on the same label.
+    // damaged reads of the next page): each a retry on the same label. And
+    // the README's demonstration: read by address, the one 0D request (the
+    // first page, to check page 8 against) damaged once.
     struct Row {
         const char* faults;
         bool byAddress;
         HistoryDownload::Way way;
+        const char* retries = "3 retries";
     };
     for (const Row& row : {Row{"badcrc@0D#2*3", false, HistoryDownload::Way::Pages},
-                           Row{"badcrc@08#2*3", true, HistoryDownload::Way::Address}}) {
+                           Row{"badcrc@08#2*3", true, HistoryDownload::Way::Address},
+                           Row{"badcrc@0D#1", true, HistoryDownload::Way::Address, "1 retries"}}) {
         SCOPED_TRACE(row.faults);
         readsByAddress_ = row.byAddress;
         Connect(3, 1, 100, row.faults);
@@ -212,7 +216,7 @@ TEST_F(DownloadWindowTest, FailedExchangesAreCountedOnTheRetriesLabel) {
         });
         Run(dlg);
         EXPECT_EQ(dlg.Download().ChosenWay(), row.way);
-        EXPECT_EQ(retries, (std::vector<std::string>{"3 retries"}));
+        EXPECT_EQ(retries, (std::vector<std::string>{row.retries}));
         EXPECT_EQ(gHistoryCount, 100);
         EXPECT_TRUE(testsupport::HistoryHoldsLoggerRecords(*logger_, 4));
         ClosePort();

@@ -397,19 +397,32 @@ private:
     std::vector<Clock::time_point> copies_;                     // each answer sent again: its first byte
 };
 
+// What the event queue does at a moment of simulated time (a button the
+// user presses): run by the wait under way when the clock reaches it, once.
+struct SimulatedEvent {
+    platform::Clock::time_point at = platform::Clock::time_point::max();
+    std::function<void()> run;
+};
+inline SimulatedEvent gSimEvent;
+
 // Every wait of the download: the clock moves on to the deadline or, for a
-// wait that takes input, to the moment the line's bytes wake it, whichever
-// comes first.
+// wait that takes input, to the moment the line's bytes wake it, or to the
+// event's moment, whichever comes first.
 inline bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline,
                           const std::function<bool()>& onReadable) {
     for (;;) {
+        if (gSimEvent.run && gSimNow >= gSimEvent.at) {
+            const auto run = std::exchange(gSimEvent, {}).run;
+            run();
+        }
         if (done()) return true;
         if (platform::WaitsAborted() || gSimNow >= deadline.When()) return done();
+        const auto next = std::min(deadline.When(), gSimEvent.run ? gSimEvent.at : deadline.When());
         if (!onReadable) {
-            gSimNow = deadline.When();
+            gSimNow = next;
             continue;
         }
-        gSimNow = std::min(deadline.When(), SimulatedLoggerLine::Current()->NextWake(gSimNow));
+        gSimNow = std::min(next, SimulatedLoggerLine::Current()->NextWake(gSimNow));
         onReadable();
     }
 }
