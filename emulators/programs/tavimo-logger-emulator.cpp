@@ -75,6 +75,10 @@ const char* kUsage =
     "4087 full pages and what the newest page holds (81740 to 81759 at 4\n"
     "channels). A page request's pointer stays on its page: when the logger\n"
     "erases that page to write on, the page answers with the new records it holds.\n"
+    "The programs read a memory that has not wrapped by address (08), after one\n"
+    "0D request for the first page to check page 8 against: faults on 0D beyond\n"
+    "that first request reach a download only from a memory that has wrapped,\n"
+    "or once 08 is refused (badack@08*).\n"
     "\n";
 
 } // namespace

@@ -161,7 +161,9 @@ TEST_F(ProgramTest, CommandLineFaultsAndRefusals) {
                                  // the capacity at the default channels, and what a full memory does
                                  "81760 at 4 (the\ndefault 3 analog and 1 pulse)", "logs no more",
                                  "first page (0D with x = 0) is the oldest page the\nmemory still holds",
-                                 "status count is the records the memory holds now, not all ever logged"})
+                                 "status count is the records the memory holds now, not all ever logged",
+                                 // which requests a download makes, so that a fault reaches it
+                                 "faults on 0D beyond\nthat first request reach a download only from a memory that has wrapped"})
             EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     const std::pair<std::vector<std::string>, std::string> bad[] = {
