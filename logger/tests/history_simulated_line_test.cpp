@@ -1434,7 +1434,8 @@ AddressRun RunByAddress(const History& h, const Schedule& schedule, const Timing
     out.failures = d.TotalFailures();
     if (out.outcome == Outcome::Hung) return out;
     switch (d.End()) {
-    case DownloadEnd::Short: out.outcome = Outcome::Short; break;
+    // Short: the logger's first records, each once and in order.
+    case DownloadEnd::Short: out.outcome = ShortOfTheLogger(live, &out.why); break;
     case DownloadEnd::Error: out.outcome = Outcome::Error; break;
     // By address: exactly the records of the count read before the
     // download. By 0D: those the logger holds when its count is read again
@@ -1642,6 +1643,41 @@ INSTANTIATE_TEST_SUITE_P(HistorySimulatedLineTest, EveryAddressCluster, ::testin
 // first ends Complete with exactly the count read before it, though the
 // logger's last page and the pages after it fill as it is read; the next,
 // from the count the logger then has, brings every record, exact.
+// A logger that logs during the download, read page by page (it refuses
+// reads by address): every pair of faults with 0 to 4 clean exchanges
+// between, from the second and the fourth request, at turnarounds 0, 50 and
+// 300 ms. Complete only with the records the logger holds when its count is
+// read after the last page; Short with its first records; never a wrong
+// record but where the case left open allows it, held to its bound.
+TEST_F(HistorySimulatedLineTest, SpreadPairsOnALoggerThatLogsDuringThe0DDownload) {
+    const size_t stride = kUnderSanitizers ? 16 : 1;
+    size_t index = 0;
+    for (const History& h : LoggingDuringTheDownload()) {
+        Tally tally;
+        for (const milliseconds turnaround : {0ms, 50ms, 300ms}) {
+            const Timing t = WithTurnaround(kDirect, turnaround);
+            const std::vector<LineFault> menu = FaultMenu(t);
+            const LineFault none{FaultKind::Late, 0ms};
+            for (const int first : {1, 3})
+                for (const LineFault& a : menu)
+                    for (const LineFault& b : menu)
+                        for (int gap = 0; gap <= 4; ++gap) {
+                            if (!SampledRow(index++, stride)) continue;
+                            Schedule s{first, {a}};
+                            s.faults.insert(s.faults.end(), static_cast<size_t>(gap), none);
+                            s.faults.push_back(b);
+                            const AddressRun r = RunByAddress(h, s, t, false);
+                            tally.Add(r.outcome, h.stoppedClock && s.Residual(),
+                                      std::string(h.name) + ", turnaround " + std::to_string(turnaround.count()) +
+                                          " ms, " + s.Text() + ": " + r.why);
+                        }
+        }
+        std::printf("Spread pairs read by 0D from a logger logging during the download, %s: %s\n", h.name,
+                    tally.Text().c_str());
+        Expect(tally, kSpreadLeftOpen);
+    }
+}
+
 TEST_F(HistorySimulatedLineTest, RecordsLoggedDuringADownloadByAddressComeWithTheNext) {
     for (const Timing& t : {kDirect, kRadio}) {
         for (const History& h : LoggingDuringTheDownload()) {
