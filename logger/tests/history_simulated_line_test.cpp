@@ -414,6 +414,7 @@ protected:
     void TearDown() override {
         platform::InjectLocale(std::nullopt);
         gCommTimeout = 10;
+        gSimEvent = {}; // an event a failed test left unrun
     }
 
     // residualAllowed: a wrong end of the case that is left (a stopped
