@@ -25,9 +25,12 @@ public:
     void Make() { (void)Records(); }
 
 private:
+    // On the heap, made once and never freed: a 14 MB static array would sit
+    // in every process's zero-filled data, which the leak check at exit reads
+    // through whole (a quarter of a checked test process's start and end).
     static std::array<DataPoint, kHistoryCapacity>& Records() {
-        static std::array<DataPoint, kHistoryCapacity> records;
-        return records;
+        static auto* const records = new std::array<DataPoint, kHistoryCapacity>;
+        return *records;
     }
 };
 extern HistoryBuffer gHistory;
