@@ -191,13 +191,14 @@ int FrameByte(const LinkWaitRules& rules) {
 bool SendFrameBody(const LinkWaitRules& rules, const std::vector<uint8_t>& payload, int retries) {
     auto& port = MSComm1().port;
     if (payload.size() > static_cast<size_t>(kMaxPayload) || !port.IsOpen()) return false;
-    const std::vector<uint8_t> wire = frame::Encode(payload);
+    const frame::EncodedFrame frame(payload);
+    const std::span<const uint8_t> wire = frame.Bytes();
     for (;;) {
         if (port.HasWaiting()) {
             port.DiscardInput();
             LinkWait(rules, 2, 0);
             if (port.HasWaiting()) {
-                port.Read();
+                port.Skip();
                 port.DiscardInput();
                 LinkWait(rules, 4, 0);
             }

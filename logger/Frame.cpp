@@ -43,27 +43,43 @@ uint16_t Crc16(std::span<const uint8_t> bytes) {
     return crc;
 }
 
-void AppendEscaped(std::vector<uint8_t>& out, uint8_t b) {
+namespace {
+
+// Writes b as it goes in a frame at out: itself, or, in F8..FE, the escape
+// and b - F8. Returns the bytes written.
+size_t Escape(uint8_t b, uint8_t* out) {
     if (b >= kFrameStart && b <= kFrameEscape) {
-        out.push_back(kFrameEscape);
-        out.push_back(static_cast<uint8_t>(b - kFrameStart));
-    } else {
-        out.push_back(b);
+        out[0] = kFrameEscape;
+        out[1] = static_cast<uint8_t>(b - kFrameStart);
+        return 2;
     }
+    out[0] = b;
+    return 1;
 }
 
-std::vector<uint8_t> Encode(std::span<const uint8_t> payload) {
-    if (payload.size() > static_cast<size_t>(kMaxPayload)) return {};
-    std::vector<uint8_t> out;
-    out.reserve(payload.size() * 2 + 6);
-    out.push_back(kFrameStart);
-    out.push_back(static_cast<uint8_t>(payload.size() + 2));
-    for (uint8_t b : payload) AppendEscaped(out, b);
+} // namespace
+
+void AppendEscaped(std::vector<uint8_t>& out, uint8_t b) {
+    uint8_t escaped[2];
+    out.insert(out.end(), escaped, escaped + Escape(b, escaped));
+}
+
+EncodedFrame::EncodedFrame(std::span<const uint8_t> payload) {
+    if (payload.size() > static_cast<size_t>(kMaxPayload)) return;
+    bytes_[size_++] = kFrameStart;
+    bytes_[size_++] = static_cast<uint8_t>(payload.size() + 2);
+    for (uint8_t b : payload) PutEscaped(b);
     uint16_t crc = Crc16(payload);
-    AppendEscaped(out, static_cast<uint8_t>(crc & 0xFF));
-    AppendEscaped(out, static_cast<uint8_t>(crc >> 8));
-    out.push_back(kFrameEnd);
-    return out;
+    PutEscaped(static_cast<uint8_t>(crc & 0xFF));
+    PutEscaped(static_cast<uint8_t>(crc >> 8));
+    bytes_[size_++] = kFrameEnd;
+}
+
+void EncodedFrame::PutEscaped(uint8_t b) { size_ += Escape(b, bytes_.data() + size_); }
+
+std::vector<uint8_t> Encode(std::span<const uint8_t> payload) {
+    const EncodedFrame frame(payload);
+    return {frame.Bytes().begin(), frame.Bytes().end()};
 }
 
 bool BodyDecoder::CrcHolds(std::span<const uint8_t> payload) const {

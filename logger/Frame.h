@@ -2,6 +2,8 @@
 // The wire frame: F8, LEN, escaped payload, escaped CRC-16/ARC (low byte
 // first), F9. LEN = payload bytes + 2, never escaped. Bytes F8..FE of payload
 // and CRC go as FE, b - F8.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,8 +16,24 @@ namespace frame {
 // CRC-16/ARC: reflected polynomial 0xA001, initial 0, no final XOR.
 uint16_t Crc16(std::span<const uint8_t> bytes);
 
-// The whole frame of a payload; empty when the payload is longer than
-// protocol::kMaxPayload.
+// The longest frame: start, LEN, every byte of payload and CRC escaped, end.
+inline constexpr size_t kMaxFrameBytes = 2 + 2 * (static_cast<size_t>(protocol::kMaxPayload) + 2) + 1;
+
+// The whole frame of a payload, made in place with nothing allocated (a
+// frame goes out at every exchange); no bytes when the payload is longer
+// than protocol::kMaxPayload.
+class EncodedFrame {
+public:
+    explicit EncodedFrame(std::span<const uint8_t> payload);
+    std::span<const uint8_t> Bytes() const { return {bytes_.data(), size_}; }
+
+private:
+    void PutEscaped(uint8_t b);
+    std::array<uint8_t, kMaxFrameBytes> bytes_;
+    size_t size_ = 0;
+};
+
+// EncodedFrame's bytes in a vector of their own.
 std::vector<uint8_t> Encode(std::span<const uint8_t> payload);
 
 // Appends one byte, escaped when it lies in F8..FE.

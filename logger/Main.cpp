@@ -61,15 +61,35 @@ uint32_t PackTimestamp(const SampleTimestamp& t) {
            (static_cast<uint32_t>(t.months) & 0x3FF) << 22;
 }
 
-std::string SampleTimeText(const SampleTimestamp& t) {
-    std::string text = RecordDateText(t);
-    text.reserve(text.size() + 9);
+namespace {
+
+// TwoDigits(v) appended, with no text made for the usual field (0 to 99).
+void AppendTwoDigits(std::string& text, int v) {
+    if (v < 0 || v > 99) {
+        text += TwoDigits(v);
+        return;
+    }
+    text += static_cast<char>('0' + v / 10);
+    text += static_cast<char>('0' + v % 10);
+}
+
+// SampleTimeText written over text, in the room it has: a download decodes
+// every record into an entry of the history buffer, whose text it reuses.
+void AssignSampleTimeText(std::string& text, const SampleTimestamp& t) {
+    text.assign(RecordDateText(t));
     text += ' ';
-    text += TwoDigits(t.hour);
+    AppendTwoDigits(text, t.hour);
     text += ':';
-    text += TwoDigits(t.minute);
+    AppendTwoDigits(text, t.minute);
     text += ':';
-    text += TwoDigits(t.second);
+    AppendTwoDigits(text, t.second);
+}
+
+} // namespace
+
+std::string SampleTimeText(const SampleTimestamp& t) {
+    std::string text;
+    AssignSampleTimeText(text, t);
     return text;
 }
 
@@ -80,7 +100,7 @@ bool DecodeRecord(std::span<const uint8_t> buffer, std::size_t position, int n, 
         return false;
     }
     const auto record = buffer.subspan(position);
-    target.TimeText = SampleTimeText(*UnpackTimestamp(record));
+    AssignSampleTimeText(target.TimeText, *UnpackTimestamp(record));
     for (int i = 0; i < n; ++i) {
         const std::size_t at = kTimestampSize + 2 * static_cast<std::size_t>(i);
         target.Value[static_cast<std::size_t>(i)] = record[at] + 256 * record[at + 1];

@@ -355,6 +355,11 @@ std::vector<uint8_t> SerialPort::Read(int max) {
     return out;
 }
 
+void SerialPort::Skip() {
+    Fill();
+    Take(buf_.size() - head_);
+}
+
 int SerialPort::ReadByte() {
     if (head_ == buf_.size()) Fill();
     if (head_ == buf_.size()) return -1;

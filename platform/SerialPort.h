@@ -98,6 +98,9 @@ public:
     bool Fill();
     // Reads up to max waiting bytes (all waiting when max < 0); never blocks.
     std::vector<uint8_t> Read(int max = -1);
+    // Takes every waiting byte as Read() does (the tap sees them), without
+    // copying them out: what was waiting is dropped.
+    void Skip();
     // One waiting byte, or -1 when none waits.
     int ReadByte();
     // The bytes already taken in from the kernel, without asking it again,

@@ -50,8 +50,7 @@ void SetSimulatedPump(SimulatedPump pump) { gSimulatedPump = pump; }
 void AbortWaits(bool on) { gAborted = on; }
 bool WaitsAborted() { return gAborted; }
 
-static bool PollUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
-                      const std::function<bool()>& onReadable) {
+static bool PollUntil(FunctionRef<bool()> done, const Deadline& deadline, int fd, FunctionRef<bool()> onReadable) {
     const auto started = Now();
     while (!done()) {
         if (gAborted) return done();
@@ -79,7 +78,7 @@ namespace {
 struct WaitTools {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
-    const std::function<bool()>* onReadable = nullptr;
+    const FunctionRef<bool()>* onReadable = nullptr;
     QTimer* timer = nullptr;
     int depth = 0;
 };
@@ -111,8 +110,7 @@ void ForgetDescriptor(int fd) {
     gTools.onReadable = nullptr;
 }
 
-bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd,
-               const std::function<bool()>& onReadable) {
+bool PumpUntil(FunctionRef<bool()> done, const Deadline& deadline, int fd, FunctionRef<bool()> onReadable) {
     if (done()) return true;
     if (gSimulatedPump) return gSimulatedPump(done, deadline, onReadable);
     if (!QCoreApplication::instance()) return PollUntil(done, deadline, fd, onReadable);

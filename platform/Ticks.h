@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Deadline.h"
+#include "platform/FunctionRef.h"
 
 namespace platform {
 
@@ -20,16 +21,15 @@ Deadline TickDeadline(int ticks);
 // input at fd (when fd >= 0, onReadable is called to take it in and returns
 // false once the descriptor has nothing more to give, e.g. a hang-up), on any
 // event, and at the deadline; never spins. Returns done() at the end. The
-// deadline is read again after every wake-up, so done() may move it.
-bool PumpUntil(const std::function<bool()>& done, const Deadline& deadline, int fd = -1,
-               const std::function<bool()>& onReadable = {});
+// deadline is read again after every wake-up, so done() may move it. done
+// and onReadable are the caller's, used only until PumpUntil returns.
+bool PumpUntil(FunctionRef<bool()> done, const Deadline& deadline, int fd = -1, FunctionRef<bool()> onReadable = {});
 
 // A test that runs a peer in simulated time waits through this instead
 // (nullptr: the event queue and poll): it moves its clock on to the
 // deadline or, for a wait that takes input (onReadable), to the moment the
 // peer's bytes wake it, until done() holds.
-using SimulatedPump = bool (*)(const std::function<bool()>& done, const Deadline& deadline,
-                               const std::function<bool()>& onReadable);
+using SimulatedPump = bool (*)(FunctionRef<bool()> done, const Deadline& deadline, FunctionRef<bool()> onReadable);
 void SetSimulatedPump(SimulatedPump pump);
 
 // A descriptor is being closed: the waits drop what they kept for it.

@@ -140,6 +140,8 @@ public:
     // Repeat after a failed exchange or a reply not stored that asks the
     // page the logger is at (ReplyAction::AskAgain), else Next.
     std::vector<uint8_t> NextRequest() const;
+    // Its x alone.
+    PageRequest NextX() const;
 
     // ---- One exchange, as Step makes it from what the line shows, at the
     // time platform::Now() gives ----
@@ -246,8 +248,9 @@ private:
     // clock, the one case in which a page may equal one before it.
     bool OneTime(std::span<const uint8_t> page) const;
     // Over the link: the request, its acknowledgement and reply, every byte
-    // through the watch. The reply, empty when none came whole.
-    std::vector<uint8_t> Exchange();
+    // through the watch. The reply (in reply_, until the next exchange),
+    // empty when none came whole.
+    std::span<const uint8_t> Exchange();
     // Over the link: the answers owed when a copy came, each waited for
     // until OwedDue. False when the download must end at once (the program
     // closing, or Stop).
@@ -316,6 +319,8 @@ private:
         std::optional<long> certainRecords;
     };
     Run run_;
+    // The room each exchange receives its reply in.
+    std::vector<uint8_t> reply_;
 };
 
 // Runs the whole download: Begin, Steps until an end, a run-time failure

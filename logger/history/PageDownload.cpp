@@ -11,14 +11,17 @@
 #include "logger/config.h"
 #include "platform/Ticks.h"
 
+PageRequest HistoryDownload::NextX() const {
+    return run_.firstPending ? PageRequest::First : run_.resync ? PageRequest::Repeat : PageRequest::Next;
+}
+
 std::vector<uint8_t> HistoryDownload::NextRequest() const {
-    PageRequest x = run_.firstPending ? PageRequest::First : run_.resync ? PageRequest::Repeat : PageRequest::Next;
-    return {protocol::kCmdHistoryPage, static_cast<uint8_t>(x)};
+    return {protocol::kCmdHistoryPage, static_cast<uint8_t>(NextX())};
 }
 
 void HistoryDownload::RequestSent(platform::Clock::duration onTheLine, platform::Clock::duration byteTime) {
     if (run_.end != DownloadEnd::None || tag_ == DownloadTag::Starting) return;
-    run_.ledger.Sent(static_cast<PageRequest>(NextRequest()[1]), platform::Now(), onTheLine, byteTime);
+    run_.ledger.Sent(NextX(), platform::Now(), onTheLine, byteTime);
 }
 
 void HistoryDownload::FrameSeen() { run_.ledger.Frame(platform::Now()); }
@@ -261,7 +264,7 @@ DownloadEnd HistoryDownload::Settle() {
 // request counts from the moment it is written.
 class HistoryDownload::LineWatch final : public platform::PortTap {
 public:
-    LineWatch(HistoryDownload& d, std::vector<uint8_t> wire) : d_(d), wire_(std::move(wire)) {
+    LineWatch(HistoryDownload& d, std::span<const uint8_t> request) : d_(d), wire_(request) {
         MSComm1().port.SetTap(this);
     }
     ~LineWatch() { MSComm1().port.SetTap(nullptr); }
@@ -289,7 +292,7 @@ public:
         }
     }
     void Written(std::span<const uint8_t> bytes) override {
-        if (sent_ || !std::ranges::equal(bytes, wire_)) return;
+        if (sent_ || !std::ranges::equal(bytes, wire_.Bytes())) return;
         sent_ = true;
         firstAfterRequest_ = true;
         // Ten bits a byte on the line.
@@ -303,7 +306,7 @@ public:
     // Reads what is waiting, through the watch.
     static void TakeWaiting() {
         auto& port = MSComm1().port;
-        if (port.IsOpen() && port.HasWaiting()) port.Read();
+        if (port.IsOpen() && port.HasWaiting()) port.Skip();
     }
     // Waits, keeping the event queue running, until a byte comes or the
     // moment `until` has passed, then reads what came.
@@ -319,18 +322,18 @@ public:
 
 private:
     HistoryDownload& d_;
-    std::vector<uint8_t> wire_;
+    const frame::EncodedFrame wire_; // the request
     bool sent_ = false;
     bool firstAfterRequest_ = false; // no byte handed on since the request
 };
 
-std::vector<uint8_t> HistoryDownload::Exchange() {
+std::span<const uint8_t> HistoryDownload::Exchange() {
     // The answers that came since the last exchange are counted as the
     // send drops them, after letting the line settle.
-    std::vector<uint8_t> reply(kHistoryPageBytes);
+    reply_.resize(kHistoryPageBytes);
     // One transmission: the download repeats at its own level.
-    if (!SendFrame(NextRequest(), 0) || !ReceiveFrame(reply)) return {};
-    return reply;
+    if (!SendFrame(NextRequest(), 0) || !ReceiveFrame(reply_)) return {};
+    return reply_;
 }
 
 bool HistoryDownload::WaitForOwedAnswers() {
@@ -406,7 +409,7 @@ DownloadEnd HistoryDownload::PageStep() {
     }
     const int failuresBefore = run_.totalFailures;
     {
-        LineWatch watch(*this, frame::Encode(NextRequest()));
+        LineWatch watch(*this, NextRequest());
         // After a failed exchange a late answer may still be arriving: on a
         // slow line its page outlasts the pause and the send's own wait, and
         // a request sent into it reads a frame byte where its acknowledgement

@@ -194,7 +194,7 @@ void HeldPages::CopyStored(bool ofP) {
 }
 
 bool HeldPages::Store(std::span<const uint8_t> page) {
-    const bool certain = !IsP(page) && !before_.contains(std::string(page.begin(), page.end()));
+    const bool certain = !IsP(page) && !before_.contains(Bytes(page));
     if (certain) sameSinceCopy_ = false;
     if (!last_.empty()) before_.emplace(last_.begin(), last_.end());
     last_.assign(page.begin(), page.end());

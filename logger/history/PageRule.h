@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -295,7 +297,7 @@ public:
     bool IsP(std::span<const uint8_t> page) const { return !last_.empty() && std::ranges::equal(page, last_); }
     // Byte for byte a page stored before P, and not P.
     bool IsEarlier(std::span<const uint8_t> page) const {
-        return !IsP(page) && before_.contains(std::string(page.begin(), page.end()));
+        return !IsP(page) && before_.contains(Bytes(page));
     }
     // A stopped clock's copy (of P, or of a page before it) is about to be
     // stored as the next page: it may stand in for an answer sent twice.
@@ -325,8 +327,16 @@ public:
     void Spent() { copyMayStand_ = false; }
 
 private:
-    std::vector<uint8_t> last_;              // P; empty before the first page
-    std::unordered_set<std::string> before_; // every page stored before P
+    // A page's bytes as the key of before_, looked up without a copy.
+    static std::string_view Bytes(std::span<const uint8_t> page) {
+        return {reinterpret_cast<const char*>(page.data()), page.size()};
+    }
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::vector<uint8_t> last_; // P; empty before the first page
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> before_; // every page stored before P
     // A stopped clock's copy was stored that may have stood in for an
     // answer sent twice, not yet accounted for by a frame spent; and whether
     // every page stored and every frame seen since the first such copy is

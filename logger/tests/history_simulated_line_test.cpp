@@ -239,15 +239,17 @@ struct PageRecords {
 
 std::vector<PageRecords> ExpectedPages(const History& h) {
     std::vector<PageRecords> out;
+    out.reserve(h.pages.size());
     for (const auto& page : h.pages) {
         PageRecords p;
         p.stopped = true;
+        p.values.reserve(page[0]);
         for (int j = 0; j < page[0]; ++j) {
             const auto at = page.begin() + 1 + j * 24;
             p.values.emplace_back(at[4] | (at[5] << 8), at[6] | (at[7] << 8));
             p.stopped = p.stopped && std::equal(at, at + 4, page.begin() + 1);
         }
-        out.push_back(p);
+        out.push_back(std::move(p));
     }
     return out;
 }
@@ -259,14 +261,16 @@ std::vector<PageRecords> ExpectedPages(const History& h) {
 Outcome CompareWithTheLogger(const History& h, std::string* why) {
     const std::vector<PageRecords> expected = ExpectedPages(h);
     std::vector<PageRecords> stored;
+    stored.reserve(expected.size());
     int k = 0;
     for (const PageRecords& e : expected) {
         PageRecords p;
+        p.values.reserve(e.values.size());
         for (size_t j = 0; j < e.values.size() && k < gHistoryCount; ++j, ++k) {
             const DataPoint& r = gHistory[static_cast<size_t>(k)];
             p.values.emplace_back(r.Value[0], r.Value[1]);
         }
-        stored.push_back(p);
+        stored.push_back(std::move(p));
     }
     if (k == gHistoryCount && stored == expected) return Outcome::Exact;
     *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +

@@ -18,8 +18,10 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/SerialPort.h"
 #include "platform/Ticks.h"
@@ -229,6 +231,37 @@ TEST(SerialPort, CountsReadsAndDiscardsWaitingBytes) {
     ASSERT_EQ(::read(pty.master, got, 2), 2);
     EXPECT_EQ(got[0], 0xF8);
     EXPECT_EQ(got[1], 0x41);
+}
+
+// What the frame watch relies on when it hears the line out: Skip takes
+// every waiting byte, those in our own buffer and those still in the
+// kernel's queue, and shows them to the tap in the order they came.
+TEST(SerialPort, SkipShowsEveryWaitingByteToTheTapInOrder) {
+    struct Seen final : platform::PortTap {
+        std::vector<uint8_t> taken;
+        void Taken(std::span<const uint8_t> bytes) override { taken.insert(taken.end(), bytes.begin(), bytes.end()); }
+        void Written(std::span<const uint8_t>) override {}
+    } seen;
+    PtyPair pty;
+    SerialPort p;
+    ASSERT_EQ(p.Open(pty.slave, "9600,N,8,1"), PortError::None);
+    p.SetTap(&seen);
+    pty.Send({1, 2, 3});
+    ASSERT_TRUE(p.WaitForBytes(3, Deadline(2s)));
+    EXPECT_EQ(p.ReadByte(), 1); // 2 and 3 stay in our own buffer
+    pty.Send({4, 5});
+    // 4 and 5 wait in the kernel's queue (looked at for 2 s at the most).
+    int queued = 0;
+    for (int i = 0; i < 2000 && queued < 2 && ::ioctl(p.Fd(), FIONREAD, &queued) == 0; ++i)
+        if (queued < 2) ::usleep(1000);
+    ASSERT_EQ(queued, 2);
+    p.Skip();
+    EXPECT_EQ(seen.taken, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(p.BytesWaiting(), 0);
+    pty.Send({6});
+    ASSERT_TRUE(p.WaitForBytes(1, Deadline(2s)));
+    EXPECT_EQ(p.ReadByte(), 6);
+    p.SetTap(nullptr);
 }
 
 TEST(SerialPort, WaitReturnsTheMomentTheBytesArrive) {

@@ -215,21 +215,25 @@ public:
         const bool empty = fault && fault->kind == FaultKind::EmptyPage;
         const std::vector<uint8_t>& frameBytes =
             read ? readFrame : position_ < frames_.size() && !empty ? frames_[position_] : frames_.back();
-        std::vector<uint8_t> answer;
+        // The acknowledgement and the frame as sent, in the room of the
+        // answers before.
+        std::vector<uint8_t>& answer = answer_;
+        answer.clear();
         if (!fault || (fault->kind != FaultKind::LostAck && fault->kind != FaultKind::UnackedLate))
             answer.push_back(protocol::kReplyAck);
-        std::vector<uint8_t> sent = frameBytes;
-        if (fault && fault->kind == FaultKind::ChangedByte) sent[100] ^= 0x01;
-        if (fault && fault->kind == FaultKind::DroppedByte) sent.erase(sent.begin() + 100);
-        if (fault && fault->kind == FaultKind::CutShort) sent.resize(sent.size() / 2);
-        if (fault && fault->kind == FaultKind::NoEnd) sent.pop_back();
+        const size_t sent = answer.size(); // where the frame begins
+        answer.insert(answer.end(), frameBytes.begin(), frameBytes.end());
+        if (fault && fault->kind == FaultKind::ChangedByte) answer[sent + 100] ^= 0x01;
+        if (fault && fault->kind == FaultKind::DroppedByte) answer.erase(answer.begin() + static_cast<std::ptrdiff_t>(sent + 100));
+        if (fault && fault->kind == FaultKind::CutShort) answer.resize(sent + (answer.size() - sent) / 2);
+        if (fault && fault->kind == FaultKind::NoEnd) answer.pop_back();
         // A stalled frame: its second half waits on the logger's side.
         std::vector<uint8_t> stalled;
         if (fault && fault->kind == FaultKind::Stall) {
-            stalled.assign(sent.begin() + static_cast<std::ptrdiff_t>(sent.size() / 2), sent.end());
-            sent.resize(sent.size() / 2);
+            const size_t half = sent + (answer.size() - sent) / 2;
+            stalled.assign(answer.begin() + static_cast<std::ptrdiff_t>(half), answer.end());
+            answer.resize(half);
         }
-        answer.insert(answer.end(), sent.begin(), sent.end());
         const bool lateWithStray = fault && fault->kind == FaultKind::LateWithStray;
         const std::chrono::milliseconds late =
             fault && (fault->kind == FaultKind::Late || fault->kind == FaultKind::UnackedLate || lateWithStray)
@@ -393,6 +397,7 @@ private:
     bool refusesSilently_ = false;
     bool firstPageDiffers_ = false;
     int reads_ = 0;
+    std::vector<uint8_t> answer_; // the answer to the request heard last
     std::vector<std::pair<Clock::time_point, uint8_t>> sentAt_; // each page request: when, its x
     std::vector<Clock::time_point> copies_;                     // each answer sent again: its first byte
 };
@@ -408,8 +413,8 @@ inline SimulatedEvent gSimEvent;
 // Every wait of the download: the clock moves on to the deadline or, for a
 // wait that takes input, to the moment the line's bytes wake it, or to the
 // event's moment, whichever comes first.
-inline bool SimulatedPump(const std::function<bool()>& done, const platform::Deadline& deadline,
-                          const std::function<bool()>& onReadable) {
+inline bool SimulatedPump(platform::FunctionRef<bool()> done, const platform::Deadline& deadline,
+                          platform::FunctionRef<bool()> onReadable) {
     for (;;) {
         if (gSimEvent.run && gSimNow >= gSimEvent.at) {
             const auto run = std::exchange(gSimEvent, {}).run;
