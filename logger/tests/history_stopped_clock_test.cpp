@@ -200,6 +200,13 @@ TEST_F(HistoryStoppedClockTest, ALoggerLoggingEvery20MsIsDownloadedExactOrShort)
 // its newest fills, and counts what it holds. The download, begun at the
 // page that was oldest then, may hold more records than the count read
 // after it: no error. Every record is the logger's, in the order logged.
+// The download starts at the very page the logger erases next: it stays
+// ahead only while no exchange is held up longer than a page's logging
+// (10 records), so the logger logs every 50 ms, not faster: a loaded
+// machine holding an exchange up by tens of milliseconds would otherwise
+// let the eraser overtake it (the download then rightly ends Short). A
+// few seconds' download still takes in records logged as it runs, more
+// than the count read after it.
 TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
     constexpr int kWrapAnalog = 8, kWrapPulse = 2; // 10 a page
     emu::LoggerOptions options;
@@ -208,7 +215,7 @@ TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
     const long capacity = emu::HistoryCapacity(kWrapAnalog, kWrapPulse);
     options.records = capacity + 35; // wrapped: its oldest from history page 4 on
     options.wrap = true;
-    options.logEvery = 5ms;
+    options.logEvery = 50ms;
     StartLogger(options);
     const uint8_t wrapBefore = DataWrapAroundFlag;
     DataWrapAroundFlag = 1; // as the settings read at connect give it
@@ -222,7 +229,8 @@ TEST_F(HistoryStoppedClockTest, AWrappedMemoryLoggingOnEndsComplete) {
     }
     DataWrapAroundFlag = wrapBefore;
     EXPECT_EQ(end, DownloadEnd::Complete) << static_cast<int>(d.Cause());
-    ASSERT_GE(gHistoryCount, before);
+    // It took in records logged as it ran: more than the memory holds.
+    ASSERT_GT(gHistoryCount, before);
     // The logger's records in the order logged: generated readings j0, j0 +
     // 1, ..., from the oldest the memory held when the download began (it
     // logged on between its start and then).
