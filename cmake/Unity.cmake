@@ -76,7 +76,10 @@ endfunction()
 # tests' level (-O0) each batch compiles again every inline function of
 # GoogleTest, Qt and the standard library its sources use, besides parsing
 # their headers. Two batches of eight of logger_tests took 65 s of CPU (GCC
-# 12), the same sixteen sources in one batch 45 s.
+# 12), the same sixteen sources in one batch 45 s (side by side on a busy
+# machine); over the four programs with more than eight batched sources,
+# from a cold build, about a fifth of their compile time (GCC) and a tenth
+# (clang under the sanitizers).
 set(tavimo_test_unity_batch 16)
 function(tavimo_use_test_unity target sources)
   if(NOT TAVIMO_UNITY)
