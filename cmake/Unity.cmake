@@ -71,6 +71,16 @@ endfunction()
 # test classes TEST_F derives from it would be reported. The warning guards
 # against a class of a header that differs between the files including it,
 # which a test source is not: it is turned off for the batched programs.
+#
+# A test program's batches hold sixteen sources, not CMake's eight: at the
+# tests' level (-O0) each batch compiles again every inline function of
+# GoogleTest, Qt and the standard library its sources use, besides parsing
+# their headers. Two batches of eight of logger_tests took 65 s of CPU (GCC
+# 12), the same sixteen sources in one batch 45 s (side by side on a busy
+# machine); over the four programs with more than eight batched sources,
+# from a cold build, about a fifth of their compile time (GCC) and a tenth
+# (clang under the sanitizers).
+set(tavimo_test_unity_batch 16)
 function(tavimo_use_test_unity target sources)
   if(NOT TAVIMO_UNITY)
     return()
@@ -87,7 +97,7 @@ function(tavimo_use_test_unity target sources)
     endif()
   endforeach()
   if(_batched GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${tavimo_test_unity_batch})
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
