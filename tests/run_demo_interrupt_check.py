@@ -38,11 +38,19 @@ HELPERS = ("cat", "grep", "sleep", "seq", "mkdir", "ln", "dirname", "basename", 
 # TAVIMO_CHECK_AT, SIGINT to its process group (the demo's) as a terminal
 # sends it, and the helper's exit status. The stand-in itself ignores the
 # SIGINT, as a helper that has done its work and is ending.
+#
+# The calls are numbered 1, 2, ... in the order they end: a call claims the
+# first number not taken with an mkdir, which only one caller can win; it
+# tries from the count of calls already numbered (the numbers taken run
+# from 1 without a gap), not from 1, which cost a whole start-up's calls an
+# mkdir each for every call.
 STAND_IN = """#!/bin/bash
 trap '' INT
 "{real}" "$@"
 status=$?
-i=1
+shopt -s nullglob
+taken=("$TAVIMO_CHECK_CALLS"/[0-9]*)
+i=$((${{#taken[@]}} + 1))
 until "{mkdir}" "$TAVIMO_CHECK_CALLS/$i" 2>/dev/null; do i=$((i + 1)); done
 printf '%s\\n' "${{0##*/}}" >"$TAVIMO_CHECK_CALLS/$i/name"
 if [ "$i" = "$TAVIMO_CHECK_AT" ]; then
