@@ -24,6 +24,83 @@ set(tavimo_tests_at_build_level
   logger/tests/history_simulated_*_test.cpp
 )
 
+# The fuzzer's coverage instrumentation (TAVIMO_FUZZ: -fsanitize=fuzzer-no-link,
+# a counter at every branch and a call at every comparison) serves the fuzz
+# targets alone: only they and the libraries they link, directly or through
+# others, keep it. The rest (the test programs' own code, the window
+# libraries, the programs) compile without it: there it only cost time in
+# the checked suite. Precompiled headers must match in this
+# (cmake/Precompiled.cmake keeps one of each kind).
+function(tavimo_no_fuzz_coverage target)
+  if(TAVIMO_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# Whether target is a fuzz target or is linked by one (out: ON or OFF).
+# The set is found once every folder has been read.
+function(tavimo_fuzz_covered target out)
+  get_property(_known GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE_KNOWN)
+  if(NOT _known)
+    get_property(_fuzz_targets DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz PROPERTY BUILDSYSTEM_TARGETS)
+    set(_closure "")
+    set(_queue "")
+    foreach(_t IN LISTS _fuzz_targets)
+      if(_t MATCHES "^fuzz_")
+        list(APPEND _queue ${_t})
+      endif()
+    endforeach()
+    while(_queue)
+      list(POP_FRONT _queue _t)
+      if(_t IN_LIST _closure OR NOT TARGET ${_t})
+        continue()
+      endif()
+      get_target_property(_imported ${_t} IMPORTED)
+      if(_imported)
+        continue()
+      endif()
+      list(APPEND _closure ${_t})
+      get_target_property(_links ${_t} LINK_LIBRARIES)
+      if(_links)
+        list(APPEND _queue ${_links})
+      endif()
+    endwhile()
+    set_property(GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE "${_closure}")
+    set_property(GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE_KNOWN ON)
+  endif()
+  get_property(_closure GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE)
+  if(target IN_LIST _closure)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Every target of the folder dir and the folders below it that the fuzz
+# targets do not link compiles without their instrumentation: called once
+# every folder has been read.
+function(tavimo_fuzz_coverage_where_needed dir)
+  if(NOT TAVIMO_FUZZ)
+    return()
+  endif()
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
+       OR _t MATCHES "_pch(_uncovered)?$")
+      continue()
+    endif()
+    tavimo_fuzz_covered(${_t} _covered)
+    if(NOT _covered)
+      tavimo_no_fuzz_coverage(${_t})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tavimo_fuzz_coverage_where_needed(${_sub})
+  endforeach()
+endfunction()
+
 # One test program per folder of tests (a library's or an area's), not one
 # per test source: Qt's and GoogleTest's headers are compiled, and Qt is
 # linked, once a program, and a folder's tests share one link. Every
