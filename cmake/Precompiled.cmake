@@ -5,8 +5,8 @@
 # A reused precompiled header is only taken by a compile with the flags and
 # definitions it was made with: GCC warns (-Winvalid-pch, an error under
 # -Werror) and clang refuses it. Each owner therefore links only what all its
-# users link (Qt Core; for the tests gtest and Qt Widgets too, through
-# tavimo_test_main); a user's own further definitions (Qt Widgets', the
+# users link (Qt Core; for the tests gtest too, through their main); a
+# user's own further definitions (Qt Gui's and Qt Widgets', the
 # emulator paths) come on top, which both compilers accept as long as the
 # header does not use them.
 #
@@ -37,7 +37,7 @@ if(TAVIMO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   if(TAVIMO_TESTS)
     add_library(tavimo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     target_include_directories(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Widgets)
+    target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Core)
     set_target_properties(tavimo_test_pch PROPERTIES AUTOMOC OFF)
     target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
     # made at the test programs' level, which clang asks of its users

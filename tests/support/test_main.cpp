@@ -1,10 +1,20 @@
 // The main of every test binary: an application object so that waits run the
 // event queue as in the programs, offscreen windows, an unexpected Qt
 // warning fails the test that caused it, and waits keep pace with the
-// emulators.
+// emulators. Built twice: with the application object of Qt Widgets, and
+// (TAVIMO_TEST_CORE_APPLICATION) with Qt Core's alone for the programs
+// whose tests open no window, which then load neither Qt Gui nor Qt
+// Widgets nor a platform plugin with its fonts: under the sanitizers that
+// is about half of a test process's start and end.
 #include <gtest/gtest.h>
 
+#ifdef TAVIMO_TEST_CORE_APPLICATION
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +67,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {
-        QApplication app(argc, argv);
+        TestApplication app(argc, argv);
         testsupport::gPrevious = qInstallMessageHandler(testsupport::Handler);
         testsupport::InstallPeerGate();
         result = RUN_ALL_TESTS();
