@@ -3,16 +3,6 @@
 # name, type, source files and the items it links (tab-separated, lists
 # with ";"). Included at the end of the top-level list, once every target
 # has its libraries.
-function(tavimo_collect_targets dir out)
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    tavimo_collect_targets(${_sub} _more)
-    list(APPEND _targets ${_more})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
-endfunction()
-
 function(tavimo_write_link_graph file)
   tavimo_collect_targets(${PROJECT_SOURCE_DIR} _targets)
   set(_text "")

@@ -18,28 +18,25 @@
 # reports in std::string appear under -Werror.
 option(TAVIMO_PCH "Build with precompiled headers (clang)" ON)
 
+# An owner of a precompiled header: the header, and what its users link.
+function(tavimo_pch_owner name header)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/${header})
+endfunction()
+
 if(TAVIMO_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_library(tavimo_core_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_include_directories(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(tavimo_core_pch PRIVATE Qt6::Core)
-  set_target_properties(tavimo_core_pch PROPERTIES AUTOMOC OFF)
-  target_precompile_headers(tavimo_core_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/core.h)
+  tavimo_pch_owner(tavimo_core_pch cmake/pch/core.h Qt6::Core)
   # The same for the code the fuzz targets do not run, which compiles
   # without their coverage instrumentation (tavimo_no_fuzz_coverage).
   if(TAVIMO_FUZZ)
-    add_library(tavimo_core_pch_uncovered OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    target_include_directories(tavimo_core_pch_uncovered PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(tavimo_core_pch_uncovered PRIVATE Qt6::Core)
-    set_target_properties(tavimo_core_pch_uncovered PROPERTIES AUTOMOC OFF)
-    target_precompile_headers(tavimo_core_pch_uncovered PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/core.h)
+    tavimo_pch_owner(tavimo_core_pch_uncovered cmake/pch/core.h Qt6::Core)
     tavimo_no_fuzz_coverage(tavimo_core_pch_uncovered)
   endif()
   if(TAVIMO_TESTS)
-    add_library(tavimo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    target_include_directories(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(tavimo_test_pch PRIVATE GTest::gtest Qt6::Core)
-    set_target_properties(tavimo_test_pch PROPERTIES AUTOMOC OFF)
-    target_precompile_headers(tavimo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
+    tavimo_pch_owner(tavimo_test_pch cmake/pch/tests.h GTest::gtest Qt6::Core)
     # made at the test programs' level, which clang asks of its users
     if(TAVIMO_TEST_OPTIMIZE)
       target_compile_options(tavimo_test_pch PRIVATE ${TAVIMO_TEST_OPTIMIZE})

@@ -24,6 +24,41 @@ set(tavimo_tests_at_build_level
   logger/tests/history_simulated_*_test.cpp
 )
 
+# Every target of the folder dir and the folders below it (out).
+function(tavimo_collect_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tavimo_collect_targets(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# What the items named link, directly or through others, themselves
+# included (out): our targets and the imported ones (Qt6::Widgets) they
+# name. Asked once every folder has been read, when every target has its
+# libraries.
+function(tavimo_link_closure out)
+  set(_queue ${ARGN})
+  set(_closure "")
+  while(_queue)
+    list(POP_FRONT _queue _t)
+    if(_t IN_LIST _closure OR NOT TARGET ${_t})
+      continue()
+    endif()
+    list(APPEND _closure ${_t})
+    get_target_property(_imported ${_t} IMPORTED)
+    if(NOT _imported)
+      get_target_property(_links ${_t} LINK_LIBRARIES)
+      if(_links)
+        list(APPEND _queue ${_links})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${_closure} PARENT_SCOPE)
+endfunction()
+
 # The fuzzer's coverage instrumentation (TAVIMO_FUZZ: -fsanitize=fuzzer-no-link,
 # a counter at every branch and a call at every comparison) serves the fuzz
 # targets alone: only they and the libraries they link, directly or through
@@ -38,33 +73,12 @@ function(tavimo_no_fuzz_coverage target)
 endfunction()
 
 # Whether target is a fuzz target or is linked by one (out: ON or OFF).
-# The set is found once every folder has been read.
 function(tavimo_fuzz_covered target out)
   get_property(_known GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE_KNOWN)
   if(NOT _known)
-    get_property(_fuzz_targets DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz PROPERTY BUILDSYSTEM_TARGETS)
-    set(_closure "")
-    set(_queue "")
-    foreach(_t IN LISTS _fuzz_targets)
-      if(_t MATCHES "^fuzz_")
-        list(APPEND _queue ${_t})
-      endif()
-    endforeach()
-    while(_queue)
-      list(POP_FRONT _queue _t)
-      if(_t IN_LIST _closure OR NOT TARGET ${_t})
-        continue()
-      endif()
-      get_target_property(_imported ${_t} IMPORTED)
-      if(_imported)
-        continue()
-      endif()
-      list(APPEND _closure ${_t})
-      get_target_property(_links ${_t} LINK_LIBRARIES)
-      if(_links)
-        list(APPEND _queue ${_links})
-      endif()
-    endwhile()
+    get_property(_targets DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz PROPERTY BUILDSYSTEM_TARGETS)
+    list(FILTER _targets INCLUDE REGEX "^fuzz_")
+    tavimo_link_closure(_closure ${_targets})
     set_property(GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE "${_closure}")
     set_property(GLOBAL PROPERTY TAVIMO_FUZZ_CLOSURE_KNOWN ON)
   endif()
@@ -76,69 +90,41 @@ function(tavimo_fuzz_covered target out)
   endif()
 endfunction()
 
-# Every target of the folder dir and the folders below it that the fuzz
-# targets do not link compiles without their instrumentation: called once
-# every folder has been read.
-function(tavimo_fuzz_coverage_where_needed dir)
-  if(NOT TAVIMO_FUZZ)
-    return()
+# Whether the items named, directly or through others, link Qt Gui or Qt
+# Widgets, which a window needs (out: ON or OFF).
+function(tavimo_links_windows out)
+  tavimo_link_closure(_closure ${ARGN})
+  list(FILTER _closure INCLUDE REGEX "^Qt6::(Gui|Widgets)$")
+  if(_closure)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
   endif()
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+endfunction()
+
+# Called once every folder has been read. Every target that the fuzz
+# targets do not link compiles without their instrumentation. The test
+# programs whose libraries link neither Qt Gui nor Qt Widgets open no
+# window: they take the main with Qt Core's application object
+# (tavimo_test_main_core), and their processes load no window system
+# library, platform plugin or font (under the sanitizers that was about
+# half of such a test's process); a test that makes a window there fails to
+# link. The programs of the tests kept at the build's level (see above)
+# drive the download through the simulated line and open no window: they
+# leave out the libraries of their folder's windows.
+function(tavimo_finish_targets)
+  tavimo_collect_targets(${PROJECT_SOURCE_DIR} _targets)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
-    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
-       OR _t MATCHES "_pch(_uncovered)?$")
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    tavimo_fuzz_covered(${_t} _covered)
-    if(NOT _covered)
-      tavimo_no_fuzz_coverage(${_t})
+    if(TAVIMO_FUZZ AND NOT _t MATCHES "_pch(_uncovered)?$")
+      tavimo_fuzz_covered(${_t} _covered)
+      if(NOT _covered)
+        tavimo_no_fuzz_coverage(${_t})
+      endif()
     endif()
-  endforeach()
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    tavimo_fuzz_coverage_where_needed(${_sub})
-  endforeach()
-endfunction()
-
-# Whether the libraries named (out: ON or OFF), directly or through
-# others, link Qt Gui or Qt Widgets, which a window needs.
-function(tavimo_links_windows out)
-  set(_links ${ARGN})
-  set(_seen "")
-  while(_links)
-    list(POP_FRONT _links _l)
-    if(_l MATCHES "^Qt6::(Gui|Widgets)$")
-      set(${out} ON PARENT_SCOPE)
-      return()
-    endif()
-    if(_l IN_LIST _seen OR NOT TARGET ${_l})
-      continue()
-    endif()
-    list(APPEND _seen ${_l})
-    get_target_property(_imported ${_l} IMPORTED)
-    if(_imported)
-      continue()
-    endif()
-    get_target_property(_more ${_l} LINK_LIBRARIES)
-    if(_more)
-      list(APPEND _links ${_more})
-    endif()
-  endwhile()
-  set(${out} OFF PARENT_SCOPE)
-endfunction()
-
-# The test programs whose libraries link neither Qt Gui nor Qt Widgets open
-# no window: they take the main with Qt Core's application object
-# (tavimo_test_main_core), and their processes load no window system
-# library, platform plugin or font. A test that makes a window there fails
-# to link. The programs of the tests kept at the build's level (see above)
-# drive the download through the simulated line and open no window: they
-# leave out the libraries of their folder's windows. Called once every
-# folder has been read, when every library has its own.
-function(tavimo_core_main_where_windowless dir)
-  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(_t IN LISTS _targets)
     get_target_property(_test ${_t} TAVIMO_TEST_PROGRAM)
     if(NOT _test)
       continue()
@@ -160,10 +146,6 @@ function(tavimo_core_main_where_windowless dir)
     if(NOT _windows)
       set_target_properties(${_t} PROPERTIES LINK_LIBRARIES "${_links};tavimo_test_main_core")
     endif()
-  endforeach()
-  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    tavimo_core_main_where_windowless(${_sub})
   endforeach()
 endfunction()
 
