@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -254,11 +255,37 @@ std::vector<PageRecords> ExpectedPages(const History& h) {
     return out;
 }
 
+// How far the buffer's first records are the logger's, read straight from
+// its pages (each record's first two values): `held`, the records the
+// buffer holds that match before the first that does not (or the buffer's
+// or the logger's end); `total`, the logger's records. A download compared
+// thousands of times makes nothing here.
+struct PrefixHeld {
+    long held = 0;
+    long total = 0;
+};
+PrefixHeld LoggerPrefixHeld(const History& h) {
+    PrefixHeld p;
+    bool matching = true;
+    for (const auto& page : h.pages)
+        for (int j = 0; j < page[0]; ++j, ++p.total) {
+            if (!matching || p.total >= gHistoryCount) continue;
+            const auto at = page.begin() + 1 + j * 24;
+            const DataPoint& r = gHistory[static_cast<size_t>(p.total)];
+            matching = std::pair<int32_t, int32_t>(r.Value[0], r.Value[1]) ==
+                       std::pair<int32_t, int32_t>(at[4] | (at[5] << 8), at[6] | (at[7] << 8));
+            if (matching) ++p.held;
+        }
+    return p;
+}
+
 // The buffer against the logger's pages: exact, off by one page of a
 // stopped run (the stored pages, cut at the logger's page sizes, are the
 // logger's with one stopped page once more at some place and, at the
 // logger's count, one page fewer at another), or wrong.
 Outcome CompareWithTheLogger(const History& h, std::string* why) {
+    const PrefixHeld prefix = LoggerPrefixHeld(h);
+    if (prefix.held == prefix.total && prefix.total == gHistoryCount) return Outcome::Exact;
     const std::vector<PageRecords> expected = ExpectedPages(h);
     std::vector<PageRecords> stored;
     stored.reserve(expected.size());
@@ -272,7 +299,6 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
         }
         stored.push_back(std::move(p));
     }
-    if (k == gHistoryCount && stored == expected) return Outcome::Exact;
     *why = "Complete with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
            " records, not the logger's";
     if (k != gHistoryCount || gHistoryCount != h.records) return Outcome::Wrong;
@@ -298,17 +324,13 @@ Outcome CompareWithTheLogger(const History& h, std::string* why) {
 // A Short end shows its records: they must be the logger's first records,
 // each once and in order.
 Outcome ShortOfTheLogger(const History& h, std::string* why) {
-    long k = 0;
-    for (const PageRecords& e : ExpectedPages(h))
-        for (size_t j = 0; j < e.values.size() && k < gHistoryCount; ++j, ++k) {
-            const DataPoint& r = gHistory[static_cast<size_t>(k)];
-            if (std::pair(r.Value[0], r.Value[1]) != e.values[j]) {
-                *why = "Short with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
-                       " records, record " + std::to_string(k) + " not the logger's";
-                return Outcome::ShortWithAHole;
-            }
-        }
-    if (k == gHistoryCount) return Outcome::Short;
+    const PrefixHeld p = LoggerPrefixHeld(h);
+    if (p.held < std::min<long>(p.total, gHistoryCount)) {
+        *why = "Short with " + std::to_string(gHistoryCount) + " of " + std::to_string(h.records) +
+               " records, record " + std::to_string(p.held) + " not the logger's";
+        return Outcome::ShortWithAHole;
+    }
+    if (gHistoryCount <= p.total) return Outcome::Short;
     *why = "Short with more records than the logger's";
     return Outcome::ShortWithAHole;
 }
@@ -371,6 +393,12 @@ struct Tally {
     long residual = 0, residualWrong = 0;
     std::vector<std::string> failures;
     void Add(Outcome o, bool residualCase, const std::string& what) {
+        Add(o, residualCase, [&] { return what; });
+    }
+    // what: makes the download's text, only when a failure keeps it.
+    template <typename What>
+        requires std::invocable<const What&>
+    void Add(Outcome o, bool residualCase, const What& what) {
         ++runs;
         // Only the mistake the header leaves open is excused: one stopped
         // page in the place of another, where the schedule can make it (a
@@ -392,7 +420,7 @@ struct Tally {
         case Outcome::ShortWithAHole: ++holes; break;
         case Outcome::Hung: ++hung; break;
         }
-        if (failures.size() < 10) failures.push_back(what);
+        if (failures.size() < 10) failures.push_back(what());
     }
     std::string Text() const {
         std::ostringstream s;
@@ -426,9 +454,10 @@ protected:
     static void Run(Tally& tally, const History& h, const Schedule& s, const Timing& t, bool residualAllowed = true) {
         std::string why;
         const Outcome o = RunDownload(h, s, t, &why);
-        tally.Add(o, residualAllowed && h.stoppedClock && s.Residual(),
-                  std::string(h.name) + ", " + t.name + ", turnaround " + std::to_string(t.turnaround.count()) +
-                      " ms, " + s.Text() + ": " + why);
+        tally.Add(o, residualAllowed && h.stoppedClock && s.Residual(), [&] {
+            return std::string(h.name) + ", " + t.name + ", turnaround " + std::to_string(t.turnaround.count()) +
+                   " ms, " + s.Text() + ": " + why;
+        });
     }
     // Every cluster of up to three faults of the direct line's menu from
     // request `first` on (of three, every kThreeFaultStride-th).

@@ -156,11 +156,11 @@ public:
         // The bytes of the last line made, their room kept: a property test
         // makes one line a download, thousands of times.
         wire_.swap(SpareWire());
-        wire_.clear();
+        wire_.Clear();
     }
     virtual ~SimulatedLoggerLine() {
         if (current_ == this) current_ = nullptr;
-        if (wire_.capacity() > SpareWire().capacity()) wire_.swap(SpareWire());
+        if (wire_.Capacity() > SpareWire().Capacity()) wire_.swap(SpareWire());
     }
     SimulatedLoggerLine(const SimulatedLoggerLine&) = delete;
     SimulatedLoggerLine& operator=(const SimulatedLoggerLine&) = delete;
@@ -169,7 +169,13 @@ public:
     static SimulatedLoggerLine* Current() { return current_; }
 
     void Arrived(std::vector<uint8_t>& into) override {
-        while (next_ < wire_.size() && wire_[next_].at <= gSimNow) into.push_back(wire_[next_++].byte);
+        // Most calls (a wait's every look at the port) find nothing new.
+        if (next_ == wire_.at.size() || wire_.at[next_] > gSimNow) return;
+        size_t end = next_ + 1;
+        while (end < wire_.at.size() && wire_.at[end] <= gSimNow) ++end;
+        into.insert(into.end(), wire_.bytes.begin() + static_cast<std::ptrdiff_t>(next_),
+                    wire_.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        next_ = end;
     }
     void Sent(std::span<const uint8_t> bytes) override {
         const frame::Decoded d = frame::Decode(bytes);
@@ -253,9 +259,9 @@ public:
         if (!stalled.empty()) end = Put(end + fault->time, stalled);
         if (lateWithStray && !strayFirst) Put(heard + fault->strayTime, {fault->value});
         if (fault && (fault->kind == FaultKind::Twice || fault->kind == FaultKind::TwiceWithAck)) {
-            const size_t first = wire_.size();
+            const size_t first = wire_.at.size();
             Put(end + fault->time, fault->kind == FaultKind::Twice ? frameBytes : answer);
-            copies_.push_back(wire_[first].at);
+            copies_.push_back(wire_.at[first]);
         }
     }
 
@@ -299,11 +305,14 @@ public:
     // have arrived after those handed on, and at least one after now.
     Clock::time_point NextWake(Clock::time_point now) const {
         // The line's bytes are in the order of their times.
-        const auto after = std::upper_bound(wire_.begin() + static_cast<std::ptrdiff_t>(next_), wire_.end(), now,
-                                            [](Clock::time_point t, const Timed& b) { return t < b.at; });
-        if (after == wire_.end()) return Clock::time_point::max();
-        const size_t woken = std::max(static_cast<size_t>(after - wire_.begin()), next_ + wakeCount_ - 1);
-        return woken < wire_.size() ? wire_[woken].at : wire_.back().at;
+        const std::vector<Clock::time_point>& at = wire_.at;
+        // Mostly the next byte is still to come: the search ends there.
+        const auto after = next_ < at.size() && at[next_] > now
+                               ? at.begin() + static_cast<std::ptrdiff_t>(next_)
+                               : std::upper_bound(at.begin() + static_cast<std::ptrdiff_t>(next_), at.end(), now);
+        if (after == at.end()) return Clock::time_point::max();
+        const size_t woken = std::max(static_cast<size_t>(after - at.begin()), next_ + wakeCount_ - 1);
+        return woken < at.size() ? at[woken] : at.back();
     }
 
 protected:
@@ -325,12 +334,27 @@ protected:
     const Timing& LineTiming() const { return timing_; }
     Clock::duration ByteTime() const { return byteTime_; }
     // A byte handed on at `at`, not before any already on the line.
-    void Hand(Clock::time_point at, uint8_t byte) { wire_.push_back({at, byte}); }
+    void Hand(Clock::time_point at, uint8_t byte) {
+        wire_.at.push_back(at);
+        wire_.bytes.push_back(byte);
+    }
 
 private:
-    struct Timed {
-        Clock::time_point at;
-        uint8_t byte;
+    // The line's bytes in order, each with the moment it is handed on (at[k]
+    // for bytes[k]), kept apart so that bytes go on and come off the line
+    // as a block.
+    struct Wire {
+        std::vector<Clock::time_point> at;
+        std::vector<uint8_t> bytes;
+        void Clear() {
+            at.clear();
+            bytes.clear();
+        }
+        size_t Capacity() const { return at.capacity(); }
+        void swap(Wire& o) noexcept {
+            at.swap(o.at);
+            bytes.swap(o.bytes);
+        }
     };
     // How long after its last answer has left the line the logger begins
     // the next.
@@ -365,16 +389,21 @@ private:
     Clock::time_point Put(Clock::time_point ready, const std::vector<uint8_t>& bytes,
                           Clock::duration after = Clock::duration::zero()) {
         auto at = std::max(ready, lineFree_ + after);
-        for (const uint8_t b : bytes) {
+        const size_t from = wire_.at.size();
+        wire_.at.resize(from + bytes.size());
+        const std::span<Clock::time_point> times(wire_.at.data() + from, bytes.size());
+        const bool chunked = timing_.chunk != 0ms;
+        for (Clock::time_point& t : times) {
             at += byteTime_;
-            wire_.push_back({HandedOn(at + timing_.latency), b});
+            t = chunked ? HandedOn(at + timing_.latency) : at + timing_.latency;
         }
+        wire_.bytes.insert(wire_.bytes.end(), bytes.begin(), bytes.end());
         lineFree_ = at;
         return at;
     }
 
-    static std::vector<Timed>& SpareWire() {
-        static std::vector<Timed> spare;
+    static Wire& SpareWire() {
+        static Wire spare;
         return spare;
     }
 
@@ -387,7 +416,7 @@ private:
     std::vector<LineFault> faults_;
     Timing timing_;
     Clock::duration byteTime_;
-    std::vector<Timed> wire_;
+    Wire wire_;
     size_t next_ = 0;
     size_t wakeCount_ = 1;
     Clock::time_point lineFree_{};
